@@ -1,0 +1,12 @@
+// gedcom/individual.h
+// One individual record, from the person in `who`: opening line, NAME,
+// SEX and TITL, the four events, the note lines, a FAMS line for each
+// marriage along the person's spouse chain, and FAMC.
+#ifndef DEZURUVI_GEDCOM_INDIVIDUAL_H
+#define DEZURUVI_GEDCOM_INDIVIDUAL_H
+
+#include "gedcom/run_state.h"
+
+void write_individual(run_state& s);
+
+#endif

@@ -1,0 +1,62 @@
+// gedcom/writer.h
+// The output file and the lines that frame it: header, record opening
+// lines and trailer. Every byte 10 written, from a literal or from the
+// database, is stored as CR LF; no other byte is changed. Each line but
+// the first is written with its leading line break, so a line is ended by
+// the break that begins the next one; only the trailer ends itself.
+#ifndef DEZURUVI_GEDCOM_WRITER_H
+#define DEZURUVI_GEDCOM_WRITER_H
+
+#include <cstddef>
+#include <ctime>
+
+class output {
+ public:
+  output() = default;
+  ~output();
+  output(const output&) = delete;
+  output& operator=(const output&) = delete;
+
+  // Creates or empties the file. Returns 0 or the error number.
+  int open(const char* name);
+
+  void text(const char* s);                     // up to its terminator
+  void bytes(const unsigned char* p, int n);    // exactly n bytes
+  void character(unsigned char c);
+  void number(long long value);                 // as "%d" gives it
+
+  // Writes out what is buffered and closes the file. Returns 0, or the
+  // error number of the first write or close that failed: a full disk
+  // shows here, not as a success.
+  int finish();
+
+ private:
+  void put(unsigned char c) {
+    if (used_ + 2 > sizeof buffer_) flush();
+    if (c == '\n') buffer_[used_++] = '\r';
+    buffer_[used_++] = c;
+  }
+  void flush();
+
+  int fd_ = -1;
+  int error_ = 0;
+  std::size_t used_ = 0;
+  unsigned char buffer_[1 << 16];
+};
+
+// "0 HEAD" and its three lines. `now` is the local date to name, or
+// nullptr when the clock gave none: the DATE line then has no value.
+void write_header(output& out, const std::tm* now);
+
+// The local calendar time now, or nullptr if the clock cannot give it.
+const std::tm* local_now(std::tm* storage);
+
+// "@I5@" or "@F5@" for the 0-based value 4: every identifier is value + 1,
+// computed without 16-bit wrap-around.
+void write_xref(output& out, char kind, int value);
+
+void write_individual_opening(output& out, int person_num);
+void write_family_opening(output& out, int family_num);
+void write_trailer(output& out);
+
+#endif

@@ -1,0 +1,76 @@
+// run/console.cc
+#include "run/console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "convert/decimal.h"
+
+namespace {
+
+char pending[4096];
+std::size_t used = 0;
+long long last_shown_ms = -1000;
+
+// Console output that cannot be written is not worth stopping the
+// conversion for; it is dropped.
+void write_all(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t done = ::write(fd, p, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return;
+    p += done;
+    n -= std::size_t(done);
+  }
+}
+
+long long monotonic_ms() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+void console_write(const char* text) {
+  std::size_t n = std::strlen(text);
+  if (used + n > sizeof pending) console_flush();
+  if (n > sizeof pending) {
+    write_all(1, text, n);
+    return;
+  }
+  std::memcpy(pending + used, text, n);
+  used += n;
+}
+
+void console_number(long long value) {
+  char digits[21];
+  format_decimal(value, digits);
+  console_write(digits);
+}
+
+void console_flush() {
+  write_all(1, pending, used);
+  used = 0;
+}
+
+void console_progress() {
+  const long long now = monotonic_ms();
+  if (now - last_shown_ms < 40) return;
+  last_shown_ms = now;
+  console_flush();
+}
+
+void fail(const char* message, int error) {
+  console_flush();
+  write_all(2, message, std::strlen(message));
+  write_all(2, ": ", 2);
+  const char* reason = std::strerror(error);
+  write_all(2, reason, std::strlen(reason));
+  write_all(2, "\n", 1);
+  std::exit(error > 0 && error < 256 ? error : 1);
+}

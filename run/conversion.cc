@@ -1,0 +1,101 @@
+// run/conversion.cc
+#include "run/conversion.h"
+
+#include <ctime>
+
+#include "database/record_file.h"
+#include "database/records.h"
+#include "gedcom/family.h"
+#include "gedcom/individual.h"
+#include "gedcom/run_state.h"
+#include "gedcom/writer.h"
+#include "run/console.h"
+
+namespace {
+
+const char place_message[] =
+    "Can't open the ZELPLACE.DTA file.\n\t\tMake sure that a copy is in the work directory\n";
+const char person_message[] =
+    "Can't open the ZELPERS.DTA file.\n\t\tMake sure that a copy is in the work directory\n";
+const char marriage_message[] =
+    "Can't open the ZELMARR.DTA file.\n\t\tMake sure that a copy is in the work directory\n";
+const char notes_message[] =
+    "Can't open the ZELNOTES.DTA file.\n\t\tMake sure that a copy is in the work directory\n";
+const char output_open_message[] =
+    "Can't open the ZELMOR.GED file.\n\t\tThere may be no room on the directory or disk.\n";
+const char output_write_message[] =
+    "Can't write the ZELMOR.GED file.\n\t\tThere may be no room on the directory or disk.\n";
+const char control_message[] =
+    "Can't open the ZELCONT.DTA file.\n\t\tMake sure that a copy is in the work directory\n";
+
+// Page caches of the four record files: 256 pages each, half of the
+// 32768 records a 16-bit link can reach.
+constexpr int cached_pages = 256;
+constexpr int page_records = record_file::records_per_page;
+unsigned char place_cache[cached_pages * page_records * place_size];
+unsigned char person_cache[cached_pages * page_records * person_size];
+unsigned char marriage_cache[cached_pages * page_records * marriage_size];
+unsigned char notes_cache[cached_pages * page_records * notes_size];
+unsigned char control_cache[page_records * zelcont_size];
+
+void open_or_fail(record_file& file, const char* name) {
+  const int error = file.open(name);
+  if (error != 0) fail(file.failure_message(), error);
+}
+
+}  // namespace
+
+int convert_database() {
+  record_file fp_place(place_message, place_size, place_cache, sizeof place_cache);
+  record_file fp_per(person_message, person_size, person_cache, sizeof person_cache);
+  record_file fp_marr(marriage_message, marriage_size, marriage_cache, sizeof marriage_cache);
+  record_file fp_notes(notes_message, notes_size, notes_cache, sizeof notes_cache);
+  record_file fp_cont(control_message, zelcont_size, control_cache, sizeof control_cache);
+  output fp_out;
+
+  open_or_fail(fp_place, "zelplace.dta");
+  open_or_fail(fp_per, "zelpers.dta");
+  open_or_fail(fp_marr, "zelmarr.dta");
+  open_or_fail(fp_notes, "zelnotes.dta");
+  if (const int error = fp_out.open("zelmor.ged")) fail(output_open_message, error);
+  open_or_fail(fp_cont, "zelcont.dta");
+
+  std::tm now;
+  write_header(fp_out, local_now(&now));
+
+  // A control file shorter than its record reads as zeros where it ends.
+  unsigned char raw[zelcont_size] = {};
+  fp_cont.read_head(raw, sizeof raw);
+  zelcont maximum;
+  decode_record(raw, &maximum);
+
+  run_state s{fp_out, fp_place, fp_per, fp_marr, fp_notes};
+
+  // The person pass stops at the first record that is not whole, or whose
+  // number is not below the control record's count.
+  while (read_next(fp_per, &s.who) && s.who.person_num < maximum.person) {
+    console_write("Processing person number ");
+    console_number(s.who.person_num + 1LL);
+    console_write(" \r");
+    console_progress();
+    write_individual(s);
+  }
+  console_write("\n\n");
+
+  // The family pass reads the control record's count of marriages from
+  // the start of the file, and stops early at the first one not whole.
+  fp_marr.rewind();
+  while (--maximum.marriage >= 0 && read_next(fp_marr, &s.wed)) {
+    write_family_opening(fp_out, s.wed.family_num);
+    console_write("Now processing family number ");
+    console_number(s.wed.family_num + 1LL);
+    console_write(" \r");
+    console_progress();
+    write_family(s);
+  }
+
+  write_trailer(fp_out);
+  if (const int error = fp_out.finish()) fail(output_write_message, error);
+  console_flush();
+  return 0;
+}
