@@ -1,0 +1,52 @@
+// convert/date_test.cc
+#include "convert/date.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(date_convert, cases) {
+  static const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"12/03/1900", "12 Mar 1900"},
+      {"01/12/1899", "01 Dec 1899"},
+      {"01/01/2000", "01 Jan 2000"},
+      {"12/??/1900", "12 ??? 1900"},
+      {"12/03/????", "12 Mar"},
+      {"??/??/????", "?? ???"},
+      {"??/03/1900", "?? Mar 1900"},
+      {"12-03-1900", "12 Mar 1900"},
+      {"12.03.1900", "12 Mar 1900"},
+      {"12/3x/1900", "12 Mar 1900"},
+      {"12/ 3/1900", "12 Mar 1900"},
+      {"12/\t3/1900", "12 Mar 1900"},
+      {"12/+3/1900", "12 Mar 1900"},
+      {"12/?3/1900", "12 ??? 1900"},
+      {"12/1?/1900", "12 Jan 1900"},
+      {"12/00/1900", "12 ??? 1900"},
+      {"12/13/1900", "12 ??? 1900"},
+      {"12/-1/1900", "12 ??? 1900"},
+      {"12/x3/1900", "12 ??? 1900"},  // a letter first reads as 0
+      {"12/  /1900", "12 ??? 1900"},
+      {"12/03/1?00", "12 Mar 1?00"},  // only a "?" first drops the year
+      {"12/03/1900EXTRA", "12 Mar 1900"},
+      // Short dates: every position past the end reads as "?".
+      {"12/03/19", "12 Mar 19??"},
+      {"12/03/", "12 Mar"},
+      {"12/03", "12 Mar"},
+      {"12/3", "12 Mar"},
+      {"12/", "12 ???"},
+      {"12", "12 ???"},
+      {"5", "5? ???"},
+      {"", "?? ???"},
+  };
+  for (const auto& c : cases) {
+    char buffer[26];
+    std::memset(buffer, 'Z', sizeof buffer);  // nothing stale may show
+    std::strcpy(buffer, c.in);
+    date_convert(buffer);
+    EXPECT_STREQ(c.out, buffer) << "input: \"" << c.in << '"';
+  }
+}

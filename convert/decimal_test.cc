@@ -1,0 +1,22 @@
+// convert/decimal_test.cc
+#include "convert/decimal.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+
+TEST(format_decimal, cases) {
+  static const struct {
+    long long value;
+    const char* text;
+  } cases[] = {
+      {0, "0"}, {7, "7"}, {32768, "32768"}, {-1, "-1"}, {-32767, "-32767"},
+      {LLONG_MIN, "-9223372036854775808"}, {LLONG_MAX, "9223372036854775807"},
+  };
+  for (const auto& c : cases) {
+    char text[21];
+    EXPECT_EQ(int(std::strlen(c.text)), format_decimal(c.value, text));
+    EXPECT_STREQ(c.text, text);
+  }
+}

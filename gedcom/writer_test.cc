@@ -1,0 +1,100 @@
+// gedcom/writer_test.cc
+#include "gedcom/writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "tests/fixture/scratch_dir.h"
+
+namespace {
+
+// Writes through `output` into a scratch file and gives back its bytes.
+template <class Write>
+std::string written(Write write) {
+  scratch_dir dir;
+  output out;
+  EXPECT_EQ(0, out.open(dir.file("zelmor.ged").c_str()));
+  write(out);
+  EXPECT_EQ(0, out.finish());
+  return read_file(dir.file("zelmor.ged"));
+}
+
+}  // namespace
+
+TEST(write_header, dates) {
+  static const struct {
+    int year, month, day;  // month 0 to 11, as in std::tm
+    const char* line;
+  } cases[] = {
+      {1995, 0, 2, "1 DATE 02 Jan 1995"},
+      {2026, 11, 31, "1 DATE 31 Dec 2026"},
+      {2000, 1, 29, "1 DATE 29 Feb 2000"},
+      {2031, 4, 1, "1 DATE 01 May 2031"},
+  };
+  for (const auto& c : cases) {
+    std::tm now{};
+    now.tm_year = c.year - 1900;
+    now.tm_mon = c.month;
+    now.tm_mday = c.day;
+    const std::string ged = written([&](output& out) { write_header(out, &now); });
+    EXPECT_EQ(std::string("0 HEAD\r\n1 FILE Zelmor.ged\r\n1 DEST PAF\r\n") + c.line, ged);
+  }
+}
+
+TEST(write_header, no_clock_gives_an_empty_date) {
+  const std::string ged = written([](output& out) { write_header(out, nullptr); });
+  EXPECT_EQ("0 HEAD\r\n1 FILE Zelmor.ged\r\n1 DEST PAF\r\n1 DATE ", ged);
+}
+
+TEST(output, every_line_feed_becomes_cr_lf_and_nothing_else_changes) {
+  const unsigned char data[] = {'a', '\n', '\r', 0, 0xff, '\n'};
+  const std::string ged = written([&](output& out) {
+    out.text("x\ny");
+    out.bytes(data, 6);
+    out.character('\n');
+    out.number(-12);
+  });
+  EXPECT_EQ(std::string("x\r\nya\r\n\r\0\xff\r\n\r\n-12", 17), ged);
+}
+
+TEST(output, more_than_one_buffer) {
+  const std::string ged = written([](output& out) {
+    for (int i = 0; i < 100000; ++i) out.text("\nline");
+  });
+  ASSERT_EQ(600000u, ged.size());
+  EXPECT_EQ("\r\nline", ged.substr(599994));
+}
+
+TEST(write_xref, value_plus_one_without_wrap) {
+  static const struct {
+    char kind;
+    int value;
+    const char* text;
+  } cases[] = {
+      {'I', 0, "@I1@"}, {'F', 0, "@F1@"}, {'I', 32766, "@I32767@"},
+      {'F', 32767, "@F32768@"}, {'I', -1, "@I0@"}, {'F', -2, "@F-1@"},
+      {'I', -32768, "@I-32767@"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.text, written([&](output& out) { write_xref(out, c.kind, c.value); }));
+  }
+}
+
+TEST(write_openings, individual_family_trailer) {
+  const std::string ged = written([](output& out) {
+    write_individual_opening(out, 4);
+    write_family_opening(out, 0);
+    write_trailer(out);
+  });
+  EXPECT_EQ("\r\n0 @I5@ INDI\r\n0 @F1@ FAM\r\n0 TRLR\r\n", ged);
+}
+
+TEST(output, a_full_disk_is_reported) {
+  output out;
+  ASSERT_EQ(0, out.open("/dev/full"));
+  out.text("0 HEAD");
+  EXPECT_EQ(ENOSPC, out.finish());
+}
