@@ -86,6 +86,7 @@ record_file::record_file(const char* failure_message, std::size_t record_size,
       page_bytes_(record_size * records_per_page),
       pages_(int(cache_bytes / (record_size * records_per_page))) {
   if (pages_ > max_pages) pages_ = max_pages;
+  while ((pages_ & (pages_ - 1)) != 0) pages_ &= pages_ - 1;  // a power of two
   for (int i = 0; i < max_pages; ++i) page_of_[i] = -1;
 }
 
@@ -106,7 +107,7 @@ void record_file::close() {
 const unsigned char* record_file::record_at(std::int64_t k) {
   if (k < 0) return nullptr;
   const std::int64_t page = k / records_per_page;
-  const int slot = int(page % pages_);
+  const int slot = int(page & (pages_ - 1));
   unsigned char* bytes = cache_ + std::size_t(slot) * page_bytes_;
   if (page_of_[slot] != page) {
     const long n = read_at(fd_, bytes, page_bytes_, page * std::int64_t(page_bytes_));

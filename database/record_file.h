@@ -25,10 +25,11 @@ int open_database_file(const char* name, int* fd);
 
 class record_file {
  public:
-  static constexpr int records_per_page = 64;
+  static constexpr int records_per_page = 256;
   static constexpr int max_pages = 512;
 
-  // `cache` holds `cache_bytes` bytes; it must outlive the file.
+  // `cache` holds `cache_bytes` bytes, room for at least one page; it must
+  // outlive the file. Only a power of two of pages is used.
   record_file(const char* failure_message, std::size_t record_size,
               unsigned char* cache, std::size_t cache_bytes);
   ~record_file();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "convert/decimal.h"
 
@@ -17,20 +18,32 @@ int output::open(const char* name) {
   return fd_ < 0 ? errno : 0;
 }
 
-void output::text(const char* s) {
-  while (*s != '\0') put(static_cast<unsigned char>(*s++));
+void output::append_runs(const unsigned char* p, std::size_t n) {
+  unsigned char* to = buffer_ + used_;
+  const unsigned char* const end = p + n;
+  for (;;) {
+    const void* line_feed = std::memchr(p, '\n', std::size_t(end - p));
+    const unsigned char* stop = line_feed ? static_cast<const unsigned char*>(line_feed) : end;
+    std::memcpy(to, p, std::size_t(stop - p));
+    to += stop - p;
+    if (stop == end) break;
+    *to++ = '\r';
+    *to++ = '\n';
+    p = stop + 1;
+  }
+  used_ = std::size_t(to - buffer_);
 }
 
-void output::bytes(const unsigned char* p, int n) {
-  for (int i = 0; i < n; ++i) put(p[i]);
+void output::append_long(const unsigned char* p, std::size_t n) {
+  constexpr std::size_t most = sizeof buffer_ / 2;
+  for (; n > most; p += most, n -= most) append(p, most);
+  append(p, n);
 }
-
-void output::character(unsigned char c) { put(c); }
 
 void output::number(long long value) {
   char digits[21];
-  format_decimal(value, digits);
-  text(digits);
+  const int n = format_decimal(value, digits);
+  append(reinterpret_cast<const unsigned char*>(digits), std::size_t(n));
 }
 
 void output::flush() {
@@ -81,10 +94,10 @@ void write_header(output& out, const std::tm* now) {
 }
 
 void write_xref(output& out, char kind, int value) {
-  out.character('@');
-  out.character(static_cast<unsigned char>(kind));
-  out.number(value + 1LL);
-  out.character('@');
+  char text[24] = {'@', kind};
+  int n = 2 + format_decimal(value + 1LL, text + 2);
+  text[n++] = '@';
+  out.bytes(reinterpret_cast<const unsigned char*>(text), n);
 }
 
 void write_individual_opening(output& out, int person_num) {

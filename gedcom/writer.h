@@ -8,6 +8,7 @@
 #define DEZURUVI_GEDCOM_WRITER_H
 
 #include <cstddef>
+#include <cstring>
 #include <ctime>
 
 class output {
@@ -20,10 +21,12 @@ class output {
   // Creates or empties the file. Returns 0 or the error number.
   int open(const char* name);
 
-  void text(const char* s);                     // up to its terminator
-  void bytes(const unsigned char* p, int n);    // exactly n bytes
-  void character(unsigned char c);
-  void number(long long value);                 // as "%d" gives it
+  // Up to its terminator.
+  void text(const char* s) { append(reinterpret_cast<const unsigned char*>(s), std::strlen(s)); }
+  // Exactly n bytes, byte 0 included.
+  void bytes(const unsigned char* p, int n) { append(p, n > 0 ? std::size_t(n) : 0); }
+  void character(unsigned char c) { append(&c, 1); }
+  void number(long long value);  // as "%d" gives it
 
   // Writes out what is buffered and closes the file. Returns 0, or the
   // error number of the first write or close that failed: a full disk
@@ -31,11 +34,29 @@ class output {
   int finish();
 
  private:
-  void put(unsigned char c) {
-    if (used_ + 2 > sizeof buffer_) flush();
-    if (c == '\n') buffer_[used_++] = '\r';
-    buffer_[used_++] = c;
+  // Room for the worst case, every byte a line break, is made once for
+  // the whole piece. Short pieces (tags, names, numbers) are copied byte
+  // by byte; longer ones (places, notes) a run between line breaks at a
+  // time.
+  void append(const unsigned char* p, std::size_t n) {
+    if (n > sizeof buffer_ / 2) {
+      append_long(p, n);
+      return;
+    }
+    if (used_ + 2 * n > sizeof buffer_) flush();
+    if (n >= 16) {
+      append_runs(p, n);
+      return;
+    }
+    unsigned char* to = buffer_ + used_;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (p[i] == '\n') *to++ = '\r';
+      *to++ = p[i];
+    }
+    used_ = std::size_t(to - buffer_);
   }
+  void append_runs(const unsigned char* p, std::size_t n);
+  void append_long(const unsigned char* p, std::size_t n);
   void flush();
 
   int fd_ = -1;

@@ -59,6 +59,9 @@ void console_flush() {
 }
 
 void console_progress() {
+  // Reading the clock costs more than a line; every 32nd line is enough.
+  static unsigned lines = 0;
+  if (lines++ % 32 != 0) return;
   const long long now = monotonic_ms();
   if (now - last_shown_ms < 40) return;
   last_shown_ms = now;

@@ -28,9 +28,11 @@ const char output_write_message[] =
 const char control_message[] =
     "Can't open the ZELCONT.DTA file.\n\t\tMake sure that a copy is in the work directory\n";
 
-// Page caches of the four record files: 256 pages each, half of the
-// 32768 records a 16-bit link can reach.
-constexpr int cached_pages = 256;
+// Page caches of the four record files: 16 pages of 256 records each. The
+// records a person or family links to were mostly entered about the same
+// time, so they lie close together in their files; a cache this size
+// serves nearly every fetch and keeps the memory used small and fixed.
+constexpr int cached_pages = 16;
 constexpr int page_records = record_file::records_per_page;
 unsigned char place_cache[cached_pages * page_records * place_size];
 unsigned char person_cache[cached_pages * page_records * person_size];

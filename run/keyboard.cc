@@ -13,6 +13,7 @@ namespace {
 termios saved;
 termios raw;
 volatile std::sig_atomic_t raw_on = 0;
+bool at_terminal = false;
 int held = -1;  // a byte read ahead that belongs to the next key
 
 const int caught_signals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
@@ -106,23 +107,31 @@ void finish_keystroke(int first) {
 
 }  // namespace
 
-int read_key() {
-  if (held >= 0) {
-    const int key = held;
-    held = -1;
-    return key;
-  }
-  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return read_byte();
-
+keyboard::keyboard() {
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return;
   raw = saved;
   raw.c_lflag &= tcflag_t(~(ICANON | ECHO | ECHONL));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   catch_signals();
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) raw_on = 1;
-  const int key = read_byte();
-  if (key >= 0) finish_keystroke(key);
+  at_terminal = true;
+}
+
+keyboard::~keyboard() {
+  if (!at_terminal) return;
   restore_terminal();
   release_signals();
+  at_terminal = false;
+}
+
+int keyboard::read_key() {
+  if (held >= 0) {
+    const int key = held;
+    held = -1;
+    return key;
+  }
+  const int key = read_byte();
+  if (at_terminal && key >= 0) finish_keystroke(key);
   return key;
 }

@@ -62,9 +62,10 @@ void show(const char* const (&pieces)[N]) {
 }  // namespace
 
 int message() {
+  keyboard keys;
   show(first_page);
-  read_key();
+  keys.read_key();
   show(second_page);
-  const int key = read_key();
+  const int key = keys.read_key();
   return (key == 'x' || key == 'X') ? 2 : 0;
 }

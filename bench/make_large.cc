@@ -1,0 +1,74 @@
+// bench/make_large.cc
+// Writes a database at the format's own limits into the directory named
+// on the command line: 32767 persons, each with birth, christening, death
+// and burial events and a two-line note; 32767 place records; 32767 note
+// records; 16383 marriages, most with three children, every tenth
+// husband married twice.
+#include <cstdio>
+#include <string>
+
+#include "tests/fixture/database_builder.h"
+
+namespace {
+
+constexpr int persons = 32767;
+constexpr int places = 32767;
+constexpr int note_records = 32767;
+constexpr int marriages = 16383;
+
+const char* const given[] = {"JOHN", "MARY", "WILLIAM", "ELIZABETH", "JAMES", "ANN", "THOMAS", "SARAH"};
+const char* const surnames[] = {"SMITH", "MCDONALD", "O'BRIEN", "VAN DER BERG", "JONES", "MACLEOD"};
+const char* const towns[] = {"Inverness, Scotland", "Cork, Ireland", "Leeds, Yorkshire",
+                             "St Mary's, Glasgow", "Old High Church, Inverness"};
+
+std::string two_digits(int n) { return std::string(1, char('0' + n / 10)) + char('0' + n % 10); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_large DIRECTORY\n");
+    return 2;
+  }
+  database_builder db;
+  for (int i = 0; i < places; ++i) {
+    const std::string date = two_digits(1 + i % 28) + "/" + two_digits(1 + i % 12) + "/" +
+                             std::to_string(1700 + i % 300);
+    db.add_place(i % 17 == 0 ? "??/??/" + std::to_string(1700 + i % 300) : date, towns[i % 5]);
+  }
+  for (int i = 0; i + 1 < note_records; i += 2) {
+    db.add_note("Born in the parish; the family moved often in those", i + 1);
+    db.add_note("years, and the records of it are few.");
+  }
+  db.add_note("A last, lone line of notes.");
+
+  for (int i = 0; i < persons; ++i) {
+    person_values p;
+    p.given_1 = given[i % 8];
+    p.given_2 = given[(i / 8) % 8];
+    p.surname = surnames[i % 6];
+    if (i % 2 == 1 && i % 3 == 0) p.maiden_name = surnames[(i / 6) % 6];
+    if (i % 50 == 0) p.title = "REV.";
+    p.gender = i % 2 == 0 ? 'M' : 'F';
+    p.date_birth = "01/01/1800";
+    p.birth = i % places;
+    p.christening = (i + 1) % places;
+    p.death = (i + 2) % places;
+    p.burial = (i + 3) % places;
+    p.notes = 2 * (i % (note_records / 2));
+    db.add_person(p);
+  }
+  // Marriage m joins persons 2m and 2m + 1 (every tenth husband is the
+  // previous marriage's, married again); its children are persons
+  // 3m + 3 to 3m + 5, where they exist.
+  for (int m = 0; m < marriages; ++m) {
+    const int husband = m % 10 == 9 ? 2 * (m - 1) : 2 * m;
+    const int f = db.marry(husband, 2 * m + 1, m % places, m % 4 == 0 ? 'N' : ' ');
+    for (int c = 3 * m + 3; c <= 3 * m + 5 && c < persons; ++c) db.add_child(f, c);
+  }
+  if (!write_database(argv[1], db.files())) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  return 0;
+}
