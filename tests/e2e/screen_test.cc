@@ -87,7 +87,7 @@ class terminal_session {
       if (chdir(dir.c_str()) != 0 || login_tty(slave_) != 0) _exit(120);
       setenv("TZ", "UTC", 1);
       signal(SIGINT, SIG_DFL);
-      execl(DEZURUVI_BINARY_FOR_TERMINAL, "dezuruvi", static_cast<char*>(nullptr));
+      execl(DEZURUVI_BINARY_PATH, "dezuruvi", static_cast<char*>(nullptr));
       _exit(121);
     }
   }
