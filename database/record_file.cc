@@ -87,7 +87,10 @@ record_file::record_file(const char* failure_message, std::size_t record_size,
       pages_(int(cache_bytes / (record_size * records_per_page))) {
   if (pages_ > max_pages) pages_ = max_pages;
   while ((pages_ & (pages_ - 1)) != 0) pages_ &= pages_ - 1;  // a power of two
-  for (int i = 0; i < max_pages; ++i) page_of_[i] = -1;
+  for (int i = 0; i < max_pages; ++i) {
+    page_of_[i] = -1;
+    valid_[i] = 0;
+  }
 }
 
 record_file::~record_file() { close(); }

@@ -11,7 +11,7 @@ namespace {
 
 void put16(unsigned char* raw, int offset, int v) {
   raw[offset] = static_cast<unsigned char>(v & 0xff);
-  raw[offset + 1] = static_cast<unsigned char>((v >> 8) & 0xff);
+  raw[offset + 1] = static_cast<unsigned char>((unsigned(v) >> 8) & 0xff);
 }
 
 void put_text(unsigned char* raw, int offset, const char* chars) {
