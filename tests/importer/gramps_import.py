@@ -101,6 +101,18 @@ def number_of(gramps_id):
     return int(gramps_id[1:])
 
 
+def matched(kind, letter, ours, elements, problems):
+    """Each of our records with the Gramps element of the same number."""
+    theirs = {number_of(e.get("id")): e for e in elements}
+    if sorted(theirs) != sorted(ours):
+        problems.append("%s: wrote %d, Gramps has %d" % (kind, len(ours), len(theirs)))
+    for number, record in ours.items():
+        if number not in theirs:
+            problems.append("%s @%s%d@ is missing" % (kind, letter, number))
+        else:
+            yield number, record, theirs[number]
+
+
 def check(ged_text, xml_text, problems):
     persons, families, places = parse_ged(ged_text)
     root = ET.fromstring(xml_text)
@@ -109,14 +121,8 @@ def check(ged_text, xml_text, problems):
         if "handle" in element.attrib:
             by_handle[element.attrib["handle"]] = element
 
-    gramps_persons = {number_of(p.get("id")): p for p in root.iterfind("g:people/g:person", NS)}
-    if sorted(gramps_persons) != sorted(persons):
-        problems.append("persons: wrote %d, Gramps has %d" % (len(persons), len(gramps_persons)))
-    for number, ours in persons.items():
-        theirs = gramps_persons.get(number)
-        if theirs is None:
-            problems.append("person @I%d@ is missing" % number)
-            continue
+    for number, ours, theirs in matched("person", "I", persons,
+                                        root.iterfind("g:people/g:person", NS), problems):
         name = theirs.find("g:name", NS)
         first = name.findtext("g:first", "", NS)
         surname = name.findtext("g:surname", "", NS)
@@ -145,14 +151,8 @@ def check(ged_text, xml_text, problems):
         if notes != expected_notes:
             problems.append("person @I%d@: notes %r arrived as %r" % (number, expected_notes, notes))
 
-    gramps_families = {number_of(f.get("id")): f for f in root.iterfind("g:families/g:family", NS)}
-    if sorted(gramps_families) != sorted(families):
-        problems.append("families: wrote %d, Gramps has %d" % (len(families), len(gramps_families)))
-    for number, ours in families.items():
-        theirs = gramps_families.get(number)
-        if theirs is None:
-            problems.append("family @F%d@ is missing" % number)
-            continue
+    for number, ours, theirs in matched("family", "F", families,
+                                        root.iterfind("g:families/g:family", NS), problems):
 
         def person_number(tag):
             ref = theirs.find(tag, NS)
@@ -219,7 +219,7 @@ def main():
     if len(sys.argv) != 4:
         print(__doc__)
         return 2
-    dezuruvi, make_sample, make_family_tree = sys.argv[1:]
+    dezuruvi, make_sample, make_family_tree = (os.path.abspath(a) for a in sys.argv[1:])
     gramps = shutil.which("gramps")
     if gramps is None:
         if os.environ.get("CI"):
