@@ -3,13 +3,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-
-#include "run/console.h"
 
 namespace {
 
@@ -37,8 +36,8 @@ long read_at(int fd, unsigned char* to, std::size_t size, std::int64_t offset) {
   return long(done);
 }
 
-int open_readable(const char* name, int* fd) {
-  const int f = ::open(name, O_RDONLY | O_CLOEXEC);
+int open_readable(int dir, const char* name, int* fd) {
+  const int f = ::openat(dir, name, O_RDONLY | O_CLOEXEC);
   if (f < 0) return errno;
   unsigned char probe;
   if (read_at(f, &probe, 1, 0) < 0) {
@@ -50,10 +49,24 @@ int open_readable(const char* name, int* fd) {
   return 0;
 }
 
+// The entries of `dir`, which stays open for the caller.
+DIR* list_directory(int dir) {
+  if (dir == AT_FDCWD) return opendir(".");
+  const int copy = fcntl(dir, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return nullptr;
+  DIR* entries = fdopendir(copy);
+  if (entries == nullptr) {
+    ::close(copy);
+    return nullptr;
+  }
+  rewinddir(entries);
+  return entries;
+}
+
 }  // namespace
 
-int open_database_file(const char* name, int* fd) {
-  const int error = open_readable(name, fd);
+int open_database_file(int dir, const char* name, int* fd) {
+  const int error = open_readable(dir, name, fd);
   if (error != ENOENT) return error;
 
   char upper[32];
@@ -61,27 +74,25 @@ int open_database_file(const char* name, int* fd) {
   if (length >= sizeof upper) return error;
   for (std::size_t i = 0; i <= length; ++i) upper[i] = ascii_upper(name[i]);
   if (std::strcmp(upper, name) != 0) {
-    const int upper_error = open_readable(upper, fd);
+    const int upper_error = open_readable(dir, upper, fd);
     if (upper_error != ENOENT) return upper_error;
   }
 
-  DIR* dir = opendir(".");
-  if (dir == nullptr) return error;
+  DIR* entries = list_directory(dir);
+  if (entries == nullptr) return error;
   char best[32] = "";
-  while (const dirent* entry = readdir(dir)) {
+  while (const dirent* entry = readdir(entries)) {
     if (equal_ignoring_case(entry->d_name, name) &&
         (best[0] == '\0' || std::strcmp(entry->d_name, best) < 0))
       std::memcpy(best, entry->d_name, length + 1);
   }
-  closedir(dir);
+  closedir(entries);
   if (best[0] == '\0') return error;
-  return open_readable(best, fd);
+  return open_readable(dir, best, fd);
 }
 
-record_file::record_file(const char* failure_message, std::size_t record_size,
-                         unsigned char* cache, std::size_t cache_bytes)
-    : message_(failure_message),
-      size_(record_size),
+record_file::record_file(std::size_t record_size, unsigned char* cache, std::size_t cache_bytes)
+    : size_(record_size),
       cache_(cache),
       page_bytes_(record_size * records_per_page),
       pages_(int(cache_bytes / (record_size * records_per_page))) {
@@ -95,11 +106,12 @@ record_file::record_file(const char* failure_message, std::size_t record_size,
 
 record_file::~record_file() { close(); }
 
-int record_file::open(const char* name) {
+int record_file::open(const char* name, int dir) {
   close();
   for (int i = 0; i < pages_; ++i) page_of_[i] = -1;
   next_ = 0;
-  return open_database_file(name, &fd_);
+  error_ = 0;
+  return open_database_file(dir, name, &fd_);
 }
 
 void record_file::close() {
@@ -108,13 +120,16 @@ void record_file::close() {
 }
 
 const unsigned char* record_file::record_at(std::int64_t k) {
-  if (k < 0) return nullptr;
+  if (k < 0 || error_ != 0) return nullptr;
   const std::int64_t page = k / records_per_page;
   const int slot = int(page & (pages_ - 1));
   unsigned char* bytes = cache_ + std::size_t(slot) * page_bytes_;
   if (page_of_[slot] != page) {
     const long n = read_at(fd_, bytes, page_bytes_, page * std::int64_t(page_bytes_));
-    if (n < 0) fail_read(errno);
+    if (n < 0) {
+      error_ = errno;
+      return nullptr;
+    }
     page_of_[slot] = page;
     valid_[slot] = std::size_t(n);
   }
@@ -123,10 +138,17 @@ const unsigned char* record_file::record_at(std::int64_t k) {
   return bytes + start;
 }
 
-std::size_t record_file::read_head(unsigned char* raw, std::size_t size) {
-  const long n = read_at(fd_, raw, size, 0);
-  if (n < 0) fail_read(errno);
-  return std::size_t(n);
+std::int64_t record_file::record_count() const {
+  struct stat st;
+  if (fd_ < 0 || fstat(fd_, &st) != 0) return 0;
+  return std::int64_t(st.st_size) / std::int64_t(size_);
 }
 
-void record_file::fail_read(int error) const { fail(message_, error); }
+std::size_t record_file::read_head(unsigned char* raw, std::size_t size) {
+  const long n = read_at(fd_, raw, size, 0);
+  if (n < 0) {
+    error_ = errno;
+    return 0;
+  }
+  return std::size_t(n);
+}

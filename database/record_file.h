@@ -1,8 +1,8 @@
 // database/record_file.h
 // One database file, read by record position. Reading goes straight to
 // record k; a position at or past the end of the file, or a last record
-// cut short, is "no record". A file that cannot be read ends the run with
-// that file's own failure message.
+// cut short, is "no record". A read that fails is "no record" too, and
+// the file keeps the first error for its caller to report.
 //
 // The file never changes while the program runs, so whole pages of
 // records are kept in a small direct-mapped cache whose storage the
@@ -11,17 +11,21 @@
 #ifndef DEZURUVI_DATABASE_RECORD_FILE_H
 #define DEZURUVI_DATABASE_RECORD_FILE_H
 
+#include <fcntl.h>
+
 #include <cstddef>
 #include <cstdint>
 
 #include "database/records.h"
 
-// Opens a database file for reading: the exact name first, then, on a
-// file system that tells letter case apart, the all-capitals name, then
-// the first directory entry in byte order that equals the name ignoring
-// ASCII letter case. Returns 0 and sets *fd, or returns the error number.
-// A file that opens but cannot be read (a directory, say) is an error too.
-int open_database_file(const char* name, int* fd);
+// Opens a database file for reading in the directory `dir` (an open
+// directory, or AT_FDCWD for the current one): the exact name first,
+// then, on a file system that tells letter case apart, the all-capitals
+// name, then the first directory entry in byte order that equals the name
+// ignoring ASCII letter case. Returns 0 and sets *fd, or returns the error
+// number. A file that opens but cannot be read (a directory, say) is an
+// error too.
+int open_database_file(int dir, const char* name, int* fd);
 
 class record_file {
  public:
@@ -30,39 +34,41 @@ class record_file {
 
   // `cache` holds `cache_bytes` bytes, room for at least one page; it must
   // outlive the file. Only a power of two of pages is used.
-  record_file(const char* failure_message, std::size_t record_size,
-              unsigned char* cache, std::size_t cache_bytes);
+  record_file(std::size_t record_size, unsigned char* cache, std::size_t cache_bytes);
   ~record_file();
   record_file(const record_file&) = delete;
   record_file& operator=(const record_file&) = delete;
 
   // Returns 0, or the error number when the file cannot be opened.
-  int open(const char* name);
+  int open(const char* name, int dir = AT_FDCWD);
   void close();
 
   // The bytes of record k, valid until the next read of this file, or
-  // nullptr when there is no such record (negative k included).
+  // nullptr when there is no such record (negative k included) or the
+  // read failed.
   const unsigned char* record_at(std::int64_t k);
+
+  // The number of whole records the file holds.
+  std::int64_t record_count() const;
+
+  // The error number of the first read that failed, or 0.
+  int error() const { return error_; }
 
   // Reading in order, from record 0 after opening or `rewind`.
   const unsigned char* next_record() { return record_at(next_++); }
   void rewind() { next_ = 0; }
 
   // Up to `size` bytes from the start of the file, for the control
-  // record; returns how many there were.
+  // record; returns how many there were (0 when the read failed).
   std::size_t read_head(unsigned char* raw, std::size_t size);
 
-  const char* failure_message() const { return message_; }
-
  private:
-  [[noreturn]] void fail_read(int error) const;
-
-  const char* message_;
   std::size_t size_;
   unsigned char* cache_;
   std::size_t page_bytes_;
   int pages_;
   int fd_ = -1;
+  int error_ = 0;
   std::int64_t next_ = 0;
   std::int64_t page_of_[max_pages];   // page held by each slot, -1 for none
   std::size_t valid_[max_pages];      // bytes of that page the file held

@@ -1,6 +1,7 @@
 // database/record_file_test.cc
 #include "database/record_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,7 +48,7 @@ TEST_F(record_file_test, reads_by_position_and_ends_at_the_last_whole_record) {
   std::string bytes = numbered_records(200);
   bytes.resize(bytes.size() - 2);  // record 199 cut short
   ASSERT_TRUE(write_file("zelplace.dta", bytes));
-  record_file f("message", 5, cache_, sizeof cache_);
+  record_file f(5, cache_, sizeof cache_);
   ASSERT_EQ(0, f.open("zelplace.dta"));
 
   for (int k : {0, 1, 63, 64, 198, 127, 0}) {
@@ -68,7 +69,7 @@ TEST_F(record_file_test, random_reads_through_a_small_cache) {
   const int count = 3000;
   const std::string bytes = numbered_records(count);
   ASSERT_TRUE(write_file("zelplace.dta", bytes));
-  record_file f("message", 5, cache_, sizeof cache_);
+  record_file f(5, cache_, sizeof cache_);
   ASSERT_EQ(0, f.open("zelplace.dta"));
   std::mt19937 random(7);
   for (int i = 0; i < 20000; ++i) {
@@ -85,7 +86,7 @@ TEST_F(record_file_test, random_reads_through_a_small_cache) {
 
 TEST_F(record_file_test, reads_in_order_and_rewinds) {
   ASSERT_TRUE(write_file("zelplace.dta", numbered_records(130) + "xyz"));
-  record_file f("message", 5, cache_, sizeof cache_);
+  record_file f(5, cache_, sizeof cache_);
   ASSERT_EQ(0, f.open("zelplace.dta"));
   for (int pass = 0; pass < 2; ++pass) {
     int k = 0;
@@ -97,7 +98,7 @@ TEST_F(record_file_test, reads_in_order_and_rewinds) {
 
 TEST_F(record_file_test, reads_the_head_of_a_short_file) {
   ASSERT_TRUE(write_file("zelcont.dta", "abc"));
-  record_file f("message", 6, cache_, sizeof cache_);
+  record_file f(6, cache_, sizeof cache_);
   ASSERT_EQ(0, f.open("zelcont.dta"));
   unsigned char raw[6] = {};
   EXPECT_EQ(3u, f.read_head(raw, sizeof raw));
@@ -122,7 +123,7 @@ TEST_F(record_file_test, finds_a_name_in_another_letter_case) {
     ASSERT_EQ(0, chdir(here.path().c_str()));
     for (const std::string& name : c.present) ASSERT_TRUE(write_file(name, name));
     int fd = -1;
-    const int error = open_database_file("zelpers.dta", &fd);
+    const int error = open_database_file(AT_FDCWD, "zelpers.dta", &fd);
     if (c.chosen.empty()) {
       EXPECT_EQ(ENOENT, error);
     } else {
@@ -139,8 +140,8 @@ TEST_F(record_file_test, finds_a_name_in_another_letter_case) {
 TEST_F(record_file_test, a_directory_does_not_open) {
   ASSERT_EQ(0, mkdir("zelpers.dta", 0755));
   int fd = -1;
-  EXPECT_EQ(EISDIR, open_database_file("zelpers.dta", &fd));
+  EXPECT_EQ(EISDIR, open_database_file(AT_FDCWD, "zelpers.dta", &fd));
   ASSERT_EQ(0, rmdir("zelpers.dta"));
   ASSERT_EQ(0, mkdir("ZELPERS.DTA", 0755));
-  EXPECT_EQ(EISDIR, open_database_file("zelpers.dta", &fd));
+  EXPECT_EQ(EISDIR, open_database_file(AT_FDCWD, "zelpers.dta", &fd));
 }

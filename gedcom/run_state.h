@@ -8,7 +8,7 @@
 
 #include "database/record_file.h"
 #include "database/records.h"
-#include "gedcom/chain.h"
+#include "database/chain.h"
 #include "gedcom/writer.h"
 
 struct run_state {

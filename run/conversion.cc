@@ -40,27 +40,37 @@ unsigned char marriage_cache[cached_pages * page_records * marriage_size];
 unsigned char notes_cache[cached_pages * page_records * notes_size];
 unsigned char control_cache[page_records * zelcont_size];
 
-void open_or_fail(record_file& file, const char* name) {
+void open_or_fail(record_file& file, const char* name, const char* message) {
   const int error = file.open(name);
-  if (error != 0) fail(file.failure_message(), error);
+  if (error != 0) fail(message, error);
+}
+
+// A file that could not be read is reported as one that could not be
+// opened: with its own message, right after the record that needed it.
+void fail_on_read_error(const record_file& fp_place, const record_file& fp_per,
+                        const record_file& fp_marr, const record_file& fp_notes) {
+  if (fp_place.error() != 0) fail(place_message, fp_place.error());
+  if (fp_per.error() != 0) fail(person_message, fp_per.error());
+  if (fp_marr.error() != 0) fail(marriage_message, fp_marr.error());
+  if (fp_notes.error() != 0) fail(notes_message, fp_notes.error());
 }
 
 }  // namespace
 
 int convert_database() {
-  record_file fp_place(place_message, place_size, place_cache, sizeof place_cache);
-  record_file fp_per(person_message, person_size, person_cache, sizeof person_cache);
-  record_file fp_marr(marriage_message, marriage_size, marriage_cache, sizeof marriage_cache);
-  record_file fp_notes(notes_message, notes_size, notes_cache, sizeof notes_cache);
-  record_file fp_cont(control_message, zelcont_size, control_cache, sizeof control_cache);
+  record_file fp_place(place_size, place_cache, sizeof place_cache);
+  record_file fp_per(person_size, person_cache, sizeof person_cache);
+  record_file fp_marr(marriage_size, marriage_cache, sizeof marriage_cache);
+  record_file fp_notes(notes_size, notes_cache, sizeof notes_cache);
+  record_file fp_cont(zelcont_size, control_cache, sizeof control_cache);
   output fp_out;
 
-  open_or_fail(fp_place, "zelplace.dta");
-  open_or_fail(fp_per, "zelpers.dta");
-  open_or_fail(fp_marr, "zelmarr.dta");
-  open_or_fail(fp_notes, "zelnotes.dta");
+  open_or_fail(fp_place, "zelplace.dta", place_message);
+  open_or_fail(fp_per, "zelpers.dta", person_message);
+  open_or_fail(fp_marr, "zelmarr.dta", marriage_message);
+  open_or_fail(fp_notes, "zelnotes.dta", notes_message);
   if (const int error = fp_out.open("zelmor.ged")) fail(output_open_message, error);
-  open_or_fail(fp_cont, "zelcont.dta");
+  open_or_fail(fp_cont, "zelcont.dta", control_message);
 
   std::tm now;
   write_header(fp_out, local_now(&now));
@@ -68,6 +78,7 @@ int convert_database() {
   // A control file shorter than its record reads as zeros where it ends.
   unsigned char raw[zelcont_size] = {};
   fp_cont.read_head(raw, sizeof raw);
+  if (fp_cont.error() != 0) fail(control_message, fp_cont.error());
   zelcont maximum;
   decode_record(raw, &maximum);
 
@@ -81,7 +92,9 @@ int convert_database() {
     console_write(" \r");
     console_progress();
     write_individual(s);
+    fail_on_read_error(fp_place, fp_per, fp_marr, fp_notes);
   }
+  fail_on_read_error(fp_place, fp_per, fp_marr, fp_notes);
   console_write("\n\n");
 
   // The family pass reads the control record's count of marriages from
@@ -94,7 +107,9 @@ int convert_database() {
     console_write(" \r");
     console_progress();
     write_family(s);
+    fail_on_read_error(fp_place, fp_per, fp_marr, fp_notes);
   }
+  fail_on_read_error(fp_place, fp_per, fp_marr, fp_notes);
 
   write_trailer(fp_out);
   if (const int error = fp_out.finish()) fail(output_write_message, error);

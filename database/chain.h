@@ -1,11 +1,11 @@
-// gedcom/chain.h
+// database/chain.h
 // Keeps every chain finite: note, spouse and sibling chains are followed
 // through links that a damaged database can point back at an earlier
 // record. Each position is stamped with the number of the chain that
 // visited it, so starting a chain costs nothing and a visit is one
 // comparison, however long the chain.
-#ifndef DEZURUVI_GEDCOM_CHAIN_H
-#define DEZURUVI_GEDCOM_CHAIN_H
+#ifndef DEZURUVI_DATABASE_CHAIN_H
+#define DEZURUVI_DATABASE_CHAIN_H
 
 #include <cstdint>
 

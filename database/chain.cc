@@ -1,5 +1,5 @@
-// gedcom/chain.cc
-#include "gedcom/chain.h"
+// database/chain.cc
+#include "database/chain.h"
 
 chain_guard::chain_guard() {
   for (auto& s : stamp_) s = 0;

@@ -1,0 +1,36 @@
+// export/replace_file.h
+// A file written whole or not at all: the bytes go into a temporary file
+// beside the target, which is renamed over the target only once the last
+// byte is written and the file closed. On any failure, and when the run
+// is interrupted, the target stays as it was and the temporary file is
+// removed.
+#ifndef DEZURUVI_EXPORT_REPLACE_FILE_H
+#define DEZURUVI_EXPORT_REPLACE_FILE_H
+
+#include <string>
+
+class replacement_file {
+ public:
+  replacement_file() = default;
+  ~replacement_file();
+  replacement_file(const replacement_file&) = delete;
+  replacement_file& operator=(const replacement_file&) = delete;
+
+  // Creates the temporary file beside `target`. Returns 0 or the error
+  // number.
+  int create(const std::string& target);
+  int fd() const { return fd_; }
+
+  // Closes the temporary file and renames it over the target. Returns 0,
+  // or the error number (the temporary file is then gone).
+  int commit();
+
+  // Removes the temporary file.
+  void discard();
+
+ private:
+  std::string target_;
+  int fd_ = -1;
+};
+
+#endif

@@ -1,0 +1,111 @@
+// standard/date.cc
+#include "standard/date.h"
+
+namespace {
+
+const char* const month_names[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool all_unknown(const char* field, int n) {
+  for (int i = 0; i < n; ++i)
+    if (field[i] != '?') return false;
+  return true;
+}
+
+// A two-character day or month: digits, or a blank and a digit. Returns
+// the value, or -1 when the field is not a number.
+int small_number(const char* field) {
+  if (is_digit(field[0]) && is_digit(field[1])) return (field[0] - '0') * 10 + (field[1] - '0');
+  if ((field[0] == ' ' || field[0] == '0') && is_digit(field[1])) return field[1] - '0';
+  return -1;
+}
+
+bool is_leap(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+// The days of `month` (1-12); February has 29 unless the year is known
+// and not a leap year (`year` 0 stands for not known).
+int days_in(int month, int year) {
+  static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && year != 0 && !is_leap(year)) return 28;
+  return days[month - 1];
+}
+
+enum class year_kind { exact, range, unknown, unreadable };
+
+// "1910" exact; "19??" or "192?" a range; "????" unknown; anything else
+// (letters, blanks, "?9??") unreadable.
+year_kind read_year(const char* field, int* low, int* high) {
+  int digits = 0;
+  int value = 0;
+  while (digits < 4 && is_digit(field[digits])) value = value * 10 + (field[digits++] - '0');
+  if (!all_unknown(field + digits, 4 - digits)) return year_kind::unreadable;
+  if (digits == 0) return year_kind::unknown;
+  int span = 1;
+  for (int i = digits; i < 4; ++i) {
+    value *= 10;
+    span *= 10;
+  }
+  *low = value;
+  *high = value + span - 1;
+  if (*low == 0) *low = 1;  // there is no year 0
+  if (*high < 1) return year_kind::unreadable;
+  return digits == 4 ? year_kind::exact : year_kind::range;
+}
+
+std::string number_text(int n) { return std::to_string(n); }
+
+}  // namespace
+
+standard_date convert_date(const unsigned char* stored, int length) {
+  // The ten positions, "?" past the text's end.
+  char work[10];
+  bool ended = false;
+  for (int i = 0; i < 10; ++i) {
+    ended = ended || i >= length || stored[i] == 0;
+    work[i] = ended ? '?' : char(stored[i]);
+  }
+  standard_date d;
+  if (all_unknown(work, 2) && all_unknown(work + 3, 2) && all_unknown(work + 6, 4)) return d;
+
+  int low = 0, high = 0;
+  const year_kind year = read_year(work + 6, &low, &high);
+  const bool month_unknown = work[3] == '?';
+  const int month_value = month_unknown ? -1 : small_number(work + 3);
+  const int month = month_value >= 1 && month_value <= 12 ? month_value : 0;
+  const bool month_lost = !month_unknown && month == 0 && !all_unknown(work + 3, 2);
+  const bool day_unknown = all_unknown(work, 2);
+  const int day_value = day_unknown ? -1 : small_number(work);
+  const int known_year = year == year_kind::exact ? low : 0;
+  const int day = month != 0 && day_value >= 1 && day_value <= days_in(month, known_year) ? day_value : 0;
+  const bool day_lost = !day_unknown && day == 0;
+
+  switch (year) {
+    case year_kind::exact: {
+      std::string v;
+      if (day != 0) v = number_text(day) + " ";
+      if (month != 0) v += std::string(month_names[month - 1]) + " ";
+      d.value = v + number_text(low);
+      d.partial = month_lost || day_lost;
+      return d;
+    }
+    case year_kind::range:
+      d.value = "BET " + number_text(low) + " AND " + number_text(high);
+      d.partial = month != 0 || month_lost || !day_unknown;
+      return d;
+    case year_kind::unknown:
+      if (month != 0 && !month_lost) {
+        d.value = "(";
+        if (day != 0) d.value += number_text(day) + " ";
+        d.value += std::string(month_names[month - 1]) + ")";
+        d.partial = day_lost;
+        return d;
+      }
+      break;
+    case year_kind::unreadable:
+      break;
+  }
+  d.phrase = true;
+  return d;
+}

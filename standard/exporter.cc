@@ -1,0 +1,338 @@
+// standard/exporter.cc
+#include "standard/exporter.h"
+
+#include <string>
+
+#include "database/chain.h"
+#include "standard/date.h"
+#include "standard/links.h"
+
+namespace {
+
+const char* const month_names[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+std::string number(long long n) { return std::to_string(n); }
+
+// The tables of relations are large and fixed; one run uses one.
+family_links links;
+
+class exporter {
+ public:
+  exporter(database_input& db, const export_settings& settings, gedcom_lines& out,
+           repair_log& log, export_summary& summary)
+      : db_(db), settings_(settings), out_(out), log_(log), summary_(summary) {}
+
+  int load_code_page() { return decoder_.load(*settings_.page); }
+  bool count_persons();
+  bool build_links() {
+    return links.build(db_.persons, db_.marriages, summary_.persons, summary_.families, log_);
+  }
+  void write_header();
+  bool write_individuals();
+  bool write_families();
+  void write_trailer() { out_.line(0, "TRLR"); }
+  long long non_ascii() const { return decoder_.non_ascii(); }
+
+ private:
+  // Decoding and the first text outside ASCII, for the summary.
+  unicode_text decode(const unsigned char* chars, int length, const std::string& owner);
+  template <int N>
+  unicode_text name_part(const text<N>& field, const std::string& owner);
+  const std::string& value(const unicode_text& t);
+
+  void write_names(const person& who, const std::string& owner);
+  void write_event(const char* tag, int link, const text<11>* own_date, const std::string& owner,
+                   const char* link_name);
+  void write_date_lines(const unsigned char* chars, int length, const std::string& owner);
+  void write_notes(int first, const std::string& owner);
+
+  database_input& db_;
+  const export_settings& settings_;
+  gedcom_lines& out_;
+  repair_log& log_;
+  export_summary& summary_;
+  code_page_decoder decoder_;
+  place where_{};
+  notes jottings_{};
+  chain_guard visited_;
+  std::string value_;  // reused for every value, so no line allocates
+};
+
+unicode_text exporter::decode(const unsigned char* chars, int length, const std::string& owner) {
+  unicode_text t;
+  const long long before = decoder_.non_ascii();
+  decoder_.decode(chars, length, &t);
+  if (decoder_.non_ascii() != before && summary_.first_non_ascii.empty()) {
+    std::string utf8;
+    for (int i = 0; i < t.length; ++i) append_utf8(t.chars[i], &utf8);
+    summary_.first_non_ascii = owner + ": " + utf8;
+  }
+  return t;
+}
+
+// A name, title or date text ends at its length or at a byte 0.
+int length_to_zero(const unsigned char* chars, int length) {
+  int n = 0;
+  while (n < length && chars[n] != 0) ++n;
+  return n;
+}
+
+template <int N>
+unicode_text exporter::name_part(const text<N>& field, const std::string& owner) {
+  unicode_text t = decode(field.chars(), length_to_zero(field.chars(), field.length()), owner);
+  trim_blanks(&t, true);
+  title_case_words(&t);
+  return t;
+}
+
+const std::string& exporter::value(const unicode_text& t) {
+  value_.clear();
+  append_escaped_utf8(t, &value_);
+  keep_from_reading_as_pointer(&value_);
+  return value_;
+}
+
+bool exporter::count_persons() {
+  // The person pass's rule: records in order, up to the first one that is
+  // not whole or whose number is not below the control record's count.
+  db_.persons.rewind();
+  person who;
+  std::int64_t n = 0;
+  while (read_next(db_.persons, &who) && who.person_num < db_.counts.person) ++n;
+  summary_.persons = n;
+  // The family pass's: the control record's count, up to the first
+  // record that is not whole.
+  const std::int64_t records = db_.marriages.record_count();
+  const int counted = db_.counts.marriage > 0 ? db_.counts.marriage : 0;
+  summary_.families = records < counted ? int(records) : counted;
+  return db_.persons.error() == 0 && db_.marriages.error() == 0;
+}
+
+void exporter::write_header() {
+  out_.line(0, "HEAD");
+  out_.line(1, "SOUR", "DEZURUVI-EXPORT");
+  out_.line(2, "VERS", export_version);
+  out_.line(2, "NAME", "dezuruvi-export");
+  if (settings_.today != nullptr && settings_.today->tm_mon >= 0 && settings_.today->tm_mon < 12)
+    out_.line(1, "DATE",
+              number(settings_.today->tm_mday) + " " + month_names[settings_.today->tm_mon] +
+                  " " + number(settings_.today->tm_year + 1900LL));
+  out_.pointer(1, "SUBM", 'U', 1);
+  if (!settings_.file_name.empty()) out_.line(1, "FILE", settings_.file_name);
+  out_.line(1, "GEDC");
+  out_.line(2, "VERS", "5.5.1");
+  out_.line(2, "FORM", "LINEAGE-LINKED");
+  out_.line(1, "CHAR", "UTF-8");
+  out_.record('U', 1, "SUBM");
+  out_.line(1, "NAME", "Unknown");
+}
+
+// "John Henry /Smith/" with its pieces; the title is the name's prefix.
+// A maiden name is the birth surname, and the surname, when it differs,
+// a second name of type married.
+void exporter::write_names(const person& who, const std::string& owner) {
+  unicode_text given;
+  for (const text<11>* part : {&who.given_1, &who.given_2, &who.given_3}) {
+    const unicode_text t = name_part(*part, owner);
+    if (t.empty()) continue;
+    if (!given.empty()) given.push(' ');
+    for (int i = 0; i < t.length; ++i) given.push(t.chars[i]);
+  }
+  const unicode_text maiden = name_part(who.maiden_name, owner);
+  const unicode_text surname = name_part(who.surname, owner);
+  const unicode_text title = name_part(who.title, owner);
+  const unicode_text& birth = maiden.empty() ? surname : maiden;
+
+  auto name_line = [&](const unicode_text& family_name) {
+    std::string line = value(without_slashes(given));
+    if (!family_name.empty()) {
+      if (!line.empty()) line += ' ';
+      value_.clear();
+      append_escaped_utf8(without_slashes(family_name), &value_);
+      line += "/" + value_ + "/";
+    }
+    keep_from_reading_as_pointer(&line);
+    out_.line(1, "NAME", line);
+  };
+
+  if (given.empty() && birth.empty()) {
+    // A title alone: the name is the title, as its prefix too.
+    if (title.empty()) return;
+    out_.line(1, "NAME", value(title));
+    out_.line(2, "NPFX", value(title));
+    return;
+  }
+  name_line(birth);
+  if (!title.empty()) out_.line(2, "NPFX", value(title));
+  if (!given.empty()) out_.line(2, "GIVN", value(given));
+  if (!birth.empty()) out_.line(2, "SURN", value(birth));
+  if (!maiden.empty() && !surname.empty() && !(surname == maiden)) {
+    name_line(surname);
+    out_.line(2, "GIVN", value(given));
+    out_.line(2, "SURN", value(surname));
+    out_.line(2, "TYPE", "married");
+  }
+}
+
+// The DATE line of a stored date, and what it cannot carry in a NOTE.
+void exporter::write_date_lines(const unsigned char* chars, int length, const std::string& owner) {
+  const int n = length_to_zero(chars, length);
+  const standard_date d = convert_date(chars, n);
+  if (d.phrase) {
+    unicode_text stored = decode(chars, n, owner);
+    trim_blanks(&stored, false);
+    out_.line(2, "DATE", "(" + value(stored) + ")");
+    return;
+  }
+  if (!d.value.empty()) out_.line(2, "DATE", d.value);
+  if (d.partial) out_.line(2, "NOTE", "Date as recorded: " + value(decode(chars, n, owner)));
+}
+
+// An event from its place record, or for birth and death from the
+// person's own date when the place record has none. It is written when it
+// has a date or a place; with neither that says anything, as its tag
+// alone: it is known to have happened.
+void exporter::write_event(const char* tag, int link, const text<11>* own_date,
+                           const std::string& owner, const char* link_name) {
+  bool have_place = false;
+  if (link >= 0) {
+    have_place = fetch_record(db_.place, link, &where_);
+    if (!have_place && db_.place.error() == 0)
+      log_.repair(owner + ": " + link_name + " link " + number(link) +
+                  " is past the end of zelplace.dta; dropped");
+  }
+  const int date = have_place ? length_to_zero(where_.date_chars(), where_.date_length()) : 0;
+  const int place = have_place ? where_.place_length() : 0;
+  const int own = own_date != nullptr ? length_to_zero(own_date->chars(), own_date->length()) : 0;
+  if (date < 1 && place < 1 && own < 1) return;
+
+  out_.line(1, tag);
+  if (date >= 1)
+    write_date_lines(where_.date_chars(), date, owner);
+  else if (own >= 1)
+    write_date_lines(own_date->chars(), own, owner);
+  if (place >= 1) {
+    unicode_text t = decode(where_.place_chars(), place, owner);
+    trim_blanks(&t, false);
+    if (!t.empty()) out_.line(2, "PLAC", value(t));
+  }
+  if (date >= 1 && own >= 1 &&
+      !(own == date && std::equal(own_date->chars(), own_date->chars() + own, where_.date_chars())))
+    out_.line(2, "NOTE", "Date also recorded as " + value(decode(own_date->chars(), own, owner)));
+}
+
+// NOTE, then a CONT line for each further record of the chain. A chain
+// that holds nothing but blanks writes nothing.
+void exporter::write_notes(int first, const std::string& owner) {
+  if (first < 0) return;
+  // First through the chain to find where it ends and whether it says
+  // anything; then again to write it.
+  int lines = 0;
+  bool says_something = false;
+  visited_.start();
+  for (int k = first; k >= 0; k = jottings_.next_entry) {
+    if (!visited_.first_visit(k)) {
+      log_.repair(owner + ": the note leads back to its line " + number(k) +
+                  " (note record " + number(k + 1LL) + "); it ends there");
+      break;
+    }
+    if (!fetch_record(db_.notes, k, &jottings_)) {
+      if (db_.notes.error() == 0)
+        log_.repair(owner + ": note link " + number(k) +
+                    " is past the end of zelnotes.dta; the note ends there");
+      break;
+    }
+    ++lines;
+    const unsigned char* c = jottings_.notes.chars();
+    for (int i = 0; i < jottings_.notes.length(); ++i)
+      if (c[i] > ' ' && c[i] != 127) says_something = true;
+  }
+  if (!says_something) return;
+
+  int k = first;
+  for (int line = 0; line < lines; ++line, k = jottings_.next_entry) {
+    fetch_record(db_.notes, k, &jottings_);
+    const unicode_text t = decode(jottings_.notes.chars(), jottings_.notes.length(), owner);
+    // Only a note's first line can read as a pointer.
+    value_.clear();
+    append_escaped_utf8(t, &value_);
+    if (line == 0) keep_from_reading_as_pointer(&value_);
+    out_.line(line == 0 ? 1 : 2, line == 0 ? "NOTE" : "CONT", value_);
+    ++summary_.note_lines;
+  }
+}
+
+bool exporter::write_individuals() {
+  db_.persons.rewind();
+  person who;
+  for (std::int64_t p = 0; p < summary_.persons; ++p) {
+    if (!read_next(db_.persons, &who)) return false;
+    const std::string owner = "person " + number(p + 1);
+    out_.record('I', p + 1, "INDI");
+    write_names(who, owner);
+    const char sex[] = {family_links::sex_of(who.gender), '\0'};
+    out_.line(1, "SEX", sex);
+    write_event("BIRT", who.birth, &who.date_birth, owner, "birth");
+    write_event("CHR", who.christening, nullptr, owner, "christening");
+    write_event("DEAT", who.death, &who.date_death, owner, "death");
+    write_event("BURI", who.burial, nullptr, owner, "burial");
+    write_notes(who.notes, owner);
+    if (db_.place.error() != 0 || db_.notes.error() != 0) return false;
+
+    links.spouse_families(p, who.family_num, log_,
+                          [&](int family) { out_.pointer(1, "FAMS", 'F', family + 1LL); });
+    const int parents = who.childs_family;
+    if (parents >= summary_.families)
+      log_.repair(owner + ": parents' family link " + number(parents) + " " +
+                  links.family_target_fault(parents) + "; dropped");
+    else if (parents >= 0 && p >= linkable_records)
+      log_.repair(owner + ": a record past the " + number(linkable_records) +
+                  " that links can reach; its parents' family link " + number(parents) +
+                  " is dropped");
+    for (const std::int16_t family : links.parent_families(p))
+      out_.pointer(1, "FAMC", 'F', family + 1LL);
+  }
+  return true;
+}
+
+bool exporter::write_families() {
+  db_.marriages.rewind();
+  marriage wed;
+  for (int f = 0; f < summary_.families; ++f) {
+    if (!read_next(db_.marriages, &wed)) return false;
+    const std::string owner = "family " + number(f + 1LL);
+    out_.record('F', f + 1, "FAM");
+    if (links.husband(f) >= 0) out_.pointer(1, "HUSB", 'I', links.husband(f) + 1LL);
+    if (links.wife(f) >= 0) out_.pointer(1, "WIFE", 'I', links.wife(f) + 1LL);
+    for (const std::int16_t child : links.children(f)) out_.pointer(1, "CHIL", 'I', child + 1LL);
+    write_event("MARR", wed.place, nullptr, owner, "marriage place");
+    if (db_.place.error() != 0) return false;
+    // The grammar gives DIV no value: the tag alone says there was one.
+    if (wed.divorce == 'Y' || wed.divorce == 'y') out_.line(1, "DIV");
+  }
+  return true;
+}
+
+}  // namespace
+
+export_result export_database(database_input& db, const export_settings& settings,
+                              gedcom_lines& out, repair_log& log, export_summary* summary,
+                              int* error) {
+  *summary = export_summary();
+  exporter e(db, settings, out, log, *summary);
+  if (const int e_error = e.load_code_page()) {
+    *error = e_error;
+    return export_result::no_code_page;
+  }
+  if (!e.count_persons() || !e.build_links()) return export_result::read_failed;
+  e.write_header();
+  if (!e.write_individuals() || !e.write_families()) return export_result::read_failed;
+  e.write_trailer();
+  summary->non_ascii = e.non_ascii();
+  if (const int write_error = out.flush()) {
+    *error = write_error;
+    return export_result::write_failed;
+  }
+  return export_result::done;
+}

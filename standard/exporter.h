@@ -1,0 +1,55 @@
+// standard/exporter.h
+// The whole database as GEDCOM 5.5.1 in UTF-8, for the genealogy programs
+// of today: the same persons and families the converter writes, each
+// identified by its record position (@I1@ is the first person record,
+// @F1@ the first marriage record), names in their words, dates in the
+// grammar's form, texts decoded from the database's code page, and every
+// relation standing on both sides. The memory used is fixed.
+#ifndef DEZURUVI_STANDARD_EXPORTER_H
+#define DEZURUVI_STANDARD_EXPORTER_H
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "database/record_file.h"
+#include "database/records.h"
+#include "standard/lines.h"
+#include "standard/repair_log.h"
+#include "standard/text.h"
+
+struct database_input {
+  record_file& place;
+  record_file& persons;
+  record_file& marriages;
+  record_file& notes;
+  zelcont counts;  // the control record
+};
+
+// The exporter's version, in the header's SOUR and in --version.
+constexpr char export_version[] = "1.0";
+
+struct export_settings {
+  const code_page* page;
+  std::string file_name;     // the header's FILE line; empty for none
+  const std::tm* today;      // the header's DATE; nullptr for none
+};
+
+struct export_summary {
+  std::int64_t persons = 0;
+  int families = 0;
+  long long note_lines = 0;
+  long long non_ascii = 0;       // characters decoded from bytes of 128 and above
+  std::string first_non_ascii;   // "person 5: Müller", the first text that has one
+};
+
+enum class export_result { done, read_failed, write_failed, no_code_page };
+
+// Writes the file through `out`, up to its flush. On read_failed, the
+// database file whose error() is set tells why; on write_failed, the
+// error number is in *error; on no_code_page, iconv's.
+export_result export_database(database_input& db, const export_settings& settings,
+                              gedcom_lines& out, repair_log& log, export_summary* summary,
+                              int* error);
+
+#endif

@@ -1,0 +1,100 @@
+// standard/lines.cc
+#include "standard/lines.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "convert/decimal.h"
+
+std::size_t conc_cut(const std::string& value, std::size_t limit) {
+  if (value.size() <= limit) return value.size();
+  auto good = [&](std::size_t at) {
+    const unsigned char next = (unsigned char)value[at];
+    if ((next & 0xc0) == 0x80) return false;  // inside a character
+    if (value[at] == ' ' || value[at - 1] == ' ') return false;
+    std::size_t ats = 0;  // "@"s just before the cut: an even number keeps pairs whole
+    while (ats < at && value[at - 1 - ats] == '@') ++ats;
+    return ats % 2 == 0;
+  };
+  for (std::size_t at = limit; at > limit / 2; --at)
+    if (good(at)) return at;
+  // A value of blanks or "@"s only: any character boundary will do.
+  std::size_t at = limit;
+  while (at > 1 && ((unsigned char)value[at] & 0xc0) == 0x80) --at;
+  return at;
+}
+
+void gedcom_lines::put(const char* p, std::size_t n) {
+  while (n > 0) {
+    if (used_ == sizeof buffer_) flush();
+    const std::size_t room = sizeof buffer_ - used_;
+    const std::size_t k = n < room ? n : room;
+    std::memcpy(buffer_ + used_, p, k);
+    used_ += k;
+    p += k;
+    n -= k;
+  }
+}
+
+void gedcom_lines::put_number(long long n) {
+  char digits[21];
+  put(digits, std::size_t(format_decimal(n, digits)));
+}
+
+void gedcom_lines::begin(int level, const char* tag) {
+  put_number(level);
+  put(" ", 1);
+  put(tag, std::strlen(tag));
+}
+
+void gedcom_lines::line(int level, const char* tag, const std::string& value) {
+  begin(level, tag);
+  std::size_t at = 0;
+  std::size_t piece = conc_cut(value, value_limit);
+  for (;;) {
+    if (piece > 0) {
+      put(" ", 1);
+      put(value.data() + at, piece);
+    }
+    put("\n", 1);
+    at += piece;
+    if (at >= value.size()) return;
+    const std::string rest = value.substr(at);
+    piece = conc_cut(rest, value_limit);
+    begin(level + 1, "CONC");
+  }
+}
+
+void gedcom_lines::record(char kind, long long number, const char* tag) {
+  const char open[] = {'0', ' ', '@', kind};
+  put(open, sizeof open);
+  put_number(number);
+  put("@ ", 2);
+  put(tag, std::strlen(tag));
+  put("\n", 1);
+}
+
+void gedcom_lines::pointer(int level, const char* tag, char kind, long long number) {
+  begin(level, tag);
+  const char open[] = {' ', '@', kind};
+  put(open, sizeof open);
+  put_number(number);
+  put("@\n", 2);
+}
+
+int gedcom_lines::flush() {
+  std::size_t done = 0;
+  while (error_ == 0 && done < used_) {
+    const ssize_t n = ::write(fd_, buffer_ + done, used_ - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = n < 0 ? errno : EIO;
+      break;
+    }
+    done += std::size_t(n);
+  }
+  used_ = 0;
+  return error_;
+}

@@ -1,0 +1,51 @@
+// standard/lines.h
+// The lines of a standard GEDCOM file, buffered and written to a file
+// descriptor: a level, an optional identifier, a tag and an optional
+// value, ended by a line feed. A value longer than a line may carry is
+// continued on CONC lines.
+#ifndef DEZURUVI_STANDARD_LINES_H
+#define DEZURUVI_STANDARD_LINES_H
+
+#include <cstddef>
+#include <string>
+
+class gedcom_lines {
+ public:
+  explicit gedcom_lines(int fd) : fd_(fd) {}
+  gedcom_lines(const gedcom_lines&) = delete;
+  gedcom_lines& operator=(const gedcom_lines&) = delete;
+
+  // "1 DEAT", or "1 NAME John /Smith/" when `value` is not empty. The
+  // value is written as given: escaped already.
+  void line(int level, const char* tag, const std::string& value = std::string());
+  // "0 @I5@ INDI" for kind 'I' and number 5.
+  void record(char kind, long long number, const char* tag);
+  // "1 FAMS @F2@".
+  void pointer(int level, const char* tag, char kind, long long number);
+
+  // Writes out what is buffered. Returns 0, or the error number of the
+  // first write that failed.
+  int flush();
+
+  // Bytes of value on one line, at most: the grammar allows 255
+  // characters to a line, level and tag included.
+  static constexpr std::size_t value_limit = 240;
+
+ private:
+  void put(const char* p, std::size_t n);
+  void put(const std::string& s) { put(s.data(), s.size()); }
+  void put_number(long long n);
+  void begin(int level, const char* tag);
+
+  int fd_;
+  int error_ = 0;
+  std::size_t used_ = 0;
+  char buffer_[1 << 16];
+};
+
+// Where a value longer than `limit` bytes is cut for CONC: never inside a
+// UTF-8 character or an "@@", and never next to a blank, which some
+// readers drop at the seam. Returns the length of the first piece.
+std::size_t conc_cut(const std::string& value, std::size_t limit);
+
+#endif

@@ -1,0 +1,151 @@
+// standard/links.h
+// The relations between the exported persons and families, made whole:
+// every pointer names a record that is written, and every relation stands
+// on both sides (a family's HUSB, WIFE and CHIL lines and the persons'
+// FAMS and FAMC lines). Links are 16-bit, so only the first 32768 records
+// of a file can be linked to; the tables are sized for that and do not
+// grow with the database.
+//
+// A family's husband and wife come from its spouse links when they name
+// an exported person, and a husband whose sex is F, a wife whose sex is M
+// or a person who would be both husband and wife are dropped (the first
+// role in file order wins). Its children are its chain of siblings, then
+// every exported person whose own link names the family. Each link that
+// is dropped, cut short or added is told to the repair log.
+#ifndef DEZURUVI_STANDARD_LINKS_H
+#define DEZURUVI_STANDARD_LINKS_H
+
+#include <cstdint>
+
+#include "database/chain.h"
+#include "database/record_file.h"
+#include "standard/repair_log.h"
+
+constexpr int linkable_records = 32768;
+
+// A run of record positions.
+struct positions {
+  const std::int16_t* begin_;
+  const std::int16_t* end_;
+  const std::int16_t* begin() const { return begin_; }
+  const std::int16_t* end() const { return end_; }
+  bool empty() const { return begin_ == end_; }
+};
+
+class family_links {
+ public:
+  // Reads the person and marriage files through. `persons` is the number
+  // of persons exported (the person pass's count), `families` the number
+  // of families. Returns false when a read failed: the file tells why.
+  bool build(record_file& person_file, record_file& marriage_file, std::int64_t persons,
+             int families, repair_log& log);
+
+  std::int64_t persons() const { return persons_; }
+  int families() const { return families_; }
+
+  // -1 when the family has none.
+  int husband(int family) const { return family_[family].husband; }
+  int wife(int family) const { return family_[family].wife; }
+  positions children(int family) const;
+
+  // The families that have the person as a child, in file order.
+  positions parent_families(std::int64_t person) const;
+
+  // The families that have the person as husband or wife: those along the
+  // person's own chain of marriages first, starting at `first_marriage`,
+  // then the others in file order. Calls `visit` for each; the chain's
+  // faults go to the log.
+  template <class Visit>
+  void spouse_families(std::int64_t person, int first_marriage, repair_log& log, Visit visit);
+
+  // The sex an exported person's gender byte gives: 'M', 'F' or 'U'.
+  static char sex_of(unsigned char gender);
+
+  // How a link into a file that does not lead to an exported record is
+  // described: "is past the end of zelpers.dta", or that it names a record
+  // the export leaves out.
+  std::string person_target_fault(int link) const;
+  std::string family_target_fault(int link) const;
+
+ private:
+  struct family_record {
+    int spouse_male, spouse_female, next_wed_his, next_wed_hers, child_1;
+    int husband, wife;
+  };
+  void choose_spouses(repair_log& log);
+  void gather_children(repair_log& log);
+  void index_relations();
+  void add_child(int family, int person);
+  positions spouse_list(std::int64_t person) const;
+
+  std::int64_t persons_ = 0;
+  std::int64_t person_records_ = 0;
+  int families_ = 0;
+  std::int64_t family_records_ = 0;
+  bool children_full_ = false;
+
+  // Of the first linkable_records persons in the file.
+  unsigned char sex_[linkable_records];
+  std::int16_t next_sibling_[linkable_records];
+  std::int16_t childs_family_[linkable_records];
+  family_record family_[linkable_records];
+
+  // Children of family f: child_[child_start_[f] .. child_start_[f + 1]).
+  static constexpr int most_children = 1 << 20;
+  int child_start_[linkable_records + 1];
+  std::int16_t child_[most_children];
+  // The inverse: the families of each person as a child.
+  int parent_start_[linkable_records + 1];
+  std::int16_t parent_[most_children];
+  // The families of each person as a spouse.
+  int spouse_start_[linkable_records + 1];
+  std::int16_t spouse_[2 * linkable_records];
+  // The persons whose own link names each family.
+  int member_start_[linkable_records + 1];
+  std::int16_t member_[linkable_records];
+
+  chain_guard visited_;
+};
+
+template <class Visit>
+void family_links::spouse_families(std::int64_t person, int first_marriage, repair_log& log,
+                                   Visit visit) {
+  if (person >= linkable_records) return;
+  const int p = int(person);
+  const std::string who = "person " + std::to_string(person + 1) + ": ";
+  visited_.start();
+  for (int number = first_marriage; number >= 0;) {
+    if (number >= families_) {
+      log.repair(who + "marriage link " + std::to_string(number) + " " +
+                 family_target_fault(number) + "; dropped");
+      break;
+    }
+    if (!visited_.first_visit(number)) {
+      log.repair(who + "the chain of marriages leads back to family " +
+                 std::to_string(number + 1) + "; it ends there");
+      break;
+    }
+    const family_record& f = family_[number];
+    int next;
+    if (f.spouse_male == p) {
+      next = f.next_wed_his;
+      if (f.husband == p) visit(number);
+    } else if (f.spouse_female == p) {
+      next = f.next_wed_hers;
+      if (f.wife == p) visit(number);
+    } else {
+      log.repair(who + "marriage link " + std::to_string(number) + " names family " +
+                 std::to_string(number + 1) + ", which has another husband and wife; dropped");
+      break;
+    }
+    number = next;
+  }
+  for (const std::int16_t family : spouse_list(person)) {
+    if (!visited_.first_visit(family)) continue;
+    log.repair(who + "a spouse in family " + std::to_string(family + 1) +
+               ", which the person's chain of marriages does not reach; added");
+    visit(family);
+  }
+}
+
+#endif

@@ -1,0 +1,181 @@
+// standard/text.cc
+#include "standard/text.h"
+
+#include <iconv.h>
+#include <locale.h>
+#include <wctype.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+const code_page pages[] = {
+    {"437", "CP437"},
+    {"850", "CP850"},
+    {"1252", "CP1252"},
+    {"8859-1", "ISO-8859-1"},
+};
+
+constexpr char32_t replacement = 0xfffd;
+constexpr char32_t zero_width_space = 0x200b;
+
+// Letter case by Unicode, whatever locale the user runs in: the C.UTF-8
+// locale when the C library has it, the library's default otherwise.
+locale_t unicode_locale() {
+  static const locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+  return l;
+}
+
+bool is_lower(char32_t c) {
+  return unicode_locale() ? iswlower_l(wint_t(c), unicode_locale()) : iswlower(wint_t(c));
+}
+bool is_letter(char32_t c) {
+  return unicode_locale() ? iswalpha_l(wint_t(c), unicode_locale()) : iswalpha(wint_t(c));
+}
+char32_t to_lower(char32_t c) {
+  return char32_t(unicode_locale() ? towlower_l(wint_t(c), unicode_locale()) : towlower(wint_t(c)));
+}
+char32_t to_upper(char32_t c) {
+  return char32_t(unicode_locale() ? towupper_l(wint_t(c), unicode_locale()) : towupper(wint_t(c)));
+}
+
+bool starts_word_part(char32_t c) { return c == '-' || c == '\'' || c == 0x2019; }
+
+// One byte of the page through iconv, as a code point.
+char32_t decode_with_iconv(iconv_t cd, unsigned char byte) {
+  char in[1] = {char(byte)};
+  unsigned char out[4] = {};
+  char* in_at = in;
+  char* out_at = reinterpret_cast<char*>(out);
+  std::size_t in_left = 1, out_left = sizeof out;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &in_at, &in_left, &out_at, &out_left) == std::size_t(-1) || out_left != 0)
+    return replacement;
+  return char32_t(out[0]) | char32_t(out[1]) << 8 | char32_t(out[2]) << 16 |
+         char32_t(out[3]) << 24;
+}
+
+// Title case for the word chars[begin, end) that has no lower-case letter.
+void title_case_word(char32_t* chars, int begin, int end) {
+  bool part_start = true;
+  int part_letters = 0;
+  for (int i = begin; i < end; ++i) {
+    const char32_t c = chars[i];
+    if (is_letter(c)) {
+      // "Mc" at the start of a part raises the letter after it.
+      const bool after_mc = part_letters == 2 && chars[i - 2] == 'M' && chars[i - 1] == 'c';
+      chars[i] = part_start || after_mc ? to_upper(c) : to_lower(c);
+      part_start = false;
+      ++part_letters;
+    } else if (starts_word_part(c)) {
+      part_start = true;
+      part_letters = 0;
+    } else if (c >= '0' && c <= '9') {
+      part_start = false;
+      part_letters = 3;  // no "Mc" rule after a digit
+    }
+  }
+}
+
+}  // namespace
+
+bool unicode_text::operator==(const unicode_text& other) const {
+  if (length != other.length) return false;
+  for (int i = 0; i < length; ++i)
+    if (chars[i] != other.chars[i]) return false;
+  return true;
+}
+
+const code_page* find_code_page(const char* option) {
+  for (const code_page& page : pages)
+    if (std::strcmp(page.option, option) == 0) return &page;
+  return nullptr;
+}
+
+int code_page_decoder::load(const code_page& page) {
+  const iconv_t cd = iconv_open("UTF-32LE", page.iconv_name);
+  if (cd == iconv_t(-1)) return errno;
+  for (int b = 128; b < 256; ++b) upper_half_[b - 128] = decode_with_iconv(cd, (unsigned char)b);
+  iconv_close(cd);
+  return 0;
+}
+
+void code_page_decoder::decode(const unsigned char* bytes, int n, unicode_text* to) {
+  for (int i = 0; i < n; ++i) {
+    const unsigned char b = bytes[i];
+    if (b < 32 || b == 127) continue;
+    if (b < 128) {
+      to->push(b);
+    } else {
+      to->push(upper_half_[b - 128]);
+      ++non_ascii_;
+    }
+  }
+}
+
+void trim_blanks(unicode_text* t, bool collapse) {
+  int out = 0;
+  for (int i = 0; i < t->length; ++i) {
+    const char32_t c = t->chars[i];
+    if (c == ' ' && (out == 0 || (collapse && t->chars[out - 1] == ' '))) continue;
+    t->chars[out++] = c;
+  }
+  while (out > 0 && t->chars[out - 1] == ' ') --out;
+  t->length = out;
+}
+
+void title_case_words(unicode_text* t) {
+  int begin = 0;
+  while (begin < t->length) {
+    while (begin < t->length && t->chars[begin] == ' ') ++begin;
+    int end = begin;
+    bool has_lower = false;
+    for (; end < t->length && t->chars[end] != ' '; ++end) has_lower = has_lower || is_lower(t->chars[end]);
+    if (!has_lower) title_case_word(t->chars, begin, end);
+    begin = end;
+  }
+}
+
+unicode_text without_slashes(const unicode_text& t) {
+  unicode_text out;
+  for (int i = 0; i < t.length; ++i)
+    if (t.chars[i] != '/') out.push(t.chars[i]);
+  return out;
+}
+
+void append_utf8(char32_t c, std::string* to) {
+  if (c < 0x80) {
+    to->push_back(char(c));
+  } else if (c < 0x800) {
+    to->push_back(char(0xc0 | (c >> 6)));
+    to->push_back(char(0x80 | (c & 0x3f)));
+  } else if (c < 0x10000) {
+    to->push_back(char(0xe0 | (c >> 12)));
+    to->push_back(char(0x80 | ((c >> 6) & 0x3f)));
+    to->push_back(char(0x80 | (c & 0x3f)));
+  } else {
+    to->push_back(char(0xf0 | (c >> 18)));
+    to->push_back(char(0x80 | ((c >> 12) & 0x3f)));
+    to->push_back(char(0x80 | ((c >> 6) & 0x3f)));
+    to->push_back(char(0x80 | (c & 0x3f)));
+  }
+}
+
+void append_escaped_utf8(const unicode_text& t, std::string* to) {
+  for (int i = 0; i < t.length; ++i) {
+    if (t.chars[i] == '@') to->push_back('@');
+    append_utf8(t.chars[i], to);
+  }
+}
+
+void keep_from_reading_as_pointer(std::string* value) {
+  const std::size_t first = value->find_first_not_of(' ');
+  const std::size_t last = value->find_last_not_of(' ');
+  if (first != std::string::npos && last > first && (*value)[first] == '@' &&
+      (*value)[last] == '@') {
+    std::string space;
+    append_utf8(zero_width_space, &space);
+    value->insert(0, space);
+  }
+}

@@ -1,0 +1,79 @@
+// standard/text.h
+// Texts from the database on their way into a standard GEDCOM file: the
+// bytes of a DOS or Windows code page decoded into Unicode, control bytes
+// dropped, blanks tidied, and the words of names in title case with the
+// code page's own letters. A stored text is at most 50 bytes, so a fixed
+// array holds any of them.
+#ifndef DEZURUVI_STANDARD_TEXT_H
+#define DEZURUVI_STANDARD_TEXT_H
+
+#include <string>
+
+struct unicode_text {
+  static constexpr int capacity = 64;
+  char32_t chars[capacity];
+  int length = 0;
+
+  void push(char32_t c) {
+    if (length < capacity) chars[length++] = c;
+  }
+  bool empty() const { return length == 0; }
+  bool operator==(const unicode_text& other) const;
+};
+
+// The code pages a database may have been typed in, by the name the
+// command line gives them.
+struct code_page {
+  const char* option;      // "437"
+  const char* iconv_name;  // "CP437"
+};
+
+// The page named `option`, or nullptr.
+const code_page* find_code_page(const char* option);
+
+class code_page_decoder {
+ public:
+  // Asks iconv for the character of each byte from 128 to 255; a byte the
+  // page leaves undefined becomes U+FFFD. Returns 0, or the error number
+  // when iconv does not know the page.
+  int load(const code_page& page);
+
+  // Appends `n` bytes to `to`. Control bytes (0 to 31 and 127) are dropped.
+  void decode(const unsigned char* bytes, int n, unicode_text* to);
+
+  // How many characters outside ASCII have been decoded so far.
+  long long non_ascii() const { return non_ascii_; }
+
+ private:
+  char32_t upper_half_[128] = {};
+  long long non_ascii_ = 0;
+};
+
+// Leading and trailing blanks removed; with `collapse`, every inner run
+// of blanks becomes one blank.
+void trim_blanks(unicode_text* t, bool collapse);
+
+// Each word with no lower-case letter in title case: its first letter in
+// upper case and the rest in lower, upper case again after a hyphen or an
+// apostrophe and after a leading "Mc" ("MCDONALD" McDonald, "O'NEIL"
+// O'Neil). A word that has a lower-case letter is left as typed ("van",
+// "MacLeod").
+void title_case_words(unicode_text* t);
+
+// The text without any "/" (a name part on a NAME line, where slashes mark
+// the surname).
+unicode_text without_slashes(const unicode_text& t);
+
+// Appends the UTF-8 of `t` to `to`, as the value of a GEDCOM line: every
+// "@" doubled.
+void append_escaped_utf8(const unicode_text& t, std::string* to);
+
+// A value that begins and ends with "@", blanks around it aside, reads as
+// a pointer to importers, doubled or not: a zero-width space in front
+// keeps it text.
+void keep_from_reading_as_pointer(std::string* value);
+
+// Appends one character as UTF-8.
+void append_utf8(char32_t c, std::string* to);
+
+#endif
