@@ -157,9 +157,10 @@ void exporter::write_names(const person& who, const std::string& owner) {
   };
 
   if (given.empty() && birth.empty()) {
-    // A title alone: the name is the title, as its prefix too.
+    // A title alone: an empty surname, which every reader takes, with the
+    // title as its prefix.
     if (title.empty()) return;
-    out_.line(1, "NAME", value(title));
+    out_.line(1, "NAME", "//");
     out_.line(2, "NPFX", value(title));
     return;
   }

@@ -131,7 +131,12 @@ void title_case_words(unicode_text* t) {
     while (begin < t->length && t->chars[begin] == ' ') ++begin;
     int end = begin;
     bool has_lower = false;
-    for (; end < t->length && t->chars[end] != ' '; ++end) has_lower = has_lower || is_lower(t->chars[end]);
+    // A lower-case letter with no upper case of its own ("ß") does not
+    // show that the word was typed in mixed case.
+    for (; end < t->length && t->chars[end] != ' '; ++end) {
+      const char32_t c = t->chars[end];
+      has_lower = has_lower || (is_lower(c) && to_upper(c) != c);
+    }
     if (!has_lower) title_case_word(t->chars, begin, end);
     begin = end;
   }

@@ -1,0 +1,88 @@
+"""LifeLines reads a GEDCOM file: llines run in tmux, its keys typed.
+
+LifeLines has no batch import, so it is driven as a person would: a new
+database (y), the utilities menu (u), read a GEDCOM file (r), the file's
+path, and y whenever it asks whether to keep the file's own keys. What it
+found goes to errs.log beside it; its screen gives the counts.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import time
+
+
+def _screen(session):
+    return subprocess.run(["tmux", "capture-pane", "-p", "-t", session],
+                          capture_output=True, text=True).stdout
+
+
+def _keys(session, *keys):
+    subprocess.run(["tmux", "send-keys", "-t", session] + list(keys), check=True)
+
+
+def _wait_for(session, pattern, seconds):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        screen = _screen(session)
+        if re.search(pattern, screen):
+            return screen
+        time.sleep(0.1)
+    raise RuntimeError("LifeLines did not show %r; the screen:\n%s" % (pattern, _screen(session)))
+
+
+def load(ged_path, work, seconds=120):
+    """Loads ged_path into a new LifeLines database under work.
+
+    Returns (counts, log): counts maps 'Errors', 'Warnings', 'Persons',
+    'Families' (the checking pass's figures) to numbers, and log is the
+    text of errs.log ('' when there was none).
+    """
+    llines = shutil.which("llines")
+    if llines is None:
+        raise RuntimeError("llines is not installed")
+    session = "dezuruvi-lifelines-%d" % os.getpid()
+    database = os.path.join(work, "lifelines-db")
+    command = "cd %s && exec %s %s" % (_quote(work), llines, _quote(database))
+    env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="xterm")
+    subprocess.run(["tmux", "kill-session", "-t", session], capture_output=True)
+    subprocess.run(["tmux", "new-session", "-d", "-s", session, "-x", "150", "-y", "50", command],
+                   check=True, env=env)
+    try:
+        _wait_for(session, r"create a database there", seconds)
+        _keys(session, "y")
+        _wait_for(session, r"Miscellaneous utilities", seconds)
+        _keys(session, "u")
+        _wait_for(session, r"Read in data from a GEDCOM file", seconds)
+        _keys(session, "r")
+        time.sleep(0.3)
+        _keys(session, os.path.abspath(ged_path), "Enter")
+        deadline = time.time() + seconds
+        while True:
+            screen = _screen(session)
+            if re.search(r"original keys|\(yes\) or n \(no\)", screen) and "Strike any key" not in screen:
+                _keys(session, "y")
+                time.sleep(0.3)
+                continue
+            if "Strike any key" in screen:
+                break
+            if time.time() > deadline:
+                raise RuntimeError("LifeLines did not finish reading; the screen:\n" + screen)
+            time.sleep(0.2)
+    finally:
+        subprocess.run(["tmux", "kill-session", "-t", session], capture_output=True)
+    counts = {}
+    checking = screen.split("Checking GEDCOM file for errors.", 1)[-1]
+    for word, key in (("Error", "Errors"), ("Warning", "Warnings"), ("Person", "Persons"),
+                      ("Famil", "Families")):
+        m = re.search(r"(\d+) %s" % word, checking)
+        counts[key] = int(m.group(1)) if m else None
+    counts["loaded"] = "not loaded" not in screen
+    log_path = os.path.join(work, "errs.log")
+    log = open(log_path, encoding="utf-8", errors="replace").read() if os.path.exists(log_path) else ""
+    return counts, log
+
+
+def _quote(path):
+    return "'" + path.replace("'", "'\\''") + "'"
