@@ -82,7 +82,7 @@ template <int N>
 unicode_text exporter::name_part(const text<N>& field, const std::string& owner) {
   unicode_text t = decode(field.chars(), length_to_zero(field.chars(), field.length()), owner);
   trim_blanks(&t, true);
-  title_case_words(&t);
+  title_case_words(&t, decoder_);
   return t;
 }
 

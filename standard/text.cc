@@ -125,17 +125,24 @@ void trim_blanks(unicode_text* t, bool collapse) {
   t->length = out;
 }
 
-void title_case_words(unicode_text* t) {
+bool code_page_decoder::has(char32_t c) const {
+  if (c >= 32 && c < 127) return true;
+  for (const char32_t u : upper_half_)
+    if (u == c) return true;
+  return false;
+}
+
+void title_case_words(unicode_text* t, const code_page_decoder& page) {
   int begin = 0;
   while (begin < t->length) {
     while (begin < t->length && t->chars[begin] == ' ') ++begin;
     int end = begin;
     bool has_lower = false;
-    // A lower-case letter with no upper case of its own ("ß") does not
-    // show that the word was typed in mixed case.
+    // A lower-case letter shows a word typed in mixed case only when the
+    // page could have had it in upper case ("ß" has no capital at all).
     for (; end < t->length && t->chars[end] != ' '; ++end) {
       const char32_t c = t->chars[end];
-      has_lower = has_lower || (is_lower(c) && to_upper(c) != c);
+      has_lower = has_lower || (is_lower(c) && to_upper(c) != c && page.has(to_upper(c)));
     }
     if (!has_lower) title_case_word(t->chars, begin, end);
     begin = end;
@@ -177,7 +184,9 @@ void append_escaped_utf8(const unicode_text& t, std::string* to) {
 void keep_from_reading_as_pointer(std::string* value) {
   const std::size_t first = value->find_first_not_of(' ');
   const std::size_t last = value->find_last_not_of(' ');
-  if (first != std::string::npos && last > first && (*value)[first] == '@' &&
+  // "@x@" doubled is "@@x@@": five bytes at the least. A lone "@" or "@@"
+  // reads as text.
+  if (first != std::string::npos && last >= first + 4 && (*value)[first] == '@' &&
       (*value)[last] == '@') {
     std::string space;
     append_utf8(zero_width_space, &space);

@@ -44,6 +44,9 @@ class code_page_decoder {
   // How many characters outside ASCII have been decoded so far.
   long long non_ascii() const { return non_ascii_; }
 
+  // Whether the page has the character: ASCII, or one of its upper half.
+  bool has(char32_t c) const;
+
  private:
   char32_t upper_half_[128] = {};
   long long non_ascii_ = 0;
@@ -57,8 +60,10 @@ void trim_blanks(unicode_text* t, bool collapse);
 // upper case and the rest in lower, upper case again after a hyphen or an
 // apostrophe and after a leading "Mc" ("MCDONALD" McDonald, "O'NEIL"
 // O'Neil). A word that has a lower-case letter is left as typed ("van",
-// "MacLeod").
-void title_case_words(unicode_text* t);
+// "MacLeod"); a lower-case letter whose capital the code page lacks does
+// not count, since a name typed in capitals had to have it so ("ô" in
+// code page 437: "JÉRôME" is Jérôme).
+void title_case_words(unicode_text* t, const code_page_decoder& page);
 
 // The text without any "/" (a name part on a NAME line, where slashes mark
 // the surname).

@@ -1,0 +1,83 @@
+// standard/lines_test.cc
+#include "standard/lines.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+// What the lines give, read back through a pipe.
+std::string written(void (*write)(gedcom_lines&)) {
+  int fds[2];
+  EXPECT_EQ(0, pipe(fds));
+  {
+    gedcom_lines lines(fds[1]);
+    write(lines);
+    EXPECT_EQ(0, lines.flush());
+  }
+  close(fds[1]);
+  std::string bytes;
+  char chunk[4096];
+  for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) bytes.append(chunk, std::size_t(n));
+  close(fds[0]);
+  return bytes;
+}
+
+}  // namespace
+
+TEST(export_lines, lines_records_and_pointers) {
+  EXPECT_EQ("0 @I5@ INDI\n1 NAME John /Smith/\n1 DEAT\n1 FAMS @F12@\n0 TRLR\n",
+            written([](gedcom_lines& out) {
+              out.record('I', 5, "INDI");
+              out.line(1, "NAME", "John /Smith/");
+              out.line(1, "DEAT");
+              out.pointer(1, "FAMS", 'F', 12);
+              out.line(0, "TRLR");
+            }));
+}
+
+// No line ever passes the grammar's length: a long value goes on in CONC
+// lines, cut where no reader loses a character.
+TEST(export_lines, a_long_value_goes_on_in_conc_lines) {
+  static std::string value;
+  value.clear();
+  for (int i = 0; i < 60; ++i) value += "word@@ \xc3\xbc ";  // "word@ ü ", 10 bytes
+  value += "end";
+  const std::string out = written([](gedcom_lines& lines) { lines.line(1, "NOTE", value); });
+  std::string joined;
+  std::size_t at = 0;
+  int count = 0;
+  while (at < out.size()) {
+    const std::size_t end = out.find('\n', at);
+    const std::string line = out.substr(at, end - at);
+    EXPECT_LE(line.size(), 255u);
+    const std::string head = count == 0 ? "1 NOTE " : "2 CONC ";
+    ASSERT_EQ(head, line.substr(0, head.size()));
+    const std::string piece = line.substr(head.size());
+    EXPECT_NE(' ', piece.front());
+    EXPECT_NE(' ', piece.back());
+    EXPECT_NE(0x80, (unsigned char)piece.front() & 0xc0);
+    joined += piece;
+    at = end + 1;
+    ++count;
+  }
+  EXPECT_EQ(value, joined);
+  EXPECT_EQ(3, count);
+}
+
+TEST(export_lines, where_a_value_is_cut) {
+  static const struct {
+    std::string value;
+    std::size_t limit, cut;
+  } cases[] = {
+      {"abcdef", 10, 6},
+      {"abcdefghij", 4, 4},
+      {"abcde fghij", 5, 4},         // not next to a blank
+      {"abc@@defgh", 4, 3},          // not inside "@@"
+      {"ab@@@@cdef", 5, 4},          // between two pairs
+      {"a\xc3\xbc\xc3\xbc" "bcd", 4, 3},  // not inside a character
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.cut, conc_cut(c.value, c.limit)) << c.value;
+}
