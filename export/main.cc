@@ -66,6 +66,11 @@ class stderr_log : public repair_log {
   long long count_ = 0;
 };
 
+// "1 person", "2 persons".
+std::string counted(long long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 std::string base_name(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -202,13 +207,17 @@ int main(int argc, char** argv) {
     if (const int commit_error = target.commit()) return file_error("write", output_path, commit_error);
 
   if (!quiet) {
-    std::fprintf(stderr, "%lld persons, %d families, %lld note lines, %lld repairs\n",
-                 (long long)summary.persons, summary.families, summary.note_lines, log.count());
+    std::fprintf(stderr, "%s, %s, %s, %s\n",
+                 counted(summary.persons, "person", "persons").c_str(),
+                 counted(summary.families, "family", "families").c_str(),
+                 counted(summary.note_lines, "note line", "note lines").c_str(),
+                 counted(log.count(), "repair", "repairs").c_str());
     if (summary.non_ascii == 0)
       std::fprintf(stderr, "code page %s: no characters outside ASCII\n", page->option);
     else
-      std::fprintf(stderr, "code page %s: %lld characters outside ASCII, the first in %s\n",
-                   page->option, summary.non_ascii, summary.first_non_ascii.c_str());
+      std::fprintf(stderr, "code page %s: %s outside ASCII, the first in %s\n", page->option,
+                   counted(summary.non_ascii, "character", "characters").c_str(),
+                   summary.first_non_ascii.c_str());
   }
   return 0;
 }

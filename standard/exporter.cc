@@ -1,6 +1,7 @@
 // standard/exporter.cc
 #include "standard/exporter.h"
 
+#include <algorithm>
 #include <string>
 
 #include "database/chain.h"
@@ -44,7 +45,8 @@ class exporter {
   void write_names(const person& who, const std::string& owner);
   void write_event(const char* tag, int link, const text<11>* own_date, const std::string& owner,
                    const char* link_name);
-  void write_date_lines(const unsigned char* chars, int length, const std::string& owner);
+  std::string date_value(const unsigned char* chars, int length, const std::string& owner,
+                         std::string* note);
   void write_notes(int first, const std::string& owner);
 
   database_input& db_;
@@ -176,18 +178,19 @@ void exporter::write_names(const person& who, const std::string& owner) {
   }
 }
 
-// The DATE line of a stored date, and what it cannot carry in a NOTE.
-void exporter::write_date_lines(const unsigned char* chars, int length, const std::string& owner) {
+// The DATE value of a stored date ("" for none), and in *note the stored
+// text when the date cannot carry all of it.
+std::string exporter::date_value(const unsigned char* chars, int length, const std::string& owner,
+                                 std::string* note) {
   const int n = length_to_zero(chars, length);
   const standard_date d = convert_date(chars, n);
   if (d.phrase) {
     unicode_text stored = decode(chars, n, owner);
     trim_blanks(&stored, false);
-    out_.line(2, "DATE", "(" + value(stored) + ")");
-    return;
+    return "(" + value(stored) + ")";
   }
-  if (!d.value.empty()) out_.line(2, "DATE", d.value);
-  if (d.partial) out_.line(2, "NOTE", "Date as recorded: " + value(decode(chars, n, owner)));
+  if (d.partial) *note = "Date as recorded: " + value(decode(chars, n, owner));
+  return d.value;
 }
 
 // An event from its place record, or for birth and death from the
@@ -209,15 +212,17 @@ void exporter::write_event(const char* tag, int link, const text<11>* own_date,
   if (date < 1 && place < 1 && own < 1) return;
 
   out_.line(1, tag);
-  if (date >= 1)
-    write_date_lines(where_.date_chars(), date, owner);
-  else if (own >= 1)
-    write_date_lines(own_date->chars(), own, owner);
+  std::string date_note, other_date_note;
+  const std::string when = date >= 1   ? date_value(where_.date_chars(), date, owner, &date_note)
+                           : own >= 1 ? date_value(own_date->chars(), own, owner, &date_note)
+                                      : std::string();
+  if (!when.empty()) out_.line(2, "DATE", when);
   if (place >= 1) {
     unicode_text t = decode(where_.place_chars(), place, owner);
     trim_blanks(&t, false);
     if (!t.empty()) out_.line(2, "PLAC", value(t));
   }
+  if (!date_note.empty()) out_.line(2, "NOTE", date_note);
   if (date >= 1 && own >= 1 &&
       !(own == date && std::equal(own_date->chars(), own_date->chars() + own, where_.date_chars())))
     out_.line(2, "NOTE", "Date also recorded as " + value(decode(own_date->chars(), own, owner)));
@@ -234,8 +239,8 @@ void exporter::write_notes(int first, const std::string& owner) {
   visited_.start();
   for (int k = first; k >= 0; k = jottings_.next_entry) {
     if (!visited_.first_visit(k)) {
-      log_.repair(owner + ": the note leads back to its line " + number(k) +
-                  " (note record " + number(k + 1LL) + "); it ends there");
+      log_.repair(owner + ": the note leads back to note record " + number(k + 1LL) +
+                  "; it ends there");
       break;
     }
     if (!fetch_record(db_.notes, k, &jottings_)) {

@@ -40,7 +40,7 @@ char32_t to_upper(char32_t c) {
   return char32_t(unicode_locale() ? towupper_l(wint_t(c), unicode_locale()) : towupper(wint_t(c)));
 }
 
-bool starts_word_part(char32_t c) { return c == '-' || c == '\'' || c == 0x2019; }
+bool starts_word_part(char32_t c) { return c == '-' || c == '\'' || c == 0x2019 || c == '/'; }
 
 // One byte of the page through iconv, as a code point.
 char32_t decode_with_iconv(iconv_t cd, unsigned char byte) {

@@ -57,8 +57,8 @@ class code_page_decoder {
 void trim_blanks(unicode_text* t, bool collapse);
 
 // Each word with no lower-case letter in title case: its first letter in
-// upper case and the rest in lower, upper case again after a hyphen or an
-// apostrophe and after a leading "Mc" ("MCDONALD" McDonald, "O'NEIL"
+// upper case and the rest in lower, upper case again after a hyphen, an
+// apostrophe or a slash and after a leading "Mc" ("MCDONALD" McDonald, "O'NEIL"
 // O'Neil). A word that has a lower-case letter is left as typed ("van",
 // "MacLeod"); a lower-case letter whose capital the code page lacks does
 // not count, since a name typed in capitals had to have it so ("ô" in

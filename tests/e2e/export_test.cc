@@ -45,11 +45,10 @@ std::string records(const std::string& ged) {
   return ged.substr(begin + 1, end - begin - 1);
 }
 
-std::string summary(int persons, int families, int notes, int repairs,
-                    const std::string& code_page = "437: no characters outside ASCII") {
-  return std::to_string(persons) + " persons, " + std::to_string(families) + " families, " +
-         std::to_string(notes) + " note lines, " + std::to_string(repairs) + " repairs\ncode page " +
-         code_page + "\n";
+std::string summary(int persons, int families, int notes, int repairs) {
+  return std::to_string(persons) + " persons, " + std::to_string(families) +
+         (families == 1 ? " family, " : " families, ") + std::to_string(notes) + " note lines, " +
+         std::to_string(repairs) + " repairs\ncode page 437: no characters outside ASCII\n";
 }
 
 database_builder couple_with_child() {

@@ -1,0 +1,374 @@
+// tests/e2e/export_records_test.cc
+// What dezuruvi-export writes for each kind of record: names, sex, events
+// and dates, notes, families, and the links it mends in a damaged
+// database, with the repair lines it reports. Each case is a small
+// database; the records and the report are compared byte for byte.
+#include "tests/fixture/program_test.h"
+
+namespace {
+
+struct record_case {
+  const char* what;
+  void (*build)(database_builder& db);
+  const char* records;  // from the first record to the trailer
+  const char* repairs;  // the report's lines before the summary
+};
+
+std::string records_of(const std::string& ged) {
+  std::size_t begin = ged.find("\n0 @I");
+  if (begin == std::string::npos) begin = ged.find("\n0 @F");
+  if (begin == std::string::npos) begin = ged.find("\n0 TRLR");
+  const std::size_t end = ged.rfind("0 TRLR\n");
+  if (begin == std::string::npos || end == std::string::npos || end < begin) return "<no records>";
+  return ged.substr(begin + 1, end - begin - 1);
+}
+
+// The report without its two summary lines.
+std::string repairs_of(const std::string& err) {
+  std::size_t end = err.size();
+  for (int i = 0; i < 3 && end > 0; ++i) end = err.rfind('\n', end - 1);
+  return end == std::string::npos ? "" : err.substr(0, end + 1);
+}
+
+void check(const record_case& c, const std::vector<std::string>& args = {}) {
+  SCOPED_TRACE(c.what);
+  scratch_dir here;
+  database_builder db;
+  c.build(db);
+  ASSERT_TRUE(write_database(here.path(), db.files()));
+  const program_run r = run_export(here.path(), args);
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(c.records, records_of(r.out));
+  EXPECT_EQ(c.repairs, repairs_of(r.err));
+}
+
+person_values named(const char* given, const char* surname, char gender = 'M') {
+  person_values p;
+  p.given_1 = given;
+  p.surname = surname;
+  p.gender = gender;
+  return p;
+}
+
+}  // namespace
+
+TEST(export_records, names_and_sex) {
+  static const record_case cases[] = {
+      {"given names and surname",
+       [](database_builder& db) {
+         person_values p = named("JOHN", "SMITH");
+         p.given_2 = "HENRY";
+         db.add_person(p);
+       },
+       "0 @I1@ INDI\n1 NAME John Henry /Smith/\n2 GIVN John Henry\n2 SURN Smith\n1 SEX M\n", ""},
+      {"a maiden name, and the married surname as a second name",
+       [](database_builder& db) {
+         person_values p = named("ANNE", "SMITH", 'F');
+         p.maiden_name = "DE LA MARE";
+         db.add_person(p);
+       },
+       "0 @I1@ INDI\n1 NAME Anne /De La Mare/\n2 GIVN Anne\n2 SURN De La Mare\n"
+       "1 NAME Anne /Smith/\n2 GIVN Anne\n2 SURN Smith\n2 TYPE married\n1 SEX F\n",
+       ""},
+      {"a maiden name equal to the surname",
+       [](database_builder& db) {
+         person_values p = named("ANNE", "SMITH", 'f');
+         p.maiden_name = "SMITH";
+         db.add_person(p);
+       },
+       "0 @I1@ INDI\n1 NAME Anne /Smith/\n2 GIVN Anne\n2 SURN Smith\n1 SEX F\n", ""},
+      {"a title is the name's prefix",
+       [](database_builder& db) {
+         person_values p = named("THOMAS", "MCDONALD", 'm');
+         p.title = "CAPT.";
+         db.add_person(p);
+       },
+       "0 @I1@ INDI\n1 NAME Thomas /McDonald/\n2 NPFX Capt.\n2 GIVN Thomas\n2 SURN McDonald\n"
+       "1 SEX M\n",
+       ""},
+      {"a title alone, no name, a given name alone, a surname alone",
+       [](database_builder& db) {
+         person_values p = named("", "", 'X');
+         p.title = "REV DR";
+         db.add_person(p);
+         db.add_person(named("", "", ' '));
+         db.add_person(named(" MARY  ANN", ""));
+         person_values q = named("", "SMITH");
+         q.given_2 = "HUGH";
+         db.add_person(q);
+       },
+       "0 @I1@ INDI\n1 NAME //\n2 NPFX Rev Dr\n1 SEX U\n"
+       "0 @I2@ INDI\n1 SEX U\n"
+       "0 @I3@ INDI\n1 NAME Mary Ann\n2 GIVN Mary Ann\n1 SEX M\n"
+       "0 @I4@ INDI\n1 NAME Hugh /Smith/\n2 GIVN Hugh\n2 SURN Smith\n1 SEX M\n",
+       ""},
+      {"a slash leaves the NAME line, an @ is doubled, a pointer's look is broken",
+       [](database_builder& db) {
+         db.add_person(named("JOHN", "SMITH/JONES"));
+         db.add_person(named("@BOB@", ""));
+         db.add_person(named("AL@N", "O'NEIL"));
+       },
+       "0 @I1@ INDI\n1 NAME John /SmithJones/\n2 GIVN John\n2 SURN Smith/Jones\n1 SEX M\n"
+       "0 @I2@ INDI\n1 NAME \xe2\x80\x8b@@Bob@@\n2 GIVN \xe2\x80\x8b@@Bob@@\n1 SEX M\n"
+       "0 @I3@ INDI\n1 NAME Al@@n /O'Neil/\n2 GIVN Al@@n\n2 SURN O'Neil\n1 SEX M\n",
+       ""},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(export_records, accented_names_in_each_code_page) {
+  static const struct {
+    const char* page;
+    const char* surname;
+    const char* name_line;
+    const char* summary;
+  } cases[] = {
+      {"437", "M\x9aLLER", "1 NAME Hans /M\xc3\xbcller/",
+       "code page 437: 1 character outside ASCII, the first in person 1: M\xc3\x9cLLER\n"},
+      {"850", "\xb7LVAREZ", "1 NAME Hans /\xc3\x80lvarez/",
+       "code page 850: 1 character outside ASCII, the first in person 1: \xc3\x80LVAREZ\n"},
+      {"1252", "\x8a" "AFR\xc1NEK", "1 NAME Hans /\xc5\xa0" "afr\xc3\xa1nek/",
+       "code page 1252: 2 characters outside ASCII, the first in person 1: \xc5\xa0" "AFR\xc3\x81NEK\n"},
+      {"8859-1", "M\xdcLLER", "1 NAME Hans /M\xc3\xbcller/",
+       "code page 8859-1: 1 character outside ASCII, the first in person 1: M\xc3\x9cLLER\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    scratch_dir here;
+    database_builder db;
+    db.add_person(named("HANS", c.surname));
+    ASSERT_TRUE(write_database(here.path(), db.files()));
+    const program_run r = run_export(here.path(), {"--code-page", c.page});
+    EXPECT_EQ(0, r.status);
+    EXPECT_NE(std::string::npos, r.out.find(std::string("\n") + c.name_line + "\n")) << r.out;
+    EXPECT_EQ(std::string("1 person, 0 families, 0 note lines, 0 repairs\n") + c.summary, r.err);
+  }
+}
+
+TEST(export_records, events_and_dates) {
+  static const record_case cases[] = {
+      {"a birth from its place record, a death from the person's own date",
+       [](database_builder& db) {
+         person_values p = named("JO", "X");
+         p.birth = db.add_place("12/03/1900", "  London ");
+         p.date_death = "05/06/1961";
+         db.add_person(p);
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE 12 MAR 1900\n2 PLAC London\n1 DEAT\n2 DATE 5 JUN 1961\n",
+       ""},
+      {"two different dates: the place record's wins, the other stays in a note",
+       [](database_builder& db) {
+         person_values p = named("JO", "X");
+         p.birth = db.add_place("12/03/1900", "");
+         p.date_birth = "13/03/1900";
+         p.death = db.add_place("01/02/1950", "Leith");
+         p.date_death = "01/02/1950";
+         db.add_person(p);
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE 12 MAR 1900\n2 NOTE Date also recorded as 13/03/1900\n"
+       "1 DEAT\n2 DATE 1 FEB 1950\n2 PLAC Leith\n",
+       ""},
+      {"what a date cannot carry goes into a note; a date that says nothing leaves the tag",
+       [](database_builder& db) {
+         person_values p = named("JO", "X");
+         p.christening = db.add_place("12/??/1910", "St Mary's");
+         p.date_death = "??/??/????";
+         p.burial = db.add_place("", "Old Kirk");
+         p.date_birth = "31/09/1823";
+         db.add_person(p);
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE SEP 1823\n2 NOTE Date as recorded: 31/09/1823\n"
+       "1 CHR\n2 DATE 1910\n2 PLAC St Mary's\n2 NOTE Date as recorded: 12/??/1910\n"
+       "1 DEAT\n1 BURI\n2 PLAC Old Kirk\n",
+       ""},
+      {"ranges and phrases",
+       [](database_builder& db) {
+         person_values p = named("JO", "X");
+         p.date_birth = "??/??/18??";
+         p.date_death = "12/11/????";
+         p.burial = db.add_place("about 19x0", "");
+         db.add_person(p);
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE BET 1800 AND 1899\n1 DEAT\n2 DATE (12 NOV)\n1 BURI\n2 DATE (about 19x0)\n",
+       ""},
+      {"an event link past the end of the place file",
+       [](database_builder& db) {
+         person_values p = named("JO", "X");
+         p.birth = 900;
+         p.date_birth = "01/01/1900";
+         p.burial = 901;
+         db.add_person(p);
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n1 BIRT\n2 DATE 1 JAN 1900\n",
+       "person 1: birth link 900 is past the end of zelplace.dta; dropped\n"
+       "person 1: burial link 901 is past the end of zelplace.dta; dropped\n"},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(export_records, notes) {
+  static const record_case cases[] = {
+      {"a chain of lines, an empty one among them, blanks kept",
+       [](database_builder& db) {
+         person_values p = named("JO", "X");
+         p.notes = db.add_note_chain({"", "  Engine fitter.", "Served 1899-1902.  "});
+         db.add_person(p);
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "1 NOTE\n2 CONT   Engine fitter.\n2 CONT Served 1899-1902.  \n",
+       ""},
+      {"a note of blanks only is no note; one that looks like a pointer stays text",
+       [](database_builder& db) {
+         person_values p = named("JO", "X");
+         p.notes = db.add_note_chain({"   ", ""});
+         db.add_person(p);
+         p.notes = db.add_note_chain({"@N1@", "mail@home"});
+         db.add_person(p);
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "0 @I2@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "1 NOTE \xe2\x80\x8b@@N1@@\n2 CONT mail@@home\n",
+       ""},
+      {"a chain that loops, and one that runs past the end of the file",
+       [](database_builder& db) {
+         person_values p = named("JO", "X");
+         p.notes = db.add_note("first", 1);
+         db.add_note("second", 0);
+         db.add_person(p);
+         p.notes = db.add_note("only", 700);
+         db.add_person(p);
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n1 NOTE first\n2 CONT second\n"
+       "0 @I2@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n1 NOTE only\n",
+       "person 1: the note leads back to note record 1; it ends there\n"
+       "person 2: note link 700 is past the end of zelnotes.dta; the note ends there\n"},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+TEST(export_records, families) {
+  static const record_case cases[] = {
+      {"a couple, a child, the marriage, divorce flags",
+       [](database_builder& db) {
+         const int john = db.add_person(named("JOHN", "SMITH"));
+         const int mary = db.add_person(named("MARY", "SMITH", 'F'));
+         const int ann = db.add_person(named("ANN", "SMITH", 'F'));
+         db.add_child(db.marry(john, mary, db.add_place("18/06/1865", "Inverness"), 'Y'), ann);
+         db.marry(-1, -1, -1, 'y');
+         db.marry(-1, -1, db.add_place("", ""), 'N');
+       },
+       "0 @I1@ INDI\n1 NAME John /Smith/\n2 GIVN John\n2 SURN Smith\n1 SEX M\n1 FAMS @F1@\n"
+       "0 @I2@ INDI\n1 NAME Mary /Smith/\n2 GIVN Mary\n2 SURN Smith\n1 SEX F\n1 FAMS @F1@\n"
+       "0 @I3@ INDI\n1 NAME Ann /Smith/\n2 GIVN Ann\n2 SURN Smith\n1 SEX F\n1 FAMC @F1@\n"
+       "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n"
+       "1 MARR\n2 DATE 18 JUN 1865\n2 PLAC Inverness\n1 DIV\n"
+       "0 @F2@ FAM\n1 DIV\n0 @F3@ FAM\n",
+       ""},
+      {"husband and wife links that cannot stand",
+       [](database_builder& db) {
+         db.add_person(named("JOHN", "X"));
+         db.add_person(named("MARY", "X", 'F'));
+         db.add_person(named("ALEX", "X", 'F'));
+         db.add_person(named("PAT", "X", '?'));
+         db.marry(2, 1);  // a husband whose sex is F
+         db.marry(3, 3);  // one person as both; the chain then loops
+         marriage_values m;
+         m.spouse_male = 900;
+         db.add_marriage(m);
+       },
+       "0 @I1@ INDI\n1 NAME John /X/\n2 GIVN John\n2 SURN X\n1 SEX M\n"
+       "0 @I2@ INDI\n1 NAME Mary /X/\n2 GIVN Mary\n2 SURN X\n1 SEX F\n1 FAMS @F1@\n"
+       "0 @I3@ INDI\n1 NAME Alex /X/\n2 GIVN Alex\n2 SURN X\n1 SEX F\n"
+       "0 @I4@ INDI\n1 NAME Pat /X/\n2 GIVN Pat\n2 SURN X\n1 SEX U\n1 FAMS @F2@\n"
+       "0 @F1@ FAM\n1 WIFE @I2@\n0 @F2@ FAM\n1 HUSB @I4@\n0 @F3@ FAM\n",
+       "family 1: husband link 2 names person 3, whose sex is F; dropped\n"
+       "family 2: wife link 3 names person 4, already the husband in family 2; dropped\n"
+       "family 3: husband link 900 is past the end of zelpers.dta; dropped\n"
+       "person 4: the chain of marriages leads back to family 2; it ends there\n"},
+      {"chains of children that loop, run past the end, or miss a child",
+       [](database_builder& db) {
+         db.add_person(named("DAD", "X"));
+         db.add_person(named("MUM", "X", 'F'));
+         for (const char* kid : {"ONE", "TWO", "THREE", "FOUR", "ORPHAN"}) db.add_person(named(kid, "X"));
+         const int f = db.marry(0, 1);
+         db.add_child(f, 2);
+         db.add_child(f, 3);
+         db.person(3).next_sibling = 2;  // back to the first child
+         db.person(4).childs_family = f;  // not in the chain
+         marriage_values m;
+         m.child_1 = 5;
+         db.add_marriage(m);
+         db.person(5).childs_family = 1;
+         db.person(5).next_sibling = 950;
+         m.child_1 = 3;  // a second family's chain through the first one's children
+         db.add_marriage(m);
+         db.person(6).childs_family = 800;
+       },
+       "0 @I1@ INDI\n1 NAME Dad /X/\n2 GIVN Dad\n2 SURN X\n1 SEX M\n1 FAMS @F1@\n"
+       "0 @I2@ INDI\n1 NAME Mum /X/\n2 GIVN Mum\n2 SURN X\n1 SEX F\n1 FAMS @F1@\n"
+       "0 @I3@ INDI\n1 NAME One /X/\n2 GIVN One\n2 SURN X\n1 SEX M\n1 FAMC @F1@\n1 FAMC @F3@\n"
+       "0 @I4@ INDI\n1 NAME Two /X/\n2 GIVN Two\n2 SURN X\n1 SEX M\n1 FAMC @F1@\n1 FAMC @F3@\n"
+       "0 @I5@ INDI\n1 NAME Three /X/\n2 GIVN Three\n2 SURN X\n1 SEX M\n1 FAMC @F1@\n"
+       "0 @I6@ INDI\n1 NAME Four /X/\n2 GIVN Four\n2 SURN X\n1 SEX M\n1 FAMC @F2@\n"
+       "0 @I7@ INDI\n1 NAME Orphan /X/\n2 GIVN Orphan\n2 SURN X\n1 SEX M\n"
+       "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n1 CHIL @I4@\n1 CHIL @I5@\n"
+       "0 @F2@ FAM\n1 CHIL @I6@\n"
+       "0 @F3@ FAM\n1 CHIL @I4@\n1 CHIL @I3@\n",
+       "family 1: the chain of children leads back to person 3; it ends there\n"
+       "family 1: person 5 names it as its parents' family, but its chain of children does not "
+       "reach that person; added\n"
+       "family 2: person 6's sibling link 950 is past the end of zelpers.dta; the chain of "
+       "children ends there\n"
+       "family 3: the chain of children leads back to person 4; it ends there\n"
+       "person 7: parents' family link 800 is past the end of zelmarr.dta; dropped\n"},
+      {"chains of marriages that miss a family or name the wrong one",
+       [](database_builder& db) {
+         db.add_person(named("HUGH", "X"));
+         db.add_person(named("JEAN", "X", 'F'));
+         db.add_person(named("KATE", "X", 'F'));
+         db.add_person(named("IAN", "X"));
+         db.marry(0, 1);
+         marriage_values m;
+         m.spouse_male = 0;  // not on Hugh's chain
+         m.spouse_female = 2;
+         db.person(2).family_num = db.add_marriage(m);
+         m.spouse_male = 3;
+         m.spouse_female = -1;
+         db.marriage(0).next_wed_hers = db.add_marriage(m);  // Jean's chain goes astray
+         db.person(3).family_num = 900;
+       },
+       "0 @I1@ INDI\n1 NAME Hugh /X/\n2 GIVN Hugh\n2 SURN X\n1 SEX M\n1 FAMS @F1@\n1 FAMS @F2@\n"
+       "0 @I2@ INDI\n1 NAME Jean /X/\n2 GIVN Jean\n2 SURN X\n1 SEX F\n1 FAMS @F1@\n"
+       "0 @I3@ INDI\n1 NAME Kate /X/\n2 GIVN Kate\n2 SURN X\n1 SEX F\n1 FAMS @F2@\n"
+       "0 @I4@ INDI\n1 NAME Ian /X/\n2 GIVN Ian\n2 SURN X\n1 SEX M\n1 FAMS @F3@\n"
+       "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n0 @F2@ FAM\n1 HUSB @I1@\n1 WIFE @I3@\n"
+       "0 @F3@ FAM\n1 HUSB @I4@\n",
+       "person 1: a spouse in family 2, which the person's chain of marriages does not reach; added\n"
+       "person 2: marriage link 2 names family 3, which has another husband and wife; dropped\n"
+       "person 4: marriage link 900 is past the end of zelmarr.dta; dropped\n"
+       "person 4: a spouse in family 3, which the person's chain of marriages does not reach; added\n"},
+      {"records the control record does not count",
+       [](database_builder& db) {
+         db.add_person(named("AL", "X"));
+         db.add_person(named("BO", "X"));
+         person_values c = named("CY", "X", 'F');
+         c.person_num = 5;
+         db.add_person(c);
+         db.marry(0, 2);
+         db.marry(1, -1);
+         db.control_person = 3;
+         db.control_marriage = 1;
+       },
+       "0 @I1@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n1 FAMS @F1@\n"
+       "0 @I2@ INDI\n1 NAME Bo /X/\n2 GIVN Bo\n2 SURN X\n1 SEX M\n"
+       "0 @F1@ FAM\n1 HUSB @I1@\n",
+       "family 1: wife link 2 names person record 3, after the last person exported (2); dropped\n"
+       "person 2: marriage link 1 names marriage record 2, past the 1 that the control record "
+       "counts; dropped\n"},
+  };
+  for (const auto& c : cases) check(c);
+}
