@@ -59,17 +59,16 @@ class exporter {
   notes jottings_{};
   chain_guard visited_;
   std::string value_;  // reused for every value, so no line allocates
+  std::string first_owner_;  // of the first text decoded outside ASCII
 };
 
+// The first text outside ASCII is named in the summary as it is written,
+// so a user can tell at a glance whether the code page was the right one.
 unicode_text exporter::decode(const unsigned char* chars, int length, const std::string& owner) {
   unicode_text t;
   const long long before = decoder_.non_ascii();
   decoder_.decode(chars, length, &t);
-  if (decoder_.non_ascii() != before && summary_.first_non_ascii.empty()) {
-    std::string utf8;
-    for (int i = 0; i < t.length; ++i) append_utf8(t.chars[i], &utf8);
-    summary_.first_non_ascii = owner + ": " + utf8;
-  }
+  if (decoder_.non_ascii() != before && first_owner_.empty()) first_owner_ = owner;
   return t;
 }
 
@@ -92,6 +91,13 @@ const std::string& exporter::value(const unicode_text& t) {
   value_.clear();
   append_escaped_utf8(t, &value_);
   keep_from_reading_as_pointer(&value_);
+  if (!first_owner_.empty() && summary_.first_non_ascii.empty()) {
+    for (const char c : value_)
+      if ((unsigned char)c >= 0x80) {
+        summary_.first_non_ascii = first_owner_ + ": " + value_;
+        break;
+      }
+  }
   return value_;
 }
 

@@ -124,13 +124,13 @@ TEST(export_records, accented_names_in_each_code_page) {
     const char* summary;
   } cases[] = {
       {"437", "M\x9aLLER", "1 NAME Hans /M\xc3\xbcller/",
-       "code page 437: 1 character outside ASCII, the first in person 1: M\xc3\x9cLLER\n"},
+       "code page 437: 1 character outside ASCII, the first in person 1: M\xc3\xbcller\n"},
       {"850", "\xb7LVAREZ", "1 NAME Hans /\xc3\x80lvarez/",
-       "code page 850: 1 character outside ASCII, the first in person 1: \xc3\x80LVAREZ\n"},
+       "code page 850: 1 character outside ASCII, the first in person 1: \xc3\x80lvarez\n"},
       {"1252", "\x8a" "AFR\xc1NEK", "1 NAME Hans /\xc5\xa0" "afr\xc3\xa1nek/",
-       "code page 1252: 2 characters outside ASCII, the first in person 1: \xc5\xa0" "AFR\xc3\x81NEK\n"},
+       "code page 1252: 2 characters outside ASCII, the first in person 1: \xc5\xa0" "afr\xc3\xa1nek\n"},
       {"8859-1", "M\xdcLLER", "1 NAME Hans /M\xc3\xbcller/",
-       "code page 8859-1: 1 character outside ASCII, the first in person 1: M\xc3\x9cLLER\n"},
+       "code page 8859-1: 1 character outside ASCII, the first in person 1: M\xc3\xbcller\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);

@@ -32,6 +32,17 @@ def _wait_for(session, pattern, seconds):
     raise RuntimeError("LifeLines did not show %r; the screen:\n%s" % (pattern, _screen(session)))
 
 
+def _press(session, key, pattern, seconds):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        _keys(session, key)
+        try:
+            return _wait_for(session, pattern, 3)
+        except RuntimeError:
+            continue
+    raise RuntimeError("LifeLines did not show %r; the screen:\n%s" % (pattern, _screen(session)))
+
+
 def load(ged_path, work, seconds=120):
     """Loads ged_path into a new LifeLines database under work.
 
@@ -51,22 +62,22 @@ def load(ged_path, work, seconds=120):
                    check=True, env=env)
     try:
         _wait_for(session, r"create a database there", seconds)
-        _keys(session, "y")
-        _wait_for(session, r"Miscellaneous utilities", seconds)
-        _keys(session, "u")
-        _wait_for(session, r"Read in data from a GEDCOM file", seconds)
-        _keys(session, "r")
-        time.sleep(0.3)
-        _keys(session, os.path.abspath(ged_path), "Enter")
+        # A key typed while LifeLines is still busy can be lost, so each one
+        # is typed again until the screen it leads to shows.
+        _press(session, "y", r"Miscellaneous utilities", seconds)
+        _press(session, "u", r"Read in data from a GEDCOM file", seconds)
+        _press(session, "r", r"enter file name", seconds)
+        _keys(session, "-l", os.path.abspath(ged_path))
+        _keys(session, "Enter")
         deadline = time.time() + seconds
         while True:
             screen = _screen(session)
-            if re.search(r"original keys|\(yes\) or n \(no\)", screen) and "Strike any key" not in screen:
-                _keys(session, "y")
-                time.sleep(0.3)
-                continue
             if "Strike any key" in screen:
                 break
+            if re.search(r"original keys", screen):
+                _keys(session, "y")
+                time.sleep(0.5)
+                continue
             if time.time() > deadline:
                 raise RuntimeError("LifeLines did not finish reading; the screen:\n" + screen)
             time.sleep(0.2)

@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""Three real genealogy readers take what dezuruvi-export writes.
+
+Exports the sample database and two generated ones (a consistent tree with
+names typed in code page 437, and the same tree damaged), then:
+- Gedcom.pm's 5.5.1 grammar validates each file with no message at all;
+- Gramps imports each with "No errors detected", and its exported XML holds
+  every name (a married name as a second name of type Married Name, the
+  title as the name's title), sex, event (a date with a year as a real
+  date, never as text; the place), note, and family (father, mother and
+  children in order, a Divorce event exactly where the file has DIV);
+- LifeLines loads each with no error and no warning but "Family has no
+  members", and counts the persons and families the file holds.
+
+usage: export_readers.py DEZURUVI_EXPORT MAKE_SAMPLE MAKE_EXPORT_TREES
+
+Exits 77 (skipped) when a reader is not installed, except under CI, where
+the test must run.
+"""
+
+import gzip
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lifelines  # noqa: E402
+
+SKIPPED = 77
+HERE = os.path.dirname(os.path.abspath(__file__))
+EVENT_TYPES = {"BIRT": "Birth", "CHR": "Christening", "DEAT": "Death", "BURI": "Burial",
+               "MARR": "Marriage", "DIV": "Divorce"}
+
+
+def unescape(value):
+    return value.replace("@@", "@")
+
+
+def parse_export(text):
+    """Our file's persons and families, as the readers should show them."""
+    persons, families = {}, {}
+    record = name = event = note = None
+    for line in text.split("\n"):
+        if not line:
+            continue
+        level, _, rest = line.partition(" ")
+        level = int(level)
+        if level == 0:
+            name = event = note = None
+            m = re.match(r"@([IF])(\d+)@ (INDI|FAM)$", rest)
+            record = None
+            if m and m.group(1) == "I":
+                record = persons.setdefault(int(m.group(2)), {"names": [], "events": [], "notes": []})
+            elif m:
+                record = families.setdefault(int(m.group(2)), {"children": [], "events": []})
+            continue
+        if record is None:
+            continue
+        tag, _, value = rest.partition(" ")
+        value = unescape(value)
+        if level == 1:
+            name = event = note = None
+            if tag == "NAME":
+                name = {"given": "", "surname": "", "title": "", "type": ""}
+                record["names"].append(name)
+            elif tag == "SEX":
+                record["sex"] = value
+            elif tag in EVENT_TYPES:
+                event = {"tag": tag, "date": None, "place": None}
+                record["events"].append(event)
+            elif tag == "NOTE":
+                note = [value]
+                record["notes"].append(note)
+            elif tag in ("HUSB", "WIFE"):
+                record[tag] = int(value.strip("@I"))
+            elif tag == "CHIL":
+                record["children"].append(int(value.strip("@I")))
+        elif level == 2:
+            if name is not None:
+                key = {"GIVN": "given", "SURN": "surname", "NPFX": "title", "TYPE": "type"}.get(tag)
+                if key:
+                    name[key] = value
+            elif event is not None and tag == "DATE":
+                event["date"] = value
+            elif event is not None and tag == "PLAC":
+                event["place"] = value
+            elif note is not None and tag == "CONT":
+                note.append(value)
+    return persons, families
+
+
+def check_gramps(ged_text, xml_text, problems):
+    persons, families = parse_export(ged_text)
+    root = ET.fromstring(xml_text)
+    ns = {"g": root.tag[1:].split("}")[0]}  # the namespace of this Gramps version
+    by_handle = {e.get("handle"): e for e in root.iter() if e.get("handle")}
+
+    def number(element):
+        return int(re.sub(r"\D", "", element.get("id")))
+
+    def events_of(element):
+        found = []
+        for ref in element.iterfind("g:eventref", ns):
+            e = by_handle[ref.get("hlink")]
+            place = None
+            if e.find("g:place", ns) is not None:
+                p = by_handle[e.find("g:place", ns).get("hlink")]
+                place = p.find("g:pname", ns).get("value")
+            date = "none"
+            for kind in ("dateval", "daterange", "datespan", "datestr"):
+                d = e.find("g:" + kind, ns)
+                if d is not None:
+                    date = kind
+            found.append((e.findtext("g:type", "", ns), date, place))
+        return found
+
+    def expected_events(ours):
+        want = []
+        for e in ours["events"]:
+            has_year = e["date"] is not None and not e["date"].startswith("(")
+            date = "real" if has_year else ("datestr" if e["date"] else "none")
+            want.append((EVENT_TYPES[e["tag"]], date, e["place"]))
+        return want
+
+    def real(events):
+        return [(t, "real" if d in ("dateval", "daterange") else d, p) for t, d, p in events]
+
+    theirs = {number(p): p for p in root.iterfind("g:people/g:person", ns)}
+    if sorted(theirs) != sorted(persons):
+        problems.append("persons: wrote %d, Gramps has %d" % (len(persons), len(theirs)))
+    for n, ours in persons.items():
+        p = theirs.get(n)
+        if p is None:
+            continue
+        got = [{"given": nm.findtext("g:first", "", ns), "surname": nm.findtext("g:surname", "", ns),
+                "title": nm.findtext("g:title", "", ns), "type": nm.get("type")}
+               for nm in p.iterfind("g:name", ns)]
+        want = [{"given": nm["given"], "surname": nm["surname"], "title": nm["title"],
+                 "type": "Married Name" if nm["type"] == "married" else "Birth Name"}
+                for nm in ours["names"]]
+        if got != want:
+            problems.append("person @I%d@: names %r arrived as %r" % (n, want, got))
+        if p.findtext("g:gender", "", ns) != ours.get("sex"):
+            problems.append("person @I%d@: sex %r arrived as %r" % (n, ours.get("sex"), p.findtext("g:gender", "", ns)))
+        if real(events_of(p)) != expected_events(ours):
+            problems.append("person @I%d@: events %r arrived as %r" % (n, expected_events(ours), events_of(p)))
+        notes = [by_handle[r.get("hlink")].findtext("g:text", "", ns) for r in p.iterfind("g:noteref", ns)]
+        if notes != ["\n".join(lines) for lines in ours["notes"]]:
+            problems.append("person @I%d@: notes %r arrived as %r" % (n, ours["notes"], notes))
+
+    theirs = {number(f): f for f in root.iterfind("g:families/g:family", ns)}
+    if sorted(theirs) != sorted(families):
+        problems.append("families: wrote %d, Gramps has %d" % (len(families), len(theirs)))
+    for n, ours in families.items():
+        f = theirs.get(n)
+        if f is None:
+            continue
+
+        def person(tag):
+            ref = f.find(tag, ns)
+            return number(by_handle[ref.get("hlink")]) if ref is not None else None
+
+        got = (person("g:father"), person("g:mother"),
+               [number(by_handle[c.get("hlink")]) for c in f.iterfind("g:childref", ns)])
+        want = (ours.get("HUSB"), ours.get("WIFE"), ours["children"])
+        if got != want:
+            problems.append("family @F%d@: father, mother, children %r arrived as %r" % (n, want, got))
+        if real(events_of(f)) != expected_events(ours):
+            problems.append("family @F%d@: events %r arrived as %r" % (n, expected_events(ours), events_of(f)))
+    return len(persons), len(families)
+
+
+def run_gramps(ged, work, problems, label):
+    home = os.path.join(work, "gramps-home")
+    os.makedirs(home)
+    env = dict(os.environ, GRAMPSHOME=home, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    env.pop("DISPLAY", None)
+    result = subprocess.run(["gramps", "-y", "-q", "-i", ged, "-e", "out.gramps"], cwd=work, env=env,
+                            capture_output=True, text=True, timeout=300)
+    exported = os.path.join(work, "out.gramps")
+    if result.returncode != 0 or not os.path.exists(exported):
+        problems.append("%s: Gramps failed (%d): %s" % (label, result.returncode, result.stderr))
+        return
+    m = re.search(r"GEDCOM import report: (.*?)\n(?=Exporting:)", result.stderr, re.S)
+    if not m or m.group(1).strip() != "No errors detected":
+        problems.append("%s: Gramps reported: %s" % (label, m.group(1).strip() if m else result.stderr))
+    with open(ged, encoding="utf-8") as f:
+        ged_text = f.read()
+    with gzip.open(exported, "rt", encoding="utf-8") as f:
+        xml_text = f.read()
+    before = len(problems)
+    counts = check_gramps(ged_text, xml_text, [])
+    sub = []
+    check_gramps(ged_text, xml_text, sub)
+    problems.extend("%s: Gramps: %s" % (label, p) for p in sub)
+    print("%s: Gramps: %d persons, %d families %s" % ((label,) + counts + ("arrived" if len(problems) == before else "PROBLEMS",)))
+
+
+def run_gedcom_pm(ged, problems, label):
+    result = subprocess.run(["perl", os.path.join(HERE, "gedcom_validate.pl"), ged],
+                            capture_output=True, text=True, timeout=300)
+    if result.returncode != 0:
+        problems.append("%s: Gedcom.pm: %s%s" % (label, result.stdout, result.stderr))
+    print("%s: Gedcom.pm: %s" % (label, result.stdout.strip().splitlines()[-1] if result.stdout else "?"))
+
+
+def run_lifelines(ged, work, problems, label):
+    persons, families = parse_export(open(ged, encoding="utf-8").read())
+    counts, log = lifelines.load(ged, work)
+    warnings = [l for l in log.splitlines() if l.strip() and "Family has no members" not in l]
+    if counts["Errors"] != 0 or not counts["loaded"] or warnings:
+        problems.append("%s: LifeLines: %r %s" % (label, counts, log))
+    if (counts["Persons"], counts["Families"]) != (len(persons), len(families)):
+        problems.append("%s: LifeLines counts %r for %d persons and %d families"
+                        % (label, counts, len(persons), len(families)))
+    print("%s: LifeLines: %d persons, %d families, %d errors, %d warnings"
+          % (label, counts["Persons"] or 0, counts["Families"] or 0, counts["Errors"] or 0, counts["Warnings"] or 0))
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__)
+        return 2
+    export, make_sample, make_trees = (os.path.abspath(a) for a in sys.argv[1:])
+    missing = [name for name, found in (("gramps", shutil.which("gramps")), ("llines", shutil.which("llines")),
+                                        ("tmux", shutil.which("tmux")))
+               if not found]
+    if subprocess.run(["perl", "-MGedcom", "-e", "1"], capture_output=True).returncode != 0:
+        missing.append("Gedcom.pm")
+    if missing:
+        if os.environ.get("CI"):
+            print("FAILED: %s not installed, and under CI this test must run" % ", ".join(missing))
+            return 1
+        print("SKIPPED: %s not installed (apt-get install gramps lifelines tmux libgedcom-perl)" % ", ".join(missing))
+        return SKIPPED
+    problems = []
+    with tempfile.TemporaryDirectory(prefix="dezuruvi-readers-") as work:
+        for label, command in (("sample", [make_sample]), ("consistent", [make_trees, "consistent"]),
+                               ("damaged", [make_trees, "damaged"])):
+            directory = os.path.join(work, label)
+            os.makedirs(directory)
+            subprocess.run(command + [directory], check=True, stdout=subprocess.DEVNULL)
+            ged = os.path.join(directory, "family.ged")
+            result = subprocess.run([export, "-o", ged, directory], capture_output=True, text=True)
+            if result.returncode != 0:
+                problems.append("%s: the export failed: %s" % (label, result.stderr))
+                continue
+            print("%s: %s" % (label, result.stderr.strip().splitlines()[-2]))
+            run_gedcom_pm(ged, problems, label)
+            gramps_work = os.path.join(directory, "gramps")
+            os.makedirs(gramps_work)
+            run_gramps(ged, gramps_work, problems, label)
+            lifelines_work = os.path.join(directory, "lifelines")
+            os.makedirs(lifelines_work)
+            run_lifelines(ged, lifelines_work, problems, label)
+    for p in problems:
+        print("problem:", p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
