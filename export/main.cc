@@ -12,12 +12,11 @@
 #include <ctime>
 #include <string>
 
-#include "database/record_file.h"
-#include "database/records.h"
 #include "export/replace_file.h"
 #include "standard/exporter.h"
 #include "standard/lines.h"
 #include "standard/repair_log.h"
+#include "standard/source.h"
 #include "standard/text.h"
 
 namespace {
@@ -95,15 +94,6 @@ std::string file_line_value(const std::string& path) {
   return value;
 }
 
-// Page caches of the record files, as the converter has them.
-constexpr int cached_pages = 16;
-constexpr int page_records = record_file::records_per_page;
-unsigned char place_cache[cached_pages * page_records * place_size];
-unsigned char person_cache[cached_pages * page_records * person_size];
-unsigned char marriage_cache[cached_pages * page_records * marriage_size];
-unsigned char notes_cache[cached_pages * page_records * notes_size];
-unsigned char control_cache[page_records * zelcont_size];
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,28 +143,11 @@ int main(int argc, char** argv) {
   const int dir = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return file_error("open", directory, errno);
 
-  record_file place(place_size, place_cache, sizeof place_cache);
-  record_file persons(person_size, person_cache, sizeof person_cache);
-  record_file marriages(marriage_size, marriage_cache, sizeof marriage_cache);
-  record_file notes(notes_size, notes_cache, sizeof notes_cache);
-  record_file control(zelcont_size, control_cache, sizeof control_cache);
-  const struct {
-    record_file* file;
-    const char* name;
-  } files[] = {{&place, "zelplace.dta"},
-               {&persons, "zelpers.dta"},
-               {&marriages, "zelmarr.dta"},
-               {&notes, "zelnotes.dta"},
-               {&control, "zelcont.dta"}};
-  for (const auto& f : files)
-    if (const int error = f.file->open(f.name, dir)) return file_error("open", path_of(f.name), error);
-
-  // A control file shorter than its record reads as zeros where it ends.
-  unsigned char raw[zelcont_size] = {};
-  control.read_head(raw, sizeof raw);
-  if (control.error() != 0) return file_error("read", path_of("zelcont.dta"), control.error());
-  database_input db{place, persons, marriages, notes, {}};
-  decode_record(raw, &db.counts);
+  static database_source source;
+  const char* failed = nullptr;
+  if (const int error = source.open(dir, &failed)) return file_error("open", path_of(failed), error);
+  if (const int error = source.read_control()) return file_error("read", path_of("zelcont.dta"), error);
+  database_input& db = source.input();
 
   const bool to_stdout = output_path == "-";
   replacement_file target;
@@ -194,8 +167,7 @@ int main(int argc, char** argv) {
     case export_result::done:
       break;
     case export_result::read_failed:
-      for (const auto& f : files)
-        if (f.file->error() != 0) return file_error("read", path_of(f.name), f.file->error());
+      if (const char* name = source.failed_file(&error)) return file_error("read", path_of(name), error);
       return file_error("read", directory, EIO);
     case export_result::write_failed:
       return file_error("write", to_stdout ? "standard output" : output_path, error);

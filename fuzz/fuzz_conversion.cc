@@ -1,6 +1,7 @@
 // fuzz/fuzz_conversion.cc
-// Runs the whole conversion on any five files: it must end, stay inside
-// its buffers, and take time bounded by its input and output.
+// Runs the whole conversion, and then the standard export, on any five
+// files: both must end, stay inside their buffers, and take time bounded
+// by their input and output.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,10 +11,34 @@
 
 #include "fuzz/fuzz_input.h"
 #include "run/conversion.h"
+#include "standard/exporter.h"
+#include "standard/lines.h"
+#include "standard/source.h"
 
 namespace {
 
 char dir[] = "/tmp/dezuruvi-fuzz-XXXXXX";
+int null_fd = -1;
+
+class no_log : public repair_log {
+ public:
+  void repair(const std::string&) override {}
+};
+
+void export_database_here() {
+  static database_source source;
+  const char* failed = nullptr;
+  const int here = open(".", O_RDONLY | O_DIRECTORY);
+  if (here < 0 || source.open(here, &failed) != 0 || source.read_control() != 0) std::abort();
+  close(here);
+  static gedcom_lines out(null_fd);
+  no_log log;
+  export_summary summary;
+  int error = 0;
+  const export_settings settings{find_code_page("850"), "family.ged", nullptr};
+  if (export_database(source.input(), settings, out, log, &summary, &error) != export_result::done)
+    std::abort();
+}
 
 void remove_dir() {
   for (const char* name :
@@ -28,13 +53,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A private directory to convert in; the progress lines go nowhere.
   if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
   std::atexit(remove_dir);
-  const int null = open("/dev/null", O_WRONLY);
-  if (null < 0 || dup2(null, 1) < 0) std::abort();
+  null_fd = open("/dev/null", O_WRONLY);
+  if (null_fd < 0 || dup2(null_fd, 1) < 0) std::abort();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (!write_database(".", unpack_database(data, size))) std::abort();
   if (convert_database() != 0) std::abort();
+  export_database_here();
   return 0;
 }

@@ -142,6 +142,8 @@ def check_gramps(ged_text, xml_text, problems):
         want = [{"given": nm["given"], "surname": nm["surname"], "title": nm["title"],
                  "type": "Married Name" if nm["type"] == "married" else "Birth Name"}
                 for nm in ours["names"]]
+        if not want:  # every person in Gramps has a primary name, if empty
+            want = [{"given": "", "surname": "", "title": "", "type": "Birth Name"}]
         if got != want:
             problems.append("person @I%d@: names %r arrived as %r" % (n, want, got))
         if p.findtext("g:gender", "", ns) != ours.get("sex"):
@@ -192,12 +194,11 @@ def run_gramps(ged, work, problems, label):
         ged_text = f.read()
     with gzip.open(exported, "rt", encoding="utf-8") as f:
         xml_text = f.read()
-    before = len(problems)
-    counts = check_gramps(ged_text, xml_text, [])
-    sub = []
-    check_gramps(ged_text, xml_text, sub)
-    problems.extend("%s: Gramps: %s" % (label, p) for p in sub)
-    print("%s: Gramps: %d persons, %d families %s" % ((label,) + counts + ("arrived" if len(problems) == before else "PROBLEMS",)))
+    found = []
+    persons, families = check_gramps(ged_text, xml_text, found)
+    problems.extend("%s: Gramps: %s" % (label, p) for p in found)
+    print("%s: Gramps: %d persons, %d families %s"
+          % (label, persons, families, "PROBLEMS" if found else "arrived"))
 
 
 def run_gedcom_pm(ged, problems, label):

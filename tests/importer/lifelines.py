@@ -67,7 +67,9 @@ def load(ged_path, work, seconds=120):
         _press(session, "y", r"Miscellaneous utilities", seconds)
         _press(session, "u", r"Read in data from a GEDCOM file", seconds)
         _press(session, "r", r"enter file name", seconds)
-        _keys(session, "-l", os.path.abspath(ged_path))
+        # The prompt takes some 45 characters, so the file is named from
+        # the folder LifeLines runs in.
+        _keys(session, "-l", os.path.relpath(ged_path, work))
         _keys(session, "Enter")
         deadline = time.time() + seconds
         while True:

@@ -126,7 +126,7 @@ tree consistent_tree() {
   return t;
 }
 
-// The families whose husband has the given sex, for planting faults.
+// The first family from `from` on that has children, for planting faults.
 int family_with_children(tree& t, int from) {
   for (int f = from;; ++f)
     if (t.db.marriage(f).child_1 >= 0) return f;
@@ -148,10 +148,6 @@ database_files damaged_files() {
   const int looping = db.add_note("This note", db.add_note("loops back.", -1));
   db.person(7).notes = looping;
   db.add_note("never reached", looping);
-  {
-    int* last = &db.person(7).notes;
-    (void)last;
-  }
   const int f = family_with_children(t, 5);
   db.person(db.marriage(f).child_1).next_sibling = db.marriage(f).child_1;
   // A marriage record that names neither of the person's spouses.
