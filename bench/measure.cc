@@ -1,11 +1,12 @@
 // bench/measure.cc
-// Measures the converter against the floor that no converter can beat on
-// this machine: reading the five database files and writing a file of
-// zelmor.ged's size. Prints the median wall times, their ratio, and the
-// converter's peak resident memory as the kernel counts it for the child
-// (wait4), so no large parent's memory is mixed in.
+// Measures both programs against the floor that no converter can beat on
+// this machine: reading the five database files and writing a file of the
+// output's size. The rounds interleave floor and program, so a noisy
+// machine slows both alike; the medians and their ratios are printed, with
+// each program's peak resident memory as the kernel counts it for the
+// child (wait4), so no parent's memory is mixed in.
 //
-//   measure DEZURUVI DIRECTORY [RUNS]
+//   measure DEZURUVI DEZURUVI_EXPORT DIRECTORY [ROUNDS]
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,17 +54,30 @@ void floor_work(const std::string& dir, long size) {
   close(out);
 }
 
-// One conversion in `dir`; returns the wall time and sets the peak
-// resident memory in KiB.
-double convert_once(const char* binary, const std::string& dir, long* peak_kib) {
+struct program {
+  const char* label;
+  std::string binary;     // an absolute path: the child changes directory
+  const char* const* args;
+  const char* output;     // the file it writes in the directory
+  double ms_target;       // at most this many times the floor
+  double mib_target;      // peak resident memory, at most
+  long size = 0;
+  std::vector<double> floor_ms, run_ms;
+  long peak_kib = 0;
+};
+
+// One run in `dir`; returns the wall time and raises the peak resident
+// memory in KiB.
+double run_once(program& p, const std::string& dir) {
   const auto start = clock_type::now();
   const pid_t child = fork();
   if (child == 0) {
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
+    dup2(null, 2);
     if (chdir(dir.c_str()) != 0) _exit(120);
-    execl(binary, "dezuruvi", static_cast<char*>(nullptr));
+    execv(p.binary.c_str(), const_cast<char* const*>(p.args));
     _exit(121);
   }
   int status = 0;
@@ -70,46 +85,57 @@ double convert_once(const char* binary, const std::string& dir, long* peak_kib) 
   wait4(child, &status, 0, &usage);
   const double ms = ms_since(start);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "the conversion failed (status %d)\n", status);
+    std::fprintf(stderr, "%s failed (status %d)\n", p.label, status);
     std::exit(5);
   }
-  *peak_kib = usage.ru_maxrss;
+  p.peak_kib = std::max(p.peak_kib, long(usage.ru_maxrss));
   return ms;
+}
+
+std::string absolute(const char* path) {
+  char resolved[PATH_MAX];
+  if (realpath(path, resolved) == nullptr) {
+    std::perror(path);
+    std::exit(2);
+  }
+  return resolved;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: measure DEZURUVI DIRECTORY [RUNS]\n");
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: measure DEZURUVI DEZURUVI_EXPORT DIRECTORY [ROUNDS]\n");
     return 2;
   }
-  const char* binary = argv[1];
-  const std::string dir = argv[2];
-  const int runs = argc > 3 ? std::max(5, std::atoi(argv[3])) : 9;
+  const std::string dir = absolute(argv[3]);
+  const int rounds = argc > 4 ? std::max(9, std::atoi(argv[4])) : 9;
+  static const char* const convert_args[] = {"dezuruvi", nullptr};
+  static const char* const export_args[] = {"dezuruvi-export", "-q", "-o", "family.ged", nullptr};
+  program programs[] = {{"dezuruvi", absolute(argv[1]), convert_args, "zelmor.ged", 1.7, 8, 0, {}, {}, 0},
+                        {"dezuruvi-export", absolute(argv[2]), export_args, "family.ged", 2, 16, 0, {}, {}, 0}};
 
-  long peak = 0;
-  convert_once(binary, dir, &peak);  // warms the page cache
-  struct stat st;
-  if (stat((dir + "/zelmor.ged").c_str(), &st) != 0) return 6;
-  const long size = long(st.st_size);
-
-  std::vector<double> floor_ms, convert_ms;
-  long max_peak = 0;
-  for (int i = 0; i < runs; ++i) {
-    auto start = clock_type::now();
-    floor_work(dir, size);
-    floor_ms.push_back(ms_since(start));
-    convert_ms.push_back(convert_once(binary, dir, &peak));
-    max_peak = std::max(max_peak, peak);
+  for (program& p : programs) {
+    run_once(p, dir);  // warms the page cache and gives the output's size
+    struct stat st;
+    if (stat((dir + "/" + p.output).c_str(), &st) != 0) return 6;
+    p.size = long(st.st_size);
   }
+  for (int i = 0; i < rounds; ++i)
+    for (program& p : programs) {
+      const auto start = clock_type::now();
+      floor_work(dir, p.size);
+      p.floor_ms.push_back(ms_since(start));
+      p.run_ms.push_back(run_once(p, dir));
+    }
   unlink((dir + "/floor.out").c_str());
 
-  const double f = median(floor_ms), c = median(convert_ms);
-  std::printf("zelmor.ged: %ld bytes\n", size);
-  std::printf("floor (read the five files, write zelmor.ged's size): median %.2f ms\n", f);
-  std::printf("conversion: median %.2f ms over %d runs\n", c, runs);
-  std::printf("ratio conversion/floor: %.2f (target at most 3)\n", c / f);
-  std::printf("peak resident memory: %.2f MiB (target at most 8)\n", double(max_peak) / 1024.0);
+  std::printf("%s, %d rounds, floor and program in turn\n", dir.c_str(), rounds);
+  for (const program& p : programs) {
+    const double f = median(p.floor_ms), r = median(p.run_ms);
+    std::printf("%s: %s %ld bytes; median %.2f ms, floor %.2f ms\n", p.label, p.output, p.size, r, f);
+    std::printf("  ratio to the floor %.2f (target at most %.1f); peak resident memory %.2f MiB (at most %.0f)\n",
+                r / f, p.ms_target, double(p.peak_kib) / 1024.0, p.mib_target);
+  }
   return 0;
 }

@@ -26,7 +26,6 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 SKIPPED = 77
-NS = {"g": "http://gramps-project.org/xml/1.7.1/"}
 MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
 
 # What the import report may say, and why nothing is lost by it.
@@ -116,27 +115,29 @@ def matched(kind, letter, ours, elements, problems):
 def check(ged_text, xml_text, problems):
     persons, families, places = parse_ged(ged_text)
     root = ET.fromstring(xml_text)
+    # The namespace names the XML version, which differs between Gramps versions.
+    ns = {"g": root.tag[1:].split("}")[0]}
     by_handle = {}
     for element in root.iter():
         if "handle" in element.attrib:
             by_handle[element.attrib["handle"]] = element
 
     for number, ours, theirs in matched("person", "I", persons,
-                                        root.iterfind("g:people/g:person", NS), problems):
-        name = theirs.find("g:name", NS)
-        first = name.findtext("g:first", "", NS)
-        surname = name.findtext("g:surname", "", NS)
+                                        root.iterfind("g:people/g:person", ns), problems):
+        name = theirs.find("g:name", ns)
+        first = name.findtext("g:first", "", ns)
+        surname = name.findtext("g:surname", "", ns)
         if (first, surname) != (ours.get("given", ""), ours.get("surname", "")):
             problems.append("person @I%d@: name %r %r arrived as %r %r"
                             % (number, ours.get("given"), ours.get("surname"), first, surname))
-        if theirs.findtext("g:gender", "", NS) != ours.get("sex"):
+        if theirs.findtext("g:gender", "", ns) != ours.get("sex"):
             problems.append("person @I%d@: sex %r arrived as %r"
-                            % (number, ours.get("sex"), theirs.findtext("g:gender", "", NS)))
+                            % (number, ours.get("sex"), theirs.findtext("g:gender", "", ns)))
         events = {}
-        for ref in theirs.iterfind("g:eventref", NS):
+        for ref in theirs.iterfind("g:eventref", ns):
             event = by_handle[ref.get("hlink")]
-            dateval = event.find("g:dateval", NS)
-            events[event.findtext("g:type", "", NS)] = dateval.get("val") if dateval is not None else None
+            dateval = event.find("g:dateval", ns)
+            events[event.findtext("g:type", "", ns)] = dateval.get("val") if dateval is not None else None
         for tag, kind in (("BIRT", "Birth"), ("DEAT", "Death")):
             expected = calendar_date(ours["events"].get(tag, {}).get("date"))
             if expected is not None and events.get(kind) != expected:
@@ -144,27 +145,27 @@ def check(ged_text, xml_text, problems):
                                 % (number, kind, expected, events.get(kind)))
         # Gramps adds a note of its own to a person whose record had lines
         # it did not import; what those lines were the import report says.
-        notes = [text for text in (by_handle[ref.get("hlink")].findtext("g:text", "", NS)
-                                   for ref in theirs.iterfind("g:noteref", NS))
+        notes = [text for text in (by_handle[ref.get("hlink")].findtext("g:text", "", ns)
+                                   for ref in theirs.iterfind("g:noteref", ns))
                  if not text.startswith("Records not imported into INDI")]
         expected_notes = [n for n in ours["notes"] if n.strip() != ""]
         if notes != expected_notes:
             problems.append("person @I%d@: notes %r arrived as %r" % (number, expected_notes, notes))
 
     for number, ours, theirs in matched("family", "F", families,
-                                        root.iterfind("g:families/g:family", NS), problems):
+                                        root.iterfind("g:families/g:family", ns), problems):
 
         def person_number(tag):
-            ref = theirs.find(tag, NS)
+            ref = theirs.find(tag, ns)
             return number_of(by_handle[ref.get("hlink")].get("id")) if ref is not None else None
 
         got = (person_number("g:father"), person_number("g:mother"),
-               [number_of(by_handle[c.get("hlink")].get("id")) for c in theirs.iterfind("g:childref", NS)])
+               [number_of(by_handle[c.get("hlink")].get("id")) for c in theirs.iterfind("g:childref", ns)])
         want = (ours.get("husband"), ours.get("wife"), ours["children"])
         if got != want:
             problems.append("family @F%d@: husband, wife, children %r arrived as %r" % (number, want, got))
 
-    gramps_places = {p.find("g:pname", NS).get("value") for p in root.iterfind("g:places/g:placeobj", NS)}
+    gramps_places = {p.find("g:pname", ns).get("value") for p in root.iterfind("g:places/g:placeobj", ns)}
     if gramps_places != places:
         problems.append("places: missing %r, unexpected %r"
                         % (sorted(places - gramps_places), sorted(gramps_places - places)))
