@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -97,6 +98,8 @@ std::string file_line_value(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit shows as a failed write, reported with its file.
+  std::signal(SIGXFSZ, SIG_IGN);
   const code_page* page = find_code_page("437");
   std::string output_path = "-";
   bool quiet = false;

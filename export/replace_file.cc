@@ -22,7 +22,7 @@ void remove_pending(int signal) {
 }
 
 void watch_signals(bool on) {
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     struct sigaction now = {};
     sigaction(s, nullptr, &now);
     if (now.sa_handler == SIG_IGN) continue;

@@ -47,6 +47,7 @@ void output::number(long long value) {
 }
 
 void output::flush() {
+  if (before_write_ != nullptr && error_ == 0 && used_ > 0) before_write_();
   std::size_t done = 0;
   while (error_ == 0 && done < used_) {
     const ssize_t n = ::write(fd_, buffer_ + done, used_ - done);
@@ -90,7 +91,10 @@ void write_header(output& out, const std::tm* now) {
   out.character(' ');
   out.bytes(reinterpret_cast<const unsigned char*>(month_names) + 3 * now->tm_mon, 3);
   out.character(' ');
-  out.number(now->tm_year + 1900LL);
+  // At least four digits: the year 101 is "0101".
+  const long long year = now->tm_year + 1900LL;
+  for (long long width = 1000; width > 1 && year >= 0 && year < width; width /= 10) out.character('0');
+  out.number(year);
 }
 
 void write_xref(output& out, char kind, int value) {

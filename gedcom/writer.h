@@ -21,6 +21,9 @@ class output {
   // Creates or empties the file. Returns 0 or the error number.
   int open(const char* name);
 
+  // A function called before each write to the file.
+  void before_write(void (*hook)()) { before_write_ = hook; }
+
   // Up to its terminator.
   void text(const char* s) { append(reinterpret_cast<const unsigned char*>(s), std::strlen(s)); }
   // Exactly n bytes, byte 0 included.
@@ -59,6 +62,7 @@ class output {
   void append_long(const unsigned char* p, std::size_t n);
   void flush();
 
+  void (*before_write_)() = nullptr;
   int fd_ = -1;
   int error_ = 0;
   std::size_t used_ = 0;

@@ -33,6 +33,9 @@ TEST(write_header, dates) {
       {2026, 11, 31, "1 DATE 31 Dec 2026"},
       {2000, 1, 29, "1 DATE 29 Feb 2000"},
       {2031, 4, 1, "1 DATE 01 May 2031"},
+      {101, 6, 4, "1 DATE 04 Jul 0101"},  // four digits at least
+      {5, 6, 4, "1 DATE 04 Jul 0005"},
+      {12026, 6, 4, "1 DATE 04 Jul 12026"},
   };
   for (const auto& c : cases) {
     std::tm now{};

@@ -40,7 +40,10 @@ unsigned char marriage_cache[cached_pages * page_records * marriage_size];
 unsigned char notes_cache[cached_pages * page_records * notes_size];
 unsigned char control_cache[page_records * zelcont_size];
 
+// The console is shown before each file is opened, so that whatever the
+// system makes a person wait for comes after what was written so far.
 void open_or_fail(record_file& file, const char* name, const char* message) {
+  console_flush();
   const int error = file.open(name);
   if (error != 0) fail(message, error);
 }
@@ -64,11 +67,15 @@ int convert_database() {
   record_file fp_notes(notes_size, notes_cache, sizeof notes_cache);
   record_file fp_cont(zelcont_size, control_cache, sizeof control_cache);
   output fp_out;
+  // And before each write of zelmor.ged: a slow disk then shows the
+  // number of the record being written.
+  fp_out.before_write(console_flush);
 
   open_or_fail(fp_place, "zelplace.dta", place_message);
   open_or_fail(fp_per, "zelpers.dta", person_message);
   open_or_fail(fp_marr, "zelmarr.dta", marriage_message);
   open_or_fail(fp_notes, "zelnotes.dta", notes_message);
+  console_flush();
   if (const int error = fp_out.open("zelmor.ged")) fail(output_open_message, error);
   open_or_fail(fp_cont, "zelcont.dta", control_message);
 

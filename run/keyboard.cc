@@ -114,7 +114,10 @@ keyboard::keyboard() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   catch_signals();
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) raw_on = 1;
+  // Set before the change, so that a signal that comes while it is made
+  // still puts the terminal back.
+  raw_on = 1;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) raw_on = 0;
   at_terminal = true;
 }
 

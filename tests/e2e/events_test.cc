@@ -134,9 +134,11 @@ TEST_F(events, damaged_place_records) {
   p.date_birth = "05/06/1901";
   db.add_person(p);
   database_files files = db.files();
-  files.place[3] = char(127);        // date length beyond its 10 characters
-  files.place[4 + 10] = char(127);   // place length beyond its 40 characters
-  files.place[55 * 2 + 3] = char(0x80);  // a negative date length: no date
+  // Length bytes beyond their fields of 10 and 40 characters, and a
+  // negative one, which means no date.
+  files.place[place_field::date] = char(127);
+  files.place[place_field::place] = char(127);
+  files.place[2 * place_field::record + place_field::date] = char(0x80);
   expect_records(files, std::string(opening) +
                             "1 BIRT\n2 DATE 12 Mar 1900\n"
                             "2 PLAC ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd\n"

@@ -211,7 +211,7 @@ TEST_F(export_program, a_failed_write) {
       {"exec \"$0\" -q >/dev/full",
        "dezuruvi-export: can't write standard output: No space left on device\n"},
       // dash counts the limit in blocks of 512 bytes.
-      {"ulimit -f 2; trap '' XFSZ; exec \"$0\" -q -o family.ged",
+      {"ulimit -f 2; exec \"$0\" -q -o family.ged",
        "dezuruvi-export: can't write family.ged: File too large\n"},
       {"exec \"$0\" -q -o no-such-dir/family.ged",
        "dezuruvi-export: can't write no-such-dir/family.ged: No such file or directory\n"},

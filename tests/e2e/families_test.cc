@@ -42,7 +42,7 @@ TEST_F(families, damaged_note_chains) {
   q.notes = 3;  // past the end: no line at all
   db.add_person(q);
   database_files files = db.files();
-  files.notes[2] = char(120);  // a length beyond 50 characters
+  files.notes[note_field::text] = char(120);  // a length beyond 50 characters
   expect_records(files,
                  "0 @I1@ INDI\n1 NAME A //\n1 SEX M\n1 NOTE " + std::string(50, 'x') +
                      "\n2 CONT Line\nbreak\n"

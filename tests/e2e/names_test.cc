@@ -7,7 +7,7 @@ namespace {
 using names = program_test;
 
 struct patch {
-  int offset;  // within the person record
+  int offset;  // within the person record: a person_field and a few bytes
   unsigned char byte;
 };
 
@@ -34,19 +34,19 @@ TEST_F(names, name_sex_and_title_lines) {
       {"JO", "", "", "X", "", "", '\x01', {}, "1 NAME Jo /X/\n1 SEX \x01\n"},
       {"JO", "", "", "X", "", "", '\n', {}, "1 NAME Jo /X/\n1 SEX \n\n"},
       // A byte 0 among the counted characters ends the name there.
-      {"JOXHN", "", "", "X", "", "", 'M', {{32 + 3, 0}}, "1 NAME Jo /X/\n1 SEX M\n"},
+      {"JOXHN", "", "", "X", "", "", 'M', {{person_field::given_1 + 3, 0}}, "1 NAME Jo /X/\n1 SEX M\n"},
       // A given name whose first byte is 0 has a length, so its blank stands.
-      {"JOHN", "ZZ", "", "X", "", "", 'M', {{43 + 1, 0}}, "1 NAME John  /X/\n1 SEX M\n"},
+      {"JOHN", "ZZ", "", "X", "", "", 'M', {{person_field::given_2 + 1, 0}}, "1 NAME John  /X/\n1 SEX M\n"},
       // Length bytes: 128 and above mean empty; above the capacity, cut to it.
-      {"JOHN", "", "", "SMITH", "JONES", "", 'M', {{16, 128}}, "1 NAME John /Smith/\n1 SEX M\n"},
-      {"JOHN", "", "", "SMITH", "JONES", "", 'M', {{16, 255}}, "1 NAME John /Smith/\n1 SEX M\n"},
-      {"JOHN", "", "", "SMITH", "", "", 'M', {{0, 0}}, "1 NAME John //\n1 SEX M\n"},
-      {"ABCDEFGHIJ", "KL", "", "ABCDEFGHIJKLMNO", "", "", 'M', {{32, 127}, {0, 127}},
+      {"JOHN", "", "", "SMITH", "JONES", "", 'M', {{person_field::maiden_name, 128}}, "1 NAME John /Smith/\n1 SEX M\n"},
+      {"JOHN", "", "", "SMITH", "JONES", "", 'M', {{person_field::maiden_name, 255}}, "1 NAME John /Smith/\n1 SEX M\n"},
+      {"JOHN", "", "", "SMITH", "", "", 'M', {{person_field::surname, 0}}, "1 NAME John //\n1 SEX M\n"},
+      {"ABCDEFGHIJ", "KL", "", "ABCDEFGHIJKLMNO", "", "", 'M', {{person_field::given_1, 127}, {person_field::surname, 127}},
        "1 NAME Abcdefghij Kl /Abcdefghijklmno/\n1 SEX M\n"},
-      {"JOHN", "", "", "X", "", "ABCDEFGHIJ", 'M', {{65, 11}},
+      {"JOHN", "", "", "X", "", "ABCDEFGHIJ", 'M', {{person_field::title, 11}},
        "1 NAME John /X/\n1 SEX M\n1 TITL Abcdefghij\n"},
       // The title's field ends at 10 characters; the gender byte follows it.
-      {"JOHN", "", "", "X", "", "ABCDEFGHIJ", 'M', {{65, 127}},
+      {"JOHN", "", "", "X", "", "ABCDEFGHIJ", 'M', {{person_field::title, 127}},
        "1 NAME John /X/\n1 SEX M\n1 TITL Abcdefghij\n"},
   };
   for (const auto& c : cases) {

@@ -236,6 +236,11 @@ TEST_F(run_sequence, family_pass_count) {
 
 // A control file shorter than six bytes reads as zeros where it ends.
 TEST_F(run_sequence, short_control_file) {
+  const char* const persons[] = {
+      "0 @I1@ INDI\n1 NAME John /Smith/\n1 SEX M\n1 FAMS @F1@\n",
+      "0 @I2@ INDI\n1 NAME Mary /Smith/\n1 SEX F\n1 FAMS @F1@\n",
+      "0 @I3@ INDI\n1 NAME Ann /Smith/\n1 SEX F\n1 FAMC @F1@\n"};
+  const char family[] = "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n";
   static const struct {
     std::string control;
     int persons, families;
@@ -246,19 +251,77 @@ TEST_F(run_sequence, short_control_file) {
       {std::string("\x03\x00\x01\x00", 4), 3, 1},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.control.size());
     scratch_dir here;
     database_files files = small_family().files();
     files.control = c.control;
     ASSERT_TRUE(write_database(here.path(), files));
     const program_run r = run_dezuruvi(here.path());
     EXPECT_EQ(0, r.status);
-    const std::string ged = read_file(here.file("zelmor.ged"));
-    int persons = 0, families = 0;
-    for (std::size_t at = 0; (at = ged.find(" INDI\r\n", at)) != std::string::npos; ++at) ++persons;
-    for (std::size_t at = 0; (at = ged.find(" FAM\r\n", at)) != std::string::npos; ++at) ++families;
-    EXPECT_EQ(c.persons, persons) << c.control.size();
-    EXPECT_EQ(c.families, families) << c.control.size();
+    std::string records, shown;
+    for (int i = 0; i < c.persons; ++i) {
+      records += persons[i];
+      shown += "Processing person number " + std::to_string(i + 1) + " \r";
+    }
+    shown += "\n\n";
+    if (c.families == 1) records += family, shown += "Now processing family number 1 \r";
+    EXPECT_EQ(expected_ged(records), masked_date(read_file(here.file("zelmor.ged"))));
+    EXPECT_EQ(screen_text() + "\n\n" + shown, r.out);
   }
+}
+
+namespace {
+
+// Enough persons for a console of more than a pipe holds and a file of
+// several of the writer's buffers.
+database_builder many_persons() {
+  database_builder db;
+  person_values p;
+  p.given_1 = "JOHN";
+  p.surname = "SMITH";
+  for (int i = 0; i < 6000; ++i) db.add_person(p);
+  return db;
+}
+
+}  // namespace
+
+// The console is only a view: a reader that goes away early changes
+// neither the file nor the exit status.
+TEST_F(run_sequence, a_console_that_goes_away_does_not_cut_the_file) {
+  scratch_dir reference;
+  ASSERT_TRUE(write_database(reference.path(), many_persons().files()));
+  ASSERT_EQ(0, run_dezuruvi(reference.path()).status);
+  write(many_persons());
+  const program_run r = run_binary(
+      "/bin/bash", dir_.path(), "",
+      {"-c", "\"$0\" </dev/null | head -c 3000 >/dev/null; echo \"${PIPESTATUS[0]}\"",
+       DEZURUVI_BINARY_PATH});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("0\n", r.out);
+  EXPECT_EQ("", r.err);
+  const std::string whole = masked_date(read_file(reference.file("zelmor.ged")));
+  const std::string written = ged();
+  EXPECT_TRUE(whole == written) << "zelmor.ged has " << written.size() << " bytes of " << whole.size();
+}
+
+// A file size limit is a failed write like a full disk: its message, its
+// error number as the exit status, and the file holds what was written.
+TEST_F(run_sequence, a_file_size_limit_is_a_failed_write) {
+  scratch_dir reference;
+  ASSERT_TRUE(write_database(reference.path(), many_persons().files()));
+  ASSERT_EQ(0, run_dezuruvi(reference.path()).status);
+  write(many_persons());
+  const program_run r = run_binary("/bin/sh", dir_.path(), "",
+                                   {"-c", "ulimit -f 200; exec \"$0\"", DEZURUVI_BINARY_PATH});
+  EXPECT_EQ(27, r.status);
+  EXPECT_EQ(
+      "Can't write the ZELMOR.GED file.\n\t\tThere may be no room on the directory or disk.\n"
+      ": File too large\n",
+      r.err);
+  const std::string whole = masked_date(read_file(reference.file("zelmor.ged")));
+  const std::string cut = ged();
+  EXPECT_LT(cut.size(), whole.size());
+  EXPECT_TRUE(whole.compare(0, cut.size(), cut) == 0) << "zelmor.ged is not the start of the whole file";
 }
 
 TEST_F(run_sequence, arguments_are_ignored) {
