@@ -71,6 +71,40 @@ TEST(output, more_than_one_buffer) {
   EXPECT_EQ("\r\nline", ged.substr(599994));
 }
 
+// Pieces of every size the writer treats apart (byte by byte, a run at a
+// time, longer than half the buffer), line feeds at their ends and their
+// starts and nowhere, written in a sequence that crosses the buffer's end
+// many times at every offset: the file is a plain translation of it.
+TEST(output, pieces_across_the_buffer_boundary) {
+  const std::size_t sizes[] = {1, 2, 15, 16, 17, 4095, 32767, 32768, 32769, 65535, 65536, 65537, 200000};
+  std::string sent, expected;
+  const std::string ged = written([&](output& out) {
+    unsigned seed = 7;
+    for (int round = 0; round < 40; ++round)
+      for (const std::size_t size : sizes) {
+        seed = seed * 1103515245u + 12345u;
+        std::string piece(size, char('a' + (seed >> 16) % 26));
+        switch ((seed >> 20) % 4) {
+          case 0: piece.back() = '\n'; break;
+          case 1: piece.front() = '\n'; break;
+          case 2: for (std::size_t i = 0; i < size; i += 1 + (seed >> 24) % 7) piece[i] = '\n'; break;
+          default: break;
+        }
+        if ((round + size) % 3 == 0)
+          out.text(piece.c_str());
+        else
+          out.bytes(reinterpret_cast<const unsigned char*>(piece.data()), int(piece.size()));
+        sent += piece;
+      }
+  });
+  for (const char c : sent) {
+    if (c == '\n') expected += '\r';
+    expected += c;
+  }
+  ASSERT_EQ(expected.size(), ged.size());
+  EXPECT_TRUE(expected == ged);
+}
+
 TEST(write_xref, value_plus_one_without_wrap) {
   static const struct {
     char kind;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "sample/sample_database.h"
 #include "tests/fixture/program_test.h"
 
 namespace {
@@ -69,6 +70,20 @@ TEST_F(run_sequence, small_family_with_its_console_lines) {
 
 // Each file missing in turn. Only a run that reaches the output file's
 // opening creates or empties it.
+// The sample database that ships with the program, byte for byte.
+TEST_F(run_sequence, the_sample_database) {
+  write(sample_database());
+  const program_run r = run();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.err);
+  std::string progress;
+  for (int i = 1; i <= 11; ++i) progress += "Processing person number " + std::to_string(i) + " \r";
+  progress += "\n\n";
+  for (int i = 1; i <= 4; ++i) progress += "Now processing family number " + std::to_string(i) + " \r";
+  EXPECT_EQ(screen_text() + "\n\n" + progress, r.out);
+  EXPECT_EQ(read_file(SAMPLE_GOLDEN_FILE), ged());
+}
+
 TEST_F(run_sequence, a_missing_file_is_reported_with_its_message) {
   static const struct {
     const char* file;
