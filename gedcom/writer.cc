@@ -14,6 +14,8 @@ output::~output() {
 }
 
 int output::open(const char* name) {
+  error_ = 0;
+  used_ = 0;
   fd_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   return fd_ < 0 ? errno : 0;
 }

@@ -18,6 +18,8 @@ class output {
   output(const output&) = delete;
   output& operator=(const output&) = delete;
 
+  static constexpr std::size_t buffer_size = 1 << 20;
+
   // Creates or empties the file. Returns 0 or the error number.
   int open(const char* name);
 
@@ -66,7 +68,9 @@ class output {
   int fd_ = -1;
   int error_ = 0;
   std::size_t used_ = 0;
-  unsigned char buffer_[1 << 16];
+  // One write of 1 MiB, page-aligned, costs the kernel far less than
+  // sixteen of 64 KiB.
+  alignas(4096) unsigned char buffer_[buffer_size];
 };
 
 // "0 HEAD" and its three lines. `now` is the local date to name, or

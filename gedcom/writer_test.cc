@@ -76,11 +76,13 @@ TEST(output, more_than_one_buffer) {
 // starts and nowhere, written in a sequence that crosses the buffer's end
 // many times at every offset: the file is a plain translation of it.
 TEST(output, pieces_across_the_buffer_boundary) {
-  const std::size_t sizes[] = {1, 2, 15, 16, 17, 4095, 32767, 32768, 32769, 65535, 65536, 65537, 200000};
+  constexpr std::size_t whole = output::buffer_size, half = whole / 2;
+  const std::size_t sizes[] = {1, 2, 15, 16, 17, 4095, 40000, half - 1, half, half + 1,
+                               whole - 1, whole, whole + 1, 1, 15, 16};
   std::string sent, expected;
   const std::string ged = written([&](output& out) {
     unsigned seed = 7;
-    for (int round = 0; round < 40; ++round)
+    for (int round = 0; round < 8; ++round)
       for (const std::size_t size : sizes) {
         seed = seed * 1103515245u + 12345u;
         std::string piece(size, char('a' + (seed >> 16) % 26));

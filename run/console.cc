@@ -12,7 +12,7 @@
 
 namespace {
 
-char pending[4096];
+char pending[1 << 16];
 std::size_t used = 0;
 long long last_shown_ms = -1000;
 

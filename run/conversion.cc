@@ -58,6 +58,9 @@ void fail_on_read_error(const record_file& fp_place, const record_file& fp_per,
   if (fp_notes.error() != 0) fail(notes_message, fp_notes.error());
 }
 
+// The output's buffer is large; like the caches it lives outside the stack.
+output fp_out;
+
 }  // namespace
 
 int convert_database() {
@@ -66,7 +69,6 @@ int convert_database() {
   record_file fp_marr(marriage_size, marriage_cache, sizeof marriage_cache);
   record_file fp_notes(notes_size, notes_cache, sizeof notes_cache);
   record_file fp_cont(zelcont_size, control_cache, sizeof control_cache);
-  output fp_out;
   // And before each write of zelmor.ged: a slow disk then shows the
   // number of the record being written.
   fp_out.before_write(console_flush);

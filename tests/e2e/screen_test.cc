@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 
+#include "gedcom/writer.h"
 #include "tests/fixture/program_test.h"
 
 namespace {
@@ -366,7 +367,7 @@ TEST_F(screen, terminal_progress_while_the_disk_waits) {
   p.given_1 = "JOHN";
   p.surname = "SMITH";
   p.notes = db.add_note_chain(std::vector<std::string>(50, std::string(50, 'n')));
-  for (int i = 0; i < 500; ++i) db.add_person(p);
+  for (int i = 0; i < 800; ++i) db.add_person(p);
   write(db);
   ASSERT_EQ(0, mkfifo(dir_.file("zelmor.ged").c_str(), 0644));
   const int fifo = open(dir_.file("zelmor.ged").c_str(), O_RDONLY | O_NONBLOCK);
@@ -391,10 +392,10 @@ TEST_F(screen, terminal_progress_while_the_disk_waits) {
   }
   close(fifo);
   EXPECT_EQ(0, t.finish());
-  // The writer waits with the pipe full, in the write of a buffer of at
-  // most 64 KiB that holds the start of the record shown.
+  // The writer waits with the pipe full, in the write of a buffer that
+  // holds the start of the record shown.
   auto opening = [&](int n) { return file.find("\r\n0 @I" + std::to_string(n) + "@ INDI\r\n"); };
   ASSERT_NE(std::string::npos, opening(person));
   EXPECT_GT(opening(person + 1), std::size_t(capacity)) << "person " << person;
-  EXPECT_LE(opening(person), std::size_t(capacity) + 65536) << "person " << person;
+  EXPECT_LE(opening(person), std::size_t(capacity) + output::buffer_size) << "person " << person;
 }
