@@ -1,6 +1,8 @@
 // standard/date.cc
 #include "standard/date.h"
 
+#include "convert/decimal.h"
+
 namespace {
 
 const char* const month_names[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -54,7 +56,19 @@ year_kind read_year(const char* field, int* low, int* high) {
   return digits == 4 ? year_kind::exact : year_kind::range;
 }
 
-std::string number_text(int n) { return std::to_string(n); }
+// Appends n in decimal, with no string made for it on the way.
+void append_number(std::string* to, int n) {
+  char digits[21];
+  to->append(digits, std::size_t(format_decimal(n, digits)));
+}
+
+void append_day_and_month(std::string* to, int day, int month) {
+  if (day != 0) {
+    append_number(to, day);
+    *to += ' ';
+  }
+  if (month != 0) to->append(month_names[month - 1], 3);
+}
 
 }  // namespace
 
@@ -82,23 +96,24 @@ standard_date convert_date(const unsigned char* stored, int length) {
   const bool day_lost = !day_unknown && day == 0;
 
   switch (year) {
-    case year_kind::exact: {
-      std::string v;
-      if (day != 0) v = number_text(day) + " ";
-      if (month != 0) v += std::string(month_names[month - 1]) + " ";
-      d.value = v + number_text(low);
+    case year_kind::exact:
+      append_day_and_month(&d.value, day, month);
+      if (month != 0) d.value += ' ';
+      append_number(&d.value, low);
       d.partial = month_lost || day_lost;
       return d;
-    }
     case year_kind::range:
-      d.value = "BET " + number_text(low) + " AND " + number_text(high);
+      d.value = "BET ";
+      append_number(&d.value, low);
+      d.value += " AND ";
+      append_number(&d.value, high);
       d.partial = month != 0 || month_lost || !day_unknown;
       return d;
     case year_kind::unknown:
       if (month != 0 && !month_lost) {
         d.value = "(";
-        if (day != 0) d.value += number_text(day) + " ";
-        d.value += std::string(month_names[month - 1]) + ")";
+        append_day_and_month(&d.value, day, month);
+        d.value += ')';
         d.partial = day_lost;
         return d;
       }

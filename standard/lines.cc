@@ -26,7 +26,7 @@ std::size_t conc_cut(const std::string& value, std::size_t limit) {
   return at;
 }
 
-void gedcom_lines::put(const char* p, std::size_t n) {
+void gedcom_lines::put_across(const char* p, std::size_t n) {
   while (n > 0) {
     if (used_ == sizeof buffer_) flush();
     const std::size_t room = sizeof buffer_ - used_;
@@ -44,8 +44,13 @@ void gedcom_lines::put_number(long long n) {
 }
 
 void gedcom_lines::begin(int level, const char* tag) {
-  put_number(level);
-  put(" ", 1);
+  if (level >= 0 && level <= 9) {
+    const char start[] = {char('0' + level), ' '};
+    put(start, 2);
+  } else {
+    put_number(level);
+    put(" ", 1);
+  }
   put(tag, std::strlen(tag));
 }
 

@@ -7,6 +7,7 @@
 #define DEZURUVI_STANDARD_LINES_H
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 class gedcom_lines {
@@ -32,15 +33,25 @@ class gedcom_lines {
   static constexpr std::size_t value_limit = 240;
 
  private:
-  void put(const char* p, std::size_t n);
+  // Most pieces are a few bytes and fit: those are copied here, inline.
+  void put(const char* p, std::size_t n) {
+    if (n <= sizeof buffer_ - used_) {
+      std::memcpy(buffer_ + used_, p, n);
+      used_ += n;
+    } else {
+      put_across(p, n);
+    }
+  }
   void put(const std::string& s) { put(s.data(), s.size()); }
+  void put_across(const char* p, std::size_t n);
   void put_number(long long n);
   void begin(int level, const char* tag);
 
   int fd_;
   int error_ = 0;
   std::size_t used_ = 0;
-  char buffer_[1 << 16];
+  // Written out 1 MiB at a time, page-aligned: few and cheap writes.
+  alignas(4096) char buffer_[1 << 20];
 };
 
 // Where a value longer than `limit` bytes is cut for CONC: never inside a

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -13,9 +14,9 @@ std::string written(void (*write)(gedcom_lines&)) {
   int fds[2];
   EXPECT_EQ(0, pipe(fds));
   {
-    gedcom_lines lines(fds[1]);
-    write(lines);
-    EXPECT_EQ(0, lines.flush());
+    const auto lines = std::make_unique<gedcom_lines>(fds[1]);  // 1 MiB: not on the stack
+    write(*lines);
+    EXPECT_EQ(0, lines->flush());
   }
   close(fds[1]);
   std::string bytes;

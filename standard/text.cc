@@ -156,29 +156,49 @@ unicode_text without_slashes(const unicode_text& t) {
   return out;
 }
 
-void append_utf8(char32_t c, std::string* to) {
+namespace {
+
+// The UTF-8 bytes of c at `to`; returns how many.
+std::size_t encode_utf8(char32_t c, char* to) {
   if (c < 0x80) {
-    to->push_back(char(c));
-  } else if (c < 0x800) {
-    to->push_back(char(0xc0 | (c >> 6)));
-    to->push_back(char(0x80 | (c & 0x3f)));
-  } else if (c < 0x10000) {
-    to->push_back(char(0xe0 | (c >> 12)));
-    to->push_back(char(0x80 | ((c >> 6) & 0x3f)));
-    to->push_back(char(0x80 | (c & 0x3f)));
-  } else {
-    to->push_back(char(0xf0 | (c >> 18)));
-    to->push_back(char(0x80 | ((c >> 12) & 0x3f)));
-    to->push_back(char(0x80 | ((c >> 6) & 0x3f)));
-    to->push_back(char(0x80 | (c & 0x3f)));
+    to[0] = char(c);
+    return 1;
   }
+  if (c < 0x800) {
+    to[0] = char(0xc0 | (c >> 6));
+    to[1] = char(0x80 | (c & 0x3f));
+    return 2;
+  }
+  if (c < 0x10000) {
+    to[0] = char(0xe0 | (c >> 12));
+    to[1] = char(0x80 | ((c >> 6) & 0x3f));
+    to[2] = char(0x80 | (c & 0x3f));
+    return 3;
+  }
+  to[0] = char(0xf0 | (c >> 18));
+  to[1] = char(0x80 | ((c >> 12) & 0x3f));
+  to[2] = char(0x80 | ((c >> 6) & 0x3f));
+  to[3] = char(0x80 | (c & 0x3f));
+  return 4;
+}
+
+}  // namespace
+
+void append_utf8(char32_t c, std::string* to) {
+  char bytes[4];
+  to->append(bytes, encode_utf8(c, bytes));
 }
 
 void append_escaped_utf8(const unicode_text& t, std::string* to) {
+  // Into a local buffer first, with room for the worst case, and then in
+  // one piece: a character at a time into the string costs a check each.
+  char bytes[unicode_text::capacity * 4];
+  std::size_t n = 0;
   for (int i = 0; i < t.length; ++i) {
-    if (t.chars[i] == '@') to->push_back('@');
-    append_utf8(t.chars[i], to);
+    if (t.chars[i] == '@') bytes[n++] = '@';
+    n += encode_utf8(t.chars[i], bytes + n);
   }
+  to->append(bytes, n);
 }
 
 void keep_from_reading_as_pointer(std::string* value) {
