@@ -2,7 +2,7 @@
 # Builds and runs every test: the suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the fuzzer for a bounded time (FUZZ_SECONDS,
 # 60 by default), and last the suite as it is built for use, with the
-# real genealogy programs. Warnings are errors. Each build has a folder of
+# real genealogy programs and the page in Chromium. Warnings are errors. Each build has a folder of
 # its own under build-tests/, so a build/ of the user's is left alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,4 +25,6 @@ ctest --test-dir "$out/fuzz" --output-on-failure
 echo "== the test suite"
 cmake -S . -B "$out/release" -DDEZURUVI_WERROR=ON
 cmake --build "$out/release" -j "$jobs"
+# The page, where Emscripten is installed; its test says so when it is not.
+if command -v em++ >/dev/null; then cmake --build "$out/release" --target page; fi
 ctest --test-dir "$out/release" --output-on-failure -j "$jobs"
