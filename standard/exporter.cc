@@ -41,6 +41,7 @@ class exporter {
   template <int N>
   unicode_text name_part(const text<N>& field, const std::string& owner);
   const std::string& value(const unicode_text& t);
+  void remember_if_first(const unicode_text& t, const std::string& written);
 
   void write_names(const person& who, const std::string& owner);
   void write_event(const char* tag, int link, const text<11>* own_date, const std::string& owner,
@@ -64,6 +65,8 @@ class exporter {
 
 // The first text outside ASCII is named in the summary as it is written,
 // so a user can tell at a glance whether the code page was the right one.
+// Every text decoded is written before the next record's texts are, so
+// the first written with such a character is the first owner's.
 unicode_text exporter::decode(const unsigned char* chars, int length, const std::string& owner) {
   unicode_text t;
   const long long before = decoder_.non_ascii();
@@ -91,14 +94,17 @@ const std::string& exporter::value(const unicode_text& t) {
   value_.clear();
   append_escaped_utf8(t, &value_);
   keep_from_reading_as_pointer(&value_);
-  if (!first_owner_.empty() && summary_.first_non_ascii.empty()) {
-    for (const char c : value_)
-      if ((unsigned char)c >= 0x80) {
-        summary_.first_non_ascii = first_owner_ + ": " + value_;
-        break;
-      }
-  }
+  remember_if_first(t, value_);
   return value_;
+}
+
+void exporter::remember_if_first(const unicode_text& t, const std::string& written) {
+  if (first_owner_.empty() || !summary_.first_non_ascii.empty()) return;
+  for (int i = 0; i < t.length; ++i)
+    if (t.chars[i] >= 0x80) {
+      summary_.first_non_ascii = first_owner_ + ": " + written;
+      return;
+    }
 }
 
 bool exporter::count_persons() {
@@ -270,6 +276,7 @@ void exporter::write_notes(int first, const std::string& owner) {
     value_.clear();
     append_escaped_utf8(t, &value_);
     if (line == 0) keep_from_reading_as_pointer(&value_);
+    remember_if_first(t, value_);
     out_.line(line == 0 ? 1 : 2, line == 0 ? "NOTE" : "CONT", value_);
     ++summary_.note_lines;
   }

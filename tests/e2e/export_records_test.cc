@@ -145,6 +145,23 @@ TEST(export_records, accented_names_in_each_code_page) {
   }
 }
 
+// The summary names the first text written with a character outside
+// ASCII and its owner, wherever that text is: here a note comes first.
+TEST(export_records, the_first_text_outside_ascii_in_a_note) {
+  scratch_dir here;
+  database_builder db;
+  person_values p = named("ANN", "SMITH");
+  p.notes = db.add_note_chain({"Born at Z\x81rich."});
+  db.add_person(p);
+  db.add_person(named("HANS", "M\x9aLLER"));
+  ASSERT_TRUE(write_database(here.path(), db.files()));
+  const program_run r = run_export(here.path());
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("2 persons, 0 families, 1 note line, 0 repairs\n"
+            "code page 437: 2 characters outside ASCII, the first in person 1: Born at Z\xc3\xbcrich.\n",
+            r.err);
+}
+
 TEST(export_records, events_and_dates) {
   static const record_case cases[] = {
       {"a birth from its place record, a death from the person's own date",
