@@ -124,8 +124,15 @@ function drawChart(id) {
   for (const row of $("rows").rows) row.className = row.dataset.id === id ? "chosen" : "";
 }
 
+// The folder of a file picked with its folder ("" for a file alone).
+const folderOf = (f) => (f.webkitRelativePath || f.name).split("/").slice(0, -1).join("/");
+
 async function pick(fileList) {
-  const files = [...fileList].filter((f) => /\.dta$/i.test(f.name));
+  let files = [...fileList].filter((f) => /\.dta$/i.test(f.name));
+  // From a folder with subfolders, the database is the first folder that
+  // holds a person file.
+  const folders = files.filter((f) => /^zelpers\.dta$/i.test(f.name)).map(folderOf).sort();
+  if (folders.length > 0) files = files.filter((f) => folderOf(f) === folders[0]);
   if (files.length === 0) { showMessage("None of the files picked ends in .DTA."); return; }
   showMessage("");
   $("result").hidden = true;

@@ -1,12 +1,13 @@
 // tests/web/page_test.mjs
-// The page in headless Chromium, from file://, as a person would use it:
+// The page in headless Chromium and Firefox, from file://, as a person
+// would use it:
 // picks the files of a database, waits for the table, checks the counts,
 // names with accents and the chart, saves both files and compares them
 // byte for byte with what the two programs write for the same files, and
 // checks that no request left the computer.
 //
 // usage: node page_test.mjs PAGE DEZURUVI DEZURUVI_EXPORT MAKE_SAMPLE MAKE_EXPORT_TREES MAKE_LARGE SCREENSHOT_DIR
-// Exits 77 (skipped) when Chromium, puppeteer-core or the page is missing,
+// Exits 77 (skipped) when a browser, puppeteer-core or the page is missing,
 // except under CI, where the test must run.
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -21,11 +22,14 @@ function missing(what) {
   console.log(process.env.CI ? `FAILED: ${what}, and under CI this test must run` : `SKIPPED: ${what}`);
   process.exit(process.env.CI ? 1 : SKIPPED);
 }
-const chromium = process.env.CHROMIUM || ["chromium", "chromium-browser", "google-chrome"].map((name) => {
+const onPath = (...candidates) => candidates.map((name) => {
   const found = spawnSync("sh", ["-c", "command -v " + name], { encoding: "utf8" });
   return found.status === 0 ? found.stdout.trim() : null;
 }).find(Boolean);
+const chromium = process.env.CHROMIUM || onPath("chromium", "chromium-browser", "google-chrome");
+const firefox = process.env.FIREFOX || onPath("firefox-esr", "firefox");
 if (!chromium) missing("no Chromium (apt-get install chromium, or CHROMIUM=path)");
+if (!firefox) missing("no Firefox (apt-get install firefox-esr, or FIREFOX=path)");
 if (!fs.existsSync(pagePath)) missing(`no page at ${pagePath} (cmake --build build --target page)`);
 let puppeteer;
 try {
@@ -36,7 +40,7 @@ try {
 
 const env = { ...process.env, TZ: "UTC" };
 const names = ["zelplace.dta", "zelpers.dta", "zelmarr.dta", "zelnotes.dta", "zelcont.dta"];
-const work = fs.mkdtempSync(path.join(os.tmpdir(), "dezuruvi-page-"));
+const workRoot = fs.mkdtempSync(path.join(os.tmpdir(), "dezuruvi-page-"));
 const problems = [];
 const check = (ok, what) => { if (!ok) problems.push(what); return ok; };
 
@@ -63,89 +67,100 @@ function hostile(dir, seed) {
   }
 }
 
-const browser = await puppeteer.launch({
-  executablePath: chromium,
-  env,
-  args: ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync", "--user-data-dir=" + path.join(work, "profile"),
-         ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [])],
-});
-const requests = [];
-const page = await browser.newPage();
-await page.setViewport({ width: 1280, height: 900 });
-page.on("request", (r) => requests.push(r.url()));
-page.on("pageerror", (e) => problems.push("page error: " + e.message));
-await page.goto("file://" + pagePath);
-await page.waitForFunction(() => document.getElementById("help-text").textContent.includes("ZELMOR"), { timeout: 60000 });
-const help = await page.$eval("#help-text", (e) => e.textContent);
-check(!/Press any key/.test(help) && help.includes("GEDCON File format"), "the help is the introductory screen without its prompts");
-
-// Picks the files and waits for the page to show what they hold; returns
-// the longest time the page took to answer meanwhile.
-let slowest = 0;
-async function pickFiles(paths) {
-  await page.evaluate(() => { document.body.dataset.state = "busy"; });
-  const input = await page.$("#files");
-  slowest = 0;
-  let watching = true;
-  const watch = (async () => {
-    while (watching) {
-      const asked = Date.now();
-      await page.evaluate(() => 0);
-      slowest = Math.max(slowest, Date.now() - asked);
-      await new Promise((r) => setTimeout(r, 20));
-    }
-  })();
-  await input.uploadFile(...paths);
-  await page.waitForFunction(() => document.body.dataset.state === "ready" || !document.getElementById("message").hidden,
-                             { timeout: 300000, polling: 50 });
-  watching = false;
-  await watch;
-}
-
-async function saved(id) {
-  const base64 = await page.evaluate(async (id) => {
-    const bytes = new Uint8Array(await (await fetch(document.getElementById(id).href)).arrayBuffer());
-    let s = "";
-    for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode(...bytes.subarray(i, i + 8192));
-    return btoa(s);
-  }, id);
-  return Buffer.from(base64, "base64");
-}
-
-async function choose(codePage) {
-  await page.evaluate(() => { document.body.dataset.state = "busy"; });
-  await page.select("#code-page", codePage);
-  await page.waitForFunction(() => document.body.dataset.state === "ready", { timeout: 120000 });
-}
-
-// One database through the page, against the programs.
-async function compare(label, dir, codePage, files = names.map((n) => path.join(dir, n))) {
-  const want = natively(dir, codePage);
-  if ((await page.$eval("#code-page", (e) => e.value)) !== codePage) await choose(codePage);
-  await pickFiles(files);
-  const message = await page.$eval("#message", (e) => (e.hidden ? "" : e.textContent));
-  if (want.status !== 0) {
-    check(message === want.message, `${label}: the page says ${JSON.stringify(message)}, the program ${JSON.stringify(want.message)}`);
-    check(await page.$eval("#result", (e) => e.hidden), `${label}: a failed conversion shows no result`);
-    return null;
+// The whole walk through the page in one browser.
+async function session(label, launch) {
+  const browser = await puppeteer.launch({ env, ...launch });
+  const requests = [];
+  const page = await browser.newPage();
+  const before = problems.length;
+  try {
+    await walk(page, requests, label);
+  } catch (error) {
+    problems.push(String(error && error.stack || error));
+  } finally {
+    await browser.close();
   }
-  check(message === "", `${label}: no message, but ${JSON.stringify(message)}`);
-  const zelmor = await saved("save-zelmor"), family = await saved("save-family");
-  check(zelmor.equals(want.zelmor), `${label}: zelmor.ged differs from the program's (${zelmor.length} and ${want.zelmor.length} bytes)`);
-  check(family.equals(want.family), `${label}: family.ged differs from the program's (${family.length} and ${want.family.length} bytes)`);
-  const summary = want.report.trim().split("\n").slice(-2).join(". ") + ".";
-  check((await page.$eval("#counts", (e) => e.textContent)) === summary, `${label}: the counts are not ${summary}`);
-  console.log(`${label}: the page's files are the programs' files; ${summary}`);
-  return want;
+  const outside = requests.filter((u) => !/^(file|data|blob):/.test(u));
+  check(outside.length === 0, "requests left the page: " + outside.join(", "));
+  for (let i = before; i < problems.length; i++) problems[i] = label + ": " + problems[i];
+  console.log(`${label}: ${problems.length === before ? "the page works" : problems.length - before + " problems"}`);
 }
 
-async function rowsFor(query) {
-  await page.$eval("#search", (e, q) => { e.value = q; e.dispatchEvent(new Event("input")); }, query);
-  return page.$$eval("#rows tr", (rows) => rows.map((r) => r.cells[0].textContent));
-}
+async function walk(page, requests, label) {
+  const work = fs.mkdtempSync(path.join(workRoot, label + "-"));
+  await page.setViewport({ width: 1280, height: 900 });
+  page.on("request", (r) => requests.push(r.url()));
+  page.on("pageerror", (e) => problems.push("page error: " + e.message));
+  await page.goto("file://" + pagePath);
+  await page.waitForFunction(() => document.getElementById("help-text").textContent.includes("ZELMOR"), { timeout: 60000 });
+  const help = await page.$eval("#help-text", (e) => e.textContent);
+  check(!/Press any key/.test(help) && help.includes("GEDCON File format"), "the help is the introductory screen without its prompts");
 
-try {
+  // Picks the files and waits for the page to show what they hold; the
+  // longest time the page took to answer meanwhile is in `slowest`.
+  let slowest = 0;
+  async function pickFiles(paths) {
+    await page.evaluate(() => { document.body.dataset.state = "busy"; });
+    const input = await page.$("#files");
+    slowest = 0;
+    let watching = true;
+    const watch = (async () => {
+      while (watching) {
+        const asked = Date.now();
+        await page.evaluate(() => 0);
+        slowest = Math.max(slowest, Date.now() - asked);
+        await new Promise((r) => setTimeout(r, 20));
+      }
+    })();
+    await input.uploadFile(...paths);
+    await page.waitForFunction(() => document.body.dataset.state === "ready" || !document.getElementById("message").hidden,
+                               { timeout: 300000, polling: 50 });
+    watching = false;
+    await watch;
+  }
+
+  async function saved(id) {
+    const base64 = await page.evaluate(async (id) => {
+      const bytes = new Uint8Array(await (await fetch(document.getElementById(id).href)).arrayBuffer());
+      let s = "";
+      for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode(...bytes.subarray(i, i + 8192));
+      return btoa(s);
+    }, id);
+    return Buffer.from(base64, "base64");
+  }
+
+  async function choose(codePage) {
+    await page.evaluate(() => { document.body.dataset.state = "busy"; });
+    await page.select("#code-page", codePage);
+    await page.waitForFunction(() => document.body.dataset.state === "ready", { timeout: 120000 });
+  }
+
+  // One database through the page, against the programs.
+  async function compare(label, dir, codePage, files = names.map((n) => path.join(dir, n))) {
+    const want = natively(dir, codePage);
+    if ((await page.$eval("#code-page", (e) => e.value)) !== codePage) await choose(codePage);
+    await pickFiles(files);
+    const message = await page.$eval("#message", (e) => (e.hidden ? "" : e.textContent));
+    if (want.status !== 0) {
+      check(message === want.message, `${label}: the page says ${JSON.stringify(message)}, the program ${JSON.stringify(want.message)}`);
+      check(await page.$eval("#result", (e) => e.hidden), `${label}: a failed conversion shows no result`);
+      return null;
+    }
+    check(message === "", `${label}: no message, but ${JSON.stringify(message)}`);
+    const zelmor = await saved("save-zelmor"), family = await saved("save-family");
+    check(zelmor.equals(want.zelmor), `${label}: zelmor.ged differs from the program's (${zelmor.length} and ${want.zelmor.length} bytes)`);
+    check(family.equals(want.family), `${label}: family.ged differs from the program's (${family.length} and ${want.family.length} bytes)`);
+    const summary = want.report.trim().split("\n").slice(-2).join(". ") + ".";
+    check((await page.$eval("#counts", (e) => e.textContent)) === summary, `${label}: the counts are not ${summary}`);
+    console.log(`${label}: the page's files are the programs' files; ${summary}`);
+    return want;
+  }
+
+  async function rowsFor(query) {
+    await page.$eval("#search", (e, q) => { e.value = q; e.dispatchEvent(new Event("input")); }, query);
+    return page.$$eval("#rows tr", (rows) => rows.map((r) => r.cells[0].textContent));
+  }
+
   // The sample, named in capitals as it comes from DOS disks.
   const sample = path.join(work, "sample");
   fs.mkdirSync(sample);
@@ -179,7 +194,7 @@ try {
   }
   const chartRow = await page.$eval("#chart", (e) => e.dataset.id);
   await page.$eval("#search", (e) => { e.value = ""; e.dispatchEvent(new Event("input")); });
-  if (shots) {
+  if (shots && label === "Chromium") {
     fs.mkdirSync(shots, { recursive: true });
     await page.screenshot({ path: path.join(shots, "page.png"), fullPage: false });
   }
@@ -210,14 +225,16 @@ try {
   await compare("largest", large, "437");
   console.log(`largest: while it converted, the page answered within ${slowest} ms`);
   check(slowest < 1000, `largest: the page did not answer for ${slowest} ms`);
-} catch (error) {
-  problems.push(String(error && error.stack || error));
-} finally {
-  await browser.close();
 }
-const outside = requests.filter((u) => !/^(file|data|blob):/.test(u));
-check(outside.length === 0, "requests left the page: " + outside.join(", "));
-fs.rmSync(work, { recursive: true, force: true });
+
+await session("Chromium", {
+  executablePath: chromium,
+  args: ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync", "--user-data-dir=" + path.join(workRoot, "profile"),
+         ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [])],
+});
+await session("Firefox", { browser: "firefox", executablePath: firefox, headless: true });
+fs.rmSync(workRoot, { recursive: true, force: true });
 for (const p of problems) console.log("problem:", p);
-console.log(problems.length === 0 ? "the page works" : problems.length + " problems");
+console.log(problems.length === 0 ? "the page works in both browsers" : problems.length + " problems");
 process.exit(problems.length === 0 ? 0 : 1);
