@@ -7,9 +7,9 @@
 // page is built.
 "use strict";
 
-let database = [];  // [{name, bytes}] as picked
+let database = [];  // the files of the last conversion, [{name, bytes}] as picked
 
-async function instance(factory, onOutput, onError) {
+async function instance(factory, files, onOutput, onError) {
   const m = await factory({
     stdin: () => null,  // no keys: the end of input answers both prompts
     stdout: (c) => { if (c !== null) onOutput(c); },
@@ -20,7 +20,7 @@ async function instance(factory, onOutput, onError) {
   });
   m.FS.mkdir("/database");
   m.FS.chdir("/database");
-  for (const f of database) m.FS.writeFile("/database/" + f.name, f.bytes);
+  for (const f of files) m.FS.writeFile("/database/" + f.name, f.bytes);
   return m;
 }
 
@@ -62,7 +62,7 @@ async function convert(postMessage) {
       line += String.fromCharCode(c);
     }
   };
-  const m = await instance(Dezuruvi, onOutput, (c) => err.push(c));
+  const m = await instance(Dezuruvi, database, onOutput, (c) => err.push(c));
   const status = m.callMain([]);
   return { status, message: new TextDecoder().decode(new Uint8Array(err)), zelmor: written(m, "zelmor.ged") };
 }
@@ -70,7 +70,7 @@ async function convert(postMessage) {
 // dezuruvi-export with a code page; its report is standard error.
 async function exportWith(codePage) {
   const err = [];
-  const m = await instance(DezuruviExport, () => {}, (c) => err.push(c));
+  const m = await instance(DezuruviExport, database, () => {}, (c) => err.push(c));
   const status = m.callMain(["--code-page", codePage, "-o", "family.ged", "."]);
   const report = new TextDecoder().decode(new Uint8Array(err));
   const family = status === 0 ? written(m, "family.ged") : null;
@@ -135,8 +135,7 @@ function readPeople(bytes) {
 // The introductory screen, as the program shows it, without its prompts.
 async function help() {
   const out = [];
-  database = [];
-  const m = await instance(Dezuruvi, (c) => out.push(c), () => {});
+  const m = await instance(Dezuruvi, [], (c) => out.push(c), () => {});
   m.callMain([]);
   const text = new TextDecoder().decode(new Uint8Array(out));
   return text.split("\n").filter((l) => !/Press (any key|X to stop)/.test(l)).join("\n").replace(/\s+$/, "");
