@@ -1,10 +1,9 @@
 // tests/web/page_test.mjs
 // The page in headless Chromium and Firefox, from file://, as a person
-// would use it:
-// picks the files of a database, waits for the table, checks the counts,
-// names with accents and the chart, saves both files and compares them
-// byte for byte with what the two programs write for the same files, and
-// checks that no request left the computer.
+// would use it: picks the files of a database, waits for the table,
+// checks the counts, names with accents and the chart, saves both files
+// and compares them byte for byte with what the two programs write for
+// the same files, and checks that no request left the computer.
 //
 // usage: node page_test.mjs PAGE DEZURUVI DEZURUVI_EXPORT MAKE_SAMPLE MAKE_EXPORT_TREES MAKE_LARGE SCREENSHOT_DIR
 // Exits 77 (skipped) when a browser, puppeteer-core or the page is missing,
