@@ -96,12 +96,14 @@ async function walk(page, requests, label) {
   check(!/Press any key/.test(help) && help.includes("GEDCON File format"), "the help is the introductory screen without its prompts");
 
   // Picks the files and waits for the page to show what they hold; the
-  // longest time the page took to answer meanwhile is in `slowest`.
-  let slowest = 0;
+  // longest time the page took to answer meanwhile is in `slowest`, the
+  // whole time in `took`.
+  let slowest = 0, took = 0;
   async function pickFiles(paths) {
     await page.evaluate(() => { document.body.dataset.state = "busy"; });
     const input = await page.$("#files");
     slowest = 0;
+    const started = Date.now();
     let watching = true;
     const watch = (async () => {
       while (watching) {
@@ -116,6 +118,7 @@ async function walk(page, requests, label) {
                                { timeout: 300000, polling: 50 });
     watching = false;
     await watch;
+    took = Date.now() - started;
   }
 
   async function saved(id) {
@@ -222,8 +225,10 @@ async function walk(page, requests, label) {
   fs.mkdirSync(large);
   execFileSync(makeLarge, [large]);
   await compare("largest", large, "437");
-  console.log(`largest: while it converted, the page answered within ${slowest} ms`);
-  check(slowest < 1000, `largest: the page did not answer for ${slowest} ms`);
+  // A page that converted on its own thread would not answer for about
+  // the whole time; the machine's load moves both figures alike.
+  console.log(`largest: in ${took} ms, the page answered within ${slowest} ms`);
+  check(slowest < took / 2, `largest: the page did not answer for ${slowest} of ${took} ms`);
 }
 
 await session("Chromium", {
