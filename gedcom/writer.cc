@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "convert/decimal.h"
+#include "database/write_all.h"
 
 output::~output() {
   if (fd_ >= 0) ::close(fd_);
@@ -50,16 +51,7 @@ void output::number(long long value) {
 
 void output::flush() {
   if (before_write_ != nullptr && error_ == 0 && used_ > 0) before_write_();
-  std::size_t done = 0;
-  while (error_ == 0 && done < used_) {
-    const ssize_t n = ::write(fd_, buffer_ + done, used_ - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error_ = n < 0 ? errno : EIO;
-      break;
-    }
-    done += std::size_t(n);
-  }
+  if (error_ == 0) error_ = write_all(fd_, buffer_, used_);
   used_ = 0;
 }
 

@@ -1,14 +1,12 @@
 // run/console.cc
 #include "run/console.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "convert/decimal.h"
+#include "database/write_all.h"
 
 namespace {
 
@@ -18,15 +16,7 @@ long long last_shown_ms = -1000;
 
 // Console output that cannot be written is not worth stopping the
 // conversion for; it is dropped.
-void write_all(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t done = ::write(fd, p, n);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return;
-    p += done;
-    n -= std::size_t(done);
-  }
-}
+void show(int fd, const char* p, std::size_t n) { (void)write_all(fd, p, n); }
 
 long long monotonic_ms() {
   timespec now;
@@ -40,7 +30,7 @@ void console_write(const char* text) {
   std::size_t n = std::strlen(text);
   if (used + n > sizeof pending) console_flush();
   if (n > sizeof pending) {
-    write_all(1, text, n);
+    show(1, text, n);
     return;
   }
   std::memcpy(pending + used, text, n);
@@ -54,7 +44,7 @@ void console_number(long long value) {
 }
 
 void console_flush() {
-  write_all(1, pending, used);
+  show(1, pending, used);
   used = 0;
 }
 
@@ -70,10 +60,10 @@ void console_progress() {
 
 void fail(const char* message, int error) {
   console_flush();
-  write_all(2, message, std::strlen(message));
-  write_all(2, ": ", 2);
+  show(2, message, std::strlen(message));
+  show(2, ": ", 2);
   const char* reason = std::strerror(error);
-  write_all(2, reason, std::strlen(reason));
-  write_all(2, "\n", 1);
+  show(2, reason, std::strlen(reason));
+  show(2, "\n", 1);
   std::exit(error > 0 && error < 256 ? error : 1);
 }

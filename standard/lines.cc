@@ -1,12 +1,10 @@
 // standard/lines.cc
 #include "standard/lines.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "convert/decimal.h"
+#include "database/write_all.h"
 
 std::size_t conc_cut(const std::string& value, std::size_t limit) {
   if (value.size() <= limit) return value.size();
@@ -90,16 +88,7 @@ void gedcom_lines::pointer(int level, const char* tag, char kind, long long numb
 }
 
 int gedcom_lines::flush() {
-  std::size_t done = 0;
-  while (error_ == 0 && done < used_) {
-    const ssize_t n = ::write(fd_, buffer_ + done, used_ - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error_ = n < 0 ? errno : EIO;
-      break;
-    }
-    done += std::size_t(n);
-  }
+  if (error_ == 0) error_ = write_all(fd_, buffer_, used_);
   used_ = 0;
   return error_;
 }

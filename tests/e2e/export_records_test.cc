@@ -14,15 +14,6 @@ struct record_case {
   const char* repairs;  // the report's lines before the summary
 };
 
-std::string records_of(const std::string& ged) {
-  std::size_t begin = ged.find("\n0 @I");
-  if (begin == std::string::npos) begin = ged.find("\n0 @F");
-  if (begin == std::string::npos) begin = ged.find("\n0 TRLR");
-  const std::size_t end = ged.rfind("0 TRLR\n");
-  if (begin == std::string::npos || end == std::string::npos || end < begin) return "<no records>";
-  return ged.substr(begin + 1, end - begin - 1);
-}
-
 // The report without its two summary lines.
 std::string repairs_of(const std::string& err) {
   std::size_t end = err.size();
@@ -38,7 +29,7 @@ void check(const record_case& c, const std::vector<std::string>& args = {}) {
   ASSERT_TRUE(write_database(here.path(), db.files()));
   const program_run r = run_export(here.path(), args);
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ(c.records, records_of(r.out));
+  EXPECT_EQ(c.records, standard_records(r.out));
   EXPECT_EQ(c.repairs, repairs_of(r.err));
 }
 

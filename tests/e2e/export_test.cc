@@ -34,39 +34,13 @@ std::string masked(const std::string& ged) {
   return out;
 }
 
-// The records between the header and the trailer: from the first person
-// or family to "0 TRLR".
-std::string records(const std::string& ged) {
-  std::size_t begin = ged.find("\n0 @I");
-  if (begin == std::string::npos) begin = ged.find("\n0 @F");
-  if (begin == std::string::npos) begin = ged.find("\n0 TRLR");
-  const std::size_t end = ged.rfind("0 TRLR\n");
-  if (begin == std::string::npos || end == std::string::npos || end < begin) return "<no records>";
-  return ged.substr(begin + 1, end - begin - 1);
-}
-
 std::string summary(int persons, int families, int notes, int repairs) {
   return std::to_string(persons) + " persons, " + std::to_string(families) +
          (families == 1 ? " family, " : " families, ") + std::to_string(notes) + " note lines, " +
          std::to_string(repairs) + " repairs\ncode page 437: no characters outside ASCII\n";
 }
 
-database_builder couple_with_child() {
-  database_builder db;
-  person_values p;
-  p.given_1 = "JOHN";
-  p.surname = "SMITH";
-  const int john = db.add_person(p);
-  p.given_1 = "MARY";
-  p.gender = 'F';
-  const int mary = db.add_person(p);
-  p.given_1 = "ANN";
-  const int ann = db.add_person(p);
-  db.add_child(db.marry(john, mary), ann);
-  return db;
-}
-
-const char couple_with_child_records[] =
+const char small_family_records[] =
     "0 @I1@ INDI\n1 NAME John /Smith/\n2 GIVN John\n2 SURN Smith\n1 SEX M\n1 FAMS @F1@\n"
     "0 @I2@ INDI\n1 NAME Mary /Smith/\n2 GIVN Mary\n2 SURN Smith\n1 SEX F\n1 FAMS @F1@\n"
     "0 @I3@ INDI\n1 NAME Ann /Smith/\n2 GIVN Ann\n2 SURN Smith\n1 SEX F\n1 FAMC @F1@\n"
@@ -106,7 +80,7 @@ TEST_F(export_program, the_sample_database) {
 }
 
 TEST_F(export_program, command_line) {
-  write(couple_with_child());
+  write(small_family());
   static const struct {
     std::vector<std::string> args;
     int status;
@@ -130,7 +104,7 @@ TEST_F(export_program, command_line) {
     EXPECT_EQ(c.status, r.status);
     EXPECT_EQ(c.err, r.err);
     if (c.out == "<records>")
-      EXPECT_EQ(couple_with_child_records, records(r.out));
+      EXPECT_EQ(small_family_records, standard_records(r.out));
     else
       EXPECT_EQ(c.out, r.out);
   }
@@ -154,7 +128,7 @@ TEST_F(export_program, a_missing_file) {
     SCOPED_TRACE(file);
     scratch_dir here;
     ASSERT_EQ(0, mkdir(here.file("db").c_str(), 0755));
-    ASSERT_TRUE(write_database(here.file("db"), couple_with_child().files()));
+    ASSERT_TRUE(write_database(here.file("db"), small_family().files()));
     ASSERT_EQ(0, unlink(here.file(std::string("db/") + file).c_str()));
     ASSERT_TRUE(write_file(here.file("family.ged"), "an earlier export\n"));
     const program_run r = run_export(here.path(), {"-o", "family.ged", "db"});
@@ -168,7 +142,7 @@ TEST_F(export_program, a_missing_file) {
 }
 
 TEST_F(export_program, capital_names_in_another_directory) {
-  const database_files files = couple_with_child().files();
+  const database_files files = small_family().files();
   ASSERT_EQ(0, mkdir(dir_.file("FLOPPY").c_str(), 0755));
   ASSERT_TRUE(write_file(dir_.file("FLOPPY/ZELPLACE.DTA"), files.place));
   ASSERT_TRUE(write_file(dir_.file("FLOPPY/ZELPERS.DTA"), files.persons));
@@ -178,13 +152,13 @@ TEST_F(export_program, capital_names_in_another_directory) {
   const program_run r = run_export(dir_.path(), {"FLOPPY"});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(summary(3, 1, 0, 0), r.err);
-  EXPECT_EQ(couple_with_child_records, records(r.out));
+  EXPECT_EQ(small_family_records, standard_records(r.out));
 }
 
 // -o writes through a temporary file beside the target: the header names
 // the file, the target is replaced whole with its permissions kept.
 TEST_F(export_program, output_file) {
-  write(couple_with_child());
+  write(small_family());
   ASSERT_TRUE(write_file(dir_.file("family.ged"), "an earlier export\n"));
   ASSERT_EQ(0, chmod(dir_.file("family.ged").c_str(), 0640));
   const program_run r = run_export(dir_.path(), {"-o", "family.ged"});
@@ -193,7 +167,7 @@ TEST_F(export_program, output_file) {
   EXPECT_EQ(summary(3, 1, 0, 0), r.err);
   const std::string ged = read_file(dir_.file("family.ged"));
   EXPECT_NE(std::string::npos, ged.find("\n1 SUBM @U1@\n1 FILE family.ged\n1 GEDC\n"));
-  EXPECT_EQ(couple_with_child_records, records(ged));
+  EXPECT_EQ(small_family_records, standard_records(ged));
   struct stat st;
   ASSERT_EQ(0, stat(dir_.file("family.ged").c_str(), &st));
   EXPECT_EQ(0640u, st.st_mode & 07777);

@@ -22,23 +22,6 @@ const char notes_missing[] =
 const char control_missing[] =
     "Can't open the ZELCONT.DTA file.\n\t\tMake sure that a copy is in the work directory\n";
 
-// Three people; the third is the first one's child by the marriage of the
-// first two.
-database_builder small_family() {
-  database_builder db;
-  person_values p;
-  p.given_1 = "JOHN";
-  p.surname = "SMITH";
-  const int john = db.add_person(p);
-  p.given_1 = "MARY";
-  p.gender = 'F';
-  const int mary = db.add_person(p);
-  p.given_1 = "ANN";
-  const int ann = db.add_person(p);
-  db.add_child(db.marry(john, mary), ann);
-  return db;
-}
-
 const char small_family_records[] =
     "0 @I1@ INDI\n1 NAME John /Smith/\n1 SEX M\n1 FAMS @F1@\n"
     "0 @I2@ INDI\n1 NAME Mary /Smith/\n1 SEX F\n1 FAMS @F1@\n"
