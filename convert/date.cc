@@ -1,6 +1,8 @@
 // convert/date.cc
 #include "convert/date.h"
 
+#include <cstring>
+
 namespace {
 
 const char month[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
@@ -21,24 +23,24 @@ int month_number(const char* field) {
 
 }  // namespace
 
-void date_convert(char* store) {
+int date_convert(const unsigned char* field, int length, char* store) {
+  std::size_t end = length < 1 ? 0 : length < 10 ? std::size_t(length) : 10;
+  if (const void* zero = std::memchr(field, 0, end)) end = std::size_t(static_cast<const unsigned char*>(zero) - field);
   char work[10];
-  bool ended = false;
-  for (int i = 0; i < 10; ++i) {
-    ended = ended || store[i] == '\0';
-    work[i] = ended ? '?' : store[i];
-  }
+  std::memcpy(work, field, sizeof work);
+  for (std::size_t i = end; i < 10; ++i) work[i] = '?';
 
   store[0] = work[0];
   store[1] = work[1];
   store[2] = ' ';
   const int m = work[3] == '?' ? 0 : month_number(work + 3);
-  for (int i = 0; i < 3; ++i) store[3 + i] = (m >= 1 && m <= 12) ? month[3 * (m - 1) + i] : '?';
+  std::memcpy(store + 3, m >= 1 && m <= 12 ? month + 3 * (m - 1) : "???", 3);
   if (work[6] == '?') {
     store[6] = '\0';
-    return;
+    return 6;
   }
   store[6] = ' ';
-  for (int i = 0; i < 4; ++i) store[7 + i] = work[6 + i];
+  std::memcpy(store + 7, work + 6, 4);
   store[11] = '\0';
+  return 11;
 }

@@ -1,14 +1,17 @@
 // convert/date.h
-// Rewrites a stored date "dd/mm/yyyy" in place as "dd Mon yyyy": the day
+// A stored date "dd/mm/yyyy" as it is written out, "dd Mon yyyy": the day
 // as stored, the month number as its English name ("???" when unknown or
 // not 1 to 12), the year as stored, or no year when it is unknown ("?").
 // The separators may be anything.
 #ifndef DEZURUVI_CONVERT_DATE_H
 #define DEZURUVI_CONVERT_DATE_H
 
-// `store` holds a terminated text in an area of at least 12 bytes. A
-// date shorter than ten characters reads as "?" at every position past
-// its end, so "12/03" gives "12 Mar" and "5" gives "5? ???".
-void date_convert(char* store);
+// `field` holds the ten bytes of a date field, of which the first
+// `length` are the text, or fewer when a byte 0 ends them. A date shorter
+// than ten characters reads as "?" at every position past its end, so
+// "12/03" gives "12 Mar" and "5" gives "5? ???". The result goes into
+// `store` (12 bytes), terminated; returns its length: 11, or 6 without a
+// year.
+int date_convert(const unsigned char* field, int length, char* store);
 
 #endif

@@ -42,11 +42,19 @@ TEST(date_convert, cases) {
       {"5", "5? ???"},
       {"", "?? ???"},
   };
-  for (const auto& c : cases) {
-    char buffer[26];
-    std::memset(buffer, 'Z', sizeof buffer);  // nothing stale may show
-    std::strcpy(buffer, c.in);
-    date_convert(buffer);
-    EXPECT_STREQ(c.out, buffer) << "input: \"" << c.in << '"';
-  }
+  // Each text ends once at its length and once at a byte 0 inside a
+  // length of ten; what lies past its end in the field must not show.
+  for (const auto& c : cases)
+    for (const bool zero_ends_it : {false, true}) {
+      unsigned char field[10];
+      std::memset(field, 'Z', sizeof field);
+      const std::size_t n = std::strlen(c.in);
+      std::memcpy(field, c.in, n < 10 ? n : 10);
+      if (zero_ends_it && n < 10) field[n] = 0;
+      char buffer[26];
+      std::memset(buffer, 'Z', sizeof buffer);
+      const int length = zero_ends_it && n < 10 ? 10 : int(n);
+      EXPECT_EQ(int(std::strlen(c.out)), date_convert(field, length, buffer)) << "input: \"" << c.in << '"';
+      EXPECT_STREQ(c.out, buffer) << "input: \"" << c.in << '"' << (zero_ends_it ? " and a byte 0" : "");
+    }
 }

@@ -1,6 +1,7 @@
 // convert/decimal.cc
 #include "convert/decimal.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -10,30 +11,41 @@ const char pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The digits of `magnitude`, counted first and then written from the
+// last, two at a time, in place. Returns their number.
+template <class Unsigned>
+int write_digits(Unsigned magnitude, char* to) {
+  int length = 1;
+  for (Unsigned power = 10; magnitude >= power; power *= 10) {
+    ++length;
+    if (power > Unsigned(~Unsigned(0)) / 10) break;  // the next power would not fit
+  }
+  char* at = to + length;
+  while (magnitude >= 100) {
+    at -= 2;
+    std::memcpy(at, pairs + 2 * (magnitude % 100), 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10)
+    std::memcpy(at - 2, pairs + 2 * magnitude, 2);
+  else
+    at[-1] = char('0' + magnitude);
+  return length;
+}
+
 }  // namespace
 
 int format_decimal(long long value, char* to) {
-  // Digits from the last, two at a time, on the magnitude as unsigned so
-  // that the most negative value works too.
-  unsigned long long magnitude = value < 0 ? 0ull - (unsigned long long)value : (unsigned long long)value;
-  char digits[20];
-  char* const end = digits + sizeof digits;
-  char* first = end;
-  while (magnitude >= 100) {
-    first -= 2;
-    std::memcpy(first, pairs + 2 * (magnitude % 100), 2);
-    magnitude /= 100;
-  }
-  if (magnitude >= 10) {
-    first -= 2;
-    std::memcpy(first, pairs + 2 * magnitude, 2);
-  } else {
-    *--first = char('0' + magnitude);
-  }
+  // On the magnitude as unsigned, so that the most negative value works
+  // too; in 32 bits when it fits, as identifiers and counts do, for the
+  // cheaper division.
+  const unsigned long long magnitude = value < 0 ? 0ull - (unsigned long long)value : (unsigned long long)value;
   int length = 0;
   if (value < 0) to[length++] = '-';
-  std::memcpy(to + length, first, std::size_t(end - first));
-  length += int(end - first);
+  if (magnitude <= 0xffffffffull)
+    length += write_digits(std::uint32_t(magnitude), to + length);
+  else
+    length += write_digits(magnitude, to + length);
   to[length] = '\0';
   return length;
 }

@@ -36,15 +36,30 @@ TEST(name_convert, cases) {
       {"XXXXXXXXXXXXXXXXXXXXXXXXX", "Xxxxxxxxxxxxxxxxxxxxxxxxx"},  // 25 characters
   };
   for (const auto& c : cases) {
-    char buffer[26] = {};
-    std::strcpy(buffer, c.in);
-    name_convert(buffer);
+    const auto* chars = reinterpret_cast<const unsigned char*>(c.in);
+    char buffer[26];
+    std::memset(buffer, 'Z', sizeof buffer);
+    EXPECT_EQ(int(std::strlen(c.out)), name_convert(chars, int(std::strlen(c.in)), buffer)) << "input: \"" << c.in << '"';
     EXPECT_STREQ(c.out, buffer) << "input: \"" << c.in << '"';
   }
 }
 
-TEST(name_convert, tabs_and_other_controls_are_not_blanks) {
-  char buffer[26] = "A\tB";
-  name_convert(buffer);
-  EXPECT_STREQ("A\tb", buffer);
+TEST(name_convert, the_text_ends_at_its_length_a_byte_0_or_25_characters) {
+  static const struct {
+    const char* chars;
+    int length;
+    const char* out;
+  } cases[] = {
+      {"SMITHSON", 5, "Smith"},
+      {"SMI\0THSON", 9, "Smi"},
+      {"\0SMITH", 6, ""},
+      {"SMITH", 0, ""},
+      {"XXXXXXXXXXXXXXXXXXXXXXXXXYYYYY", 30, "Xxxxxxxxxxxxxxxxxxxxxxxxx"},
+      {"A\tB", 3, "A\tb"},  // tabs and other controls are not blanks
+  };
+  for (const auto& c : cases) {
+    char buffer[26];
+    name_convert(reinterpret_cast<const unsigned char*>(c.chars), c.length, buffer);
+    EXPECT_STREQ(c.out, buffer) << "length " << c.length;
+  }
 }

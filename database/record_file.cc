@@ -119,23 +119,15 @@ void record_file::close() {
   fd_ = -1;
 }
 
-const unsigned char* record_file::record_at(std::int64_t k) {
-  if (k < 0 || error_ != 0) return nullptr;
-  const std::int64_t page = k / records_per_page;
-  const int slot = int(page & (pages_ - 1));
-  unsigned char* bytes = cache_ + std::size_t(slot) * page_bytes_;
-  if (page_of_[slot] != page) {
-    const long n = read_at(fd_, bytes, page_bytes_, page * std::int64_t(page_bytes_));
-    if (n < 0) {
-      error_ = errno;
-      return nullptr;
-    }
-    page_of_[slot] = page;
-    valid_[slot] = std::size_t(n);
+bool record_file::load(std::int64_t page, int slot) {
+  const long n = read_at(fd_, cache_ + std::size_t(slot) * page_bytes_, page_bytes_, page * std::int64_t(page_bytes_));
+  if (n < 0) {
+    error_ = errno;
+    return false;
   }
-  const std::size_t start = std::size_t(k % records_per_page) * size_;
-  if (start + size_ > valid_[slot]) return nullptr;
-  return bytes + start;
+  page_of_[slot] = page;
+  valid_[slot] = std::size_t(n);
+  return true;
 }
 
 std::int64_t record_file::record_count() const {

@@ -46,7 +46,17 @@ class record_file {
   // The bytes of record k, valid until the next read of this file, or
   // nullptr when there is no such record (negative k included) or the
   // read failed.
-  const unsigned char* record_at(std::int64_t k);
+  // A record in a page already held costs no call: only the loading of
+  // a page is out of line.
+  const unsigned char* record_at(std::int64_t k) {
+    if (k < 0 || error_ != 0) return nullptr;
+    const std::int64_t page = k / records_per_page;
+    const int slot = int(page & (pages_ - 1));
+    if (page_of_[slot] != page && !load(page, slot)) return nullptr;
+    const std::size_t start = std::size_t(k % records_per_page) * size_;
+    if (start + size_ > valid_[slot]) return nullptr;
+    return cache_ + std::size_t(slot) * page_bytes_ + start;
+  }
 
   // The number of whole records the file holds.
   std::int64_t record_count() const;
@@ -63,6 +73,9 @@ class record_file {
   std::size_t read_head(unsigned char* raw, std::size_t size);
 
  private:
+  // Reads page `page` into slot `slot`; false when the read failed.
+  bool load(std::int64_t page, int slot);
+
   std::size_t size_;
   unsigned char* cache_;
   std::size_t page_bytes_;

@@ -35,14 +35,6 @@ inline int clamp_length(int length, int capacity) {
   return length < capacity ? length : capacity;
 }
 
-// Copies a text's characters into `to` and terminates them; a byte 0
-// among the characters ends the text there.
-inline void extract_text(const unsigned char* chars, int length, char* to) {
-  int i = 0;
-  for (; i < length && chars[i] != 0; ++i) to[i] = char(chars[i]);
-  to[i] = '\0';
-}
-
 // A text field of N bytes: the length byte, then up to N - 1 characters.
 template <int N>
 struct text {

@@ -166,15 +166,3 @@ TEST(text_length, signed_and_clamped) {
   jottings.notes.bytes[0] = 100;
   EXPECT_EQ(50, jottings.notes.length());
 }
-
-TEST(extract_text, stops_at_length_or_byte_zero) {
-  const unsigned char chars[] = {'A', 'B', 0, 'C', 'D'};
-  char buffer[26];
-  std::memset(buffer, 'Z', sizeof buffer);
-  extract_text(chars, 5, buffer);
-  EXPECT_STREQ("AB", buffer);
-  extract_text(chars, 1, buffer);
-  EXPECT_STREQ("A", buffer);
-  extract_text(chars, 0, buffer);
-  EXPECT_STREQ("", buffer);
-}

@@ -6,15 +6,15 @@
 
 #include "gedcom/run_state.h"
 
-// Birth and death: `tag` is "\n1 BIRT\n2 DATE " or "\n1 DEAT\n2 DATE ".
+// Birth and death: `tag` is "\r\n1 BIRT\r\n2 DATE " or "\r\n1 DEAT\r\n2 DATE ".
 // The place record's date wins over the person's own date; the own date
 // stands alone when the link is negative or leads past the end of the
 // place file.
-void write_own_or_place_event(run_state& s, const char* tag, int link, const text<11>& own_date);
+void write_own_or_place_event(run_state& s, own_text tag, int link, const text<11>& own_date);
 
-// Burial, christening and marriage: `tag` is "\n1 BURI ", "\n1 CHR " or
-// "\n1 MARR ". Nothing is written unless the place record has a date or
+// Burial, christening and marriage: `tag` is "\r\n1 BURI ", "\r\n1 CHR " or
+// "\r\n1 MARR ". Nothing is written unless the place record has a date or
 // a place.
-void write_place_event(run_state& s, const char* tag, int link);
+void write_place_event(run_state& s, own_text tag, int link);
 
 #endif

@@ -11,7 +11,7 @@ void write_children(run_state& s) {
   s.visited.start();
   int number = s.wed.child_1;
   while (number >= 0 && s.visited.first_visit(number)) {
-    s.fp_out.text("\n1 CHIL ");
+    s.fp_out.text("\r\n1 CHIL ");
     write_xref(s.fp_out, 'I', number);
     if (!fetch_record(s.fp_per, number, &s.who)) return;
     number = s.who.next_sibling;
@@ -22,17 +22,17 @@ void write_children(run_state& s) {
 
 void write_family(run_state& s) {
   if (s.wed.spouse_male >= 0) {
-    s.fp_out.text("\n1 HUSB ");
+    s.fp_out.text("\r\n1 HUSB ");
     write_xref(s.fp_out, 'I', s.wed.spouse_male);
   }
   if (s.wed.spouse_female >= 0) {
-    s.fp_out.text("\n1 WIFE ");
+    s.fp_out.text("\r\n1 WIFE ");
     write_xref(s.fp_out, 'I', s.wed.spouse_female);
   }
   write_children(s);
-  write_place_event(s, "\n1 MARR ", s.wed.place);
+  write_place_event(s, "\r\n1 MARR ", s.wed.place);
   if (s.wed.divorce == 'N' || s.wed.divorce == 'Y') {
-    s.fp_out.text("\n1 DIV ");
+    s.fp_out.text("\r\n1 DIV ");
     s.fp_out.character(s.wed.divorce);
   }
 }

@@ -8,58 +8,73 @@
 #include <cstring>
 
 #include "convert/decimal.h"
-#include "database/write_all.h"
 
 output::~output() {
+  writer_.finish();
   if (fd_ >= 0) ::close(fd_);
 }
 
 int output::open(const char* name) {
-  error_ = 0;
   used_ = 0;
   fd_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return fd_ < 0 ? errno : 0;
+  if (fd_ < 0) return errno;
+  writer_.open(fd_);
+  return 0;
 }
 
-void output::append_runs(const unsigned char* p, std::size_t n) {
+void output::append_translated(const unsigned char* p, std::size_t n) {
   unsigned char* to = buffer_ + used_;
-  const unsigned char* const end = p + n;
-  for (;;) {
-    const void* line_feed = std::memchr(p, '\n', std::size_t(end - p));
-    const unsigned char* stop = line_feed ? static_cast<const unsigned char*>(line_feed) : end;
-    std::memcpy(to, p, std::size_t(stop - p));
-    to += stop - p;
-    if (stop == end) break;
-    *to++ = '\r';
-    *to++ = '\n';
-    p = stop + 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] == '\n') *to++ = '\r';
+    *to++ = p[i];
   }
   used_ = std::size_t(to - buffer_);
 }
 
 void output::append_long(const unsigned char* p, std::size_t n) {
-  constexpr std::size_t most = sizeof buffer_ / 2;
+  constexpr std::size_t most = buffer_size / 2;
   for (; n > most; p += most, n -= most) append(p, most);
   append(p, n);
 }
 
+// Digits never need the line-break translation: they are formatted
+// straight into the buffer.
 void output::number(long long value) {
-  char digits[21];
-  const int n = format_decimal(value, digits);
-  append(reinterpret_cast<const unsigned char*>(digits), std::size_t(n));
+  if (used_ + 21 > buffer_size) flush();
+  used_ += std::size_t(format_decimal(value, reinterpret_cast<char*>(buffer_ + used_)));
 }
 
+void output::xref(char kind, long long value) {
+  if (used_ + 24 > buffer_size) flush();
+  char* to = reinterpret_cast<char*>(buffer_ + used_);
+  to[0] = '@';
+  to[1] = kind;
+  const int n = 2 + format_decimal(value, to + 2);
+  to[n] = '@';
+  used_ += std::size_t(n) + 1;
+}
+
+// A full buffer: from here on a thread writes it while the next fills.
 void output::flush() {
-  if (before_write_ != nullptr && error_ == 0 && used_ > 0) before_write_();
-  if (error_ == 0) error_ = write_all(fd_, buffer_, used_);
+  writer_.overlap();
+  hand_over();
+}
+
+void output::hand_over() {
+  if (before_write_ != nullptr && writer_.idle() == 0 && used_ > 0) before_write_();
+  writer_.write(buffer_, used_);
+  buffer_ = buffer_ == buffers_[0] ? buffers_[1] : buffers_[0];
   used_ = 0;
 }
 
+void output::wait_for_writes() { writer_.finish(); }
+
 int output::finish() {
-  flush();
-  if (fd_ >= 0 && ::close(fd_) != 0 && error_ == 0) error_ = errno;
+  hand_over();
+  int error = writer_.finish();
+  if (fd_ >= 0 && ::close(fd_) != 0 && error == 0) error = errno;
   fd_ = -1;
-  return error_;
+  return error;
 }
 
 namespace {
@@ -75,10 +90,7 @@ const std::tm* local_now(std::tm* storage) {
 }
 
 void write_header(output& out, const std::tm* now) {
-  out.text("0 HEAD");
-  out.text("\n1 FILE Zelmor.ged");
-  out.text("\n1 DEST PAF");
-  out.text("\n1 DATE ");
+  out.text("0 HEAD\r\n1 FILE Zelmor.ged\r\n1 DEST PAF\r\n1 DATE ");
   if (now == nullptr || now->tm_mon < 0 || now->tm_mon > 11) return;
   out.character(static_cast<unsigned char>('0' + now->tm_mday / 10));
   out.character(static_cast<unsigned char>('0' + now->tm_mday % 10));
@@ -91,23 +103,18 @@ void write_header(output& out, const std::tm* now) {
   out.number(year);
 }
 
-void write_xref(output& out, char kind, int value) {
-  char text[24] = {'@', kind};
-  int n = 2 + format_decimal(value + 1LL, text + 2);
-  text[n++] = '@';
-  out.bytes(reinterpret_cast<const unsigned char*>(text), n);
-}
+void write_xref(output& out, char kind, int value) { out.xref(kind, value + 1LL); }
 
 void write_individual_opening(output& out, int person_num) {
-  out.text("\n0 ");
+  out.text("\r\n0 ");
   write_xref(out, 'I', person_num);
   out.text(" INDI");
 }
 
 void write_family_opening(output& out, int family_num) {
-  out.text("\n0 ");
+  out.text("\r\n0 ");
   write_xref(out, 'F', family_num);
   out.text(" FAM");
 }
 
-void write_trailer(output& out) { out.text("\n0 TRLR\n"); }
+void write_trailer(output& out) { out.text("\r\n0 TRLR\r\n"); }

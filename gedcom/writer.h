@@ -1,15 +1,29 @@
 // gedcom/writer.h
 // The output file and the lines that frame it: header, record opening
-// lines and trailer. Every byte 10 written, from a literal or from the
-// database, is stored as CR LF; no other byte is changed. Each line but
+// lines and trailer. The file's line breaks are CR LF: the program's own
+// texts spell them "\r\n", and every byte 10 that comes from the
+// database is stored as CR LF; no other byte is changed. Each line but
 // the first is written with its leading line break, so a line is ended by
 // the break that begins the next one; only the trailer ends itself.
 #ifndef DEZURUVI_GEDCOM_WRITER_H
 #define DEZURUVI_GEDCOM_WRITER_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
+
+#include "database/write_behind.h"
+
+// A text of the program's own, a literal such as "\r\n1 NAME ": its line
+// breaks are written out already and its length is known when compiled,
+// so it is copied as it stands, without a look at its bytes.
+struct own_text {
+  template <std::size_t N>
+  constexpr own_text(const char (&literal)[N]) : chars(literal), length(N - 1) {}
+  const char* chars;
+  std::size_t length;
+};
 
 class output {
  public:
@@ -26,51 +40,88 @@ class output {
   // A function called before each write to the file.
   void before_write(void (*hook)()) { before_write_ = hook; }
 
-  // Up to its terminator.
-  void text(const char* s) { append(reinterpret_cast<const unsigned char*>(s), std::strlen(s)); }
-  // Exactly n bytes, byte 0 included.
+  // The program's own text, as it stands.
+  void text(own_text s) {
+    if (used_ + s.length > buffer_size) flush();
+    std::memcpy(buffer_ + used_, s.chars, s.length);
+    used_ += s.length;
+  }
+  // Texts from the database, converted or not: exactly n bytes, byte 0
+  // included, each byte 10 as CR LF.
   void bytes(const unsigned char* p, int n) { append(p, n > 0 ? std::size_t(n) : 0); }
+  void bytes(const char* p, int n) { bytes(reinterpret_cast<const unsigned char*>(p), n); }
   void character(unsigned char c) { append(&c, 1); }
-  void number(long long value);  // as "%d" gives it
+  // As "%d" gives it.
+  void number(long long value);
+  // "@I5@" for kind 'I' and 5.
+  void xref(char kind, long long value);
 
   // Writes out what is buffered and closes the file. Returns 0, or the
   // error number of the first write or close that failed: a full disk
   // shows here, not as a success.
   int finish();
 
+  // Waits until the buffers handed to the system are written, leaving the
+  // one being filled as it is: a run that stops on an error leaves the
+  // file as far as it was handed over.
+  void wait_for_writes();
+
  private:
   // Room for the worst case, every byte a line break, is made once for
-  // the whole piece. Short pieces (tags, names, numbers) are copied byte
-  // by byte; longer ones (places, notes) a run between line breaks at a
-  // time.
+  // the whole piece. Line feeds are rare in the database: a piece without
+  // one is copied a word at a time, its last word overlapping the one
+  // before rather than going byte by byte, and only a piece with one is
+  // translated byte by byte.
   void append(const unsigned char* p, std::size_t n) {
-    if (n > sizeof buffer_ / 2) {
+    if (n > buffer_size / 2) {
       append_long(p, n);
       return;
     }
-    if (used_ + 2 * n > sizeof buffer_) flush();
-    if (n >= 16) {
-      append_runs(p, n);
-      return;
-    }
-    unsigned char* to = buffer_ + used_;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (p[i] == '\n') *to++ = '\r';
-      *to++ = p[i];
-    }
-    used_ = std::size_t(to - buffer_);
+    if (used_ + 2 * n > buffer_size) flush();
+    if (copy_plain(buffer_ + used_, p, n))
+      used_ += n;
+    else
+      append_translated(p, n);
   }
-  void append_runs(const unsigned char* p, std::size_t n);
+  // False, with some of the bytes copied, when one is a line feed.
+  static bool copy_plain(unsigned char* to, const unsigned char* p, std::size_t n) {
+    if (n >= 8) {
+      for (std::size_t i = 0; i + 8 < n; i += 8)
+        if (!copy_word<std::uint64_t>(to + i, p + i)) return false;
+      return copy_word<std::uint64_t>(to + n - 8, p + n - 8);
+    }
+    if (n >= 4) return copy_word<std::uint32_t>(to, p) && copy_word<std::uint32_t>(to + n - 4, p + n - 4);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (p[i] == '\n') return false;
+      to[i] = p[i];
+    }
+    return true;
+  }
+  template <class Word>
+  static bool copy_word(unsigned char* to, const unsigned char* p) {
+    constexpr Word ones = Word(~Word(0)) / 255;  // 0x01 in every byte
+    Word word;
+    std::memcpy(&word, p, sizeof word);
+    const Word x = word ^ Word(ones * 10);  // a line feed gives a zero byte
+    if (Word((x - ones) & ~x & (ones * 0x80)) != 0) return false;
+    std::memcpy(to, &word, sizeof word);
+    return true;
+  }
+  void append_translated(const unsigned char* p, std::size_t n);
   void append_long(const unsigned char* p, std::size_t n);
   void flush();
+  void hand_over();
 
   void (*before_write_)() = nullptr;
   int fd_ = -1;
-  int error_ = 0;
-  std::size_t used_ = 0;
   // One write of 1 MiB, page-aligned, costs the kernel far less than
-  // sixteen of 64 KiB.
-  alignas(4096) unsigned char buffer_[buffer_size];
+  // sixteen of 64 KiB. Once the first is full, a thread writes each while
+  // the next is filled; an output that fits in one is written at the end,
+  // on the program's own thread.
+  alignas(4096) unsigned char buffers_[2][buffer_size];
+  unsigned char* buffer_ = buffers_[0];
+  std::size_t used_ = 0;
+  write_behind writer_;
 };
 
 // "0 HEAD" and its three lines. `now` is the local date to name, or

@@ -52,34 +52,37 @@ TEST(write_header, no_clock_gives_an_empty_date) {
   EXPECT_EQ("0 HEAD\r\n1 FILE Zelmor.ged\r\n1 DEST PAF\r\n1 DATE ", ged);
 }
 
-TEST(output, every_line_feed_becomes_cr_lf_and_nothing_else_changes) {
+TEST(output, database_line_feeds_become_cr_lf_and_nothing_else_changes) {
   const unsigned char data[] = {'a', '\n', '\r', 0, 0xff, '\n'};
   const std::string ged = written([&](output& out) {
-    out.text("x\ny");
+    out.text("x\r\ny");
     out.bytes(data, 6);
     out.character('\n');
     out.number(-12);
+    out.xref('I', 32768);
   });
-  EXPECT_EQ(std::string("x\r\nya\r\n\r\0\xff\r\n\r\n-12", 17), ged);
+  EXPECT_EQ(std::string("x\r\nya\r\n\r\0\xff\r\n\r\n-12@I32768@", 25), ged);
 }
 
 TEST(output, more_than_one_buffer) {
   const std::string ged = written([](output& out) {
-    for (int i = 0; i < 100000; ++i) out.text("\nline");
+    for (int i = 0; i < 100000; ++i) out.text("\r\nline");
   });
   ASSERT_EQ(600000u, ged.size());
   EXPECT_EQ("\r\nline", ged.substr(599994));
 }
 
-// Pieces of every size the writer treats apart (byte by byte, a run at a
-// time, longer than half the buffer), line feeds at their ends and their
-// starts and nowhere, written in a sequence that crosses the buffer's end
-// many times at every offset: the file is a plain translation of it.
+// Pieces of every size the writer treats apart (shorter than a word, whole
+// words and a few bytes more, longer than half the buffer), line feeds at
+// their ends and their starts, many or none, between own texts, numbers and identifiers, written
+// in a sequence that crosses the buffer's end many times at every offset:
+// the file is a plain translation of the database pieces and the rest as
+// it was given.
 TEST(output, pieces_across_the_buffer_boundary) {
   constexpr std::size_t whole = output::buffer_size, half = whole / 2;
-  const std::size_t sizes[] = {1, 2, 15, 16, 17, 4095, 40000, half - 1, half, half + 1,
+  const std::size_t sizes[] = {1, 2, 7, 8, 9, 15, 16, 17, 4095, 40000, half - 1, half, half + 1,
                                whole - 1, whole, whole + 1, 1, 15, 16};
-  std::string sent, expected;
+  std::string expected;
   const std::string ged = written([&](output& out) {
     unsigned seed = 7;
     for (int round = 0; round < 8; ++round)
@@ -92,17 +95,18 @@ TEST(output, pieces_across_the_buffer_boundary) {
           case 2: for (std::size_t i = 0; i < size; i += 1 + (seed >> 24) % 7) piece[i] = '\n'; break;
           default: break;
         }
-        if ((round + size) % 3 == 0)
-          out.text(piece.c_str());
-        else
-          out.bytes(reinterpret_cast<const unsigned char*>(piece.data()), int(piece.size()));
-        sent += piece;
+        out.bytes(reinterpret_cast<const unsigned char*>(piece.data()), int(piece.size()));
+        for (const char c : piece) {
+          if (c == '\n') expected += '\r';
+          expected += c;
+        }
+        switch ((round + size) % 3) {
+          case 0: out.text("\r\n1 CHIL "); expected += "\r\n1 CHIL "; break;
+          case 1: out.xref('F', long(size)); expected += "@F" + std::to_string(size) + "@"; break;
+          default: out.number(-long(size)); expected += std::to_string(-long(size)); break;
+        }
       }
   });
-  for (const char c : sent) {
-    if (c == '\n') expected += '\r';
-    expected += c;
-  }
   ASSERT_EQ(expected.size(), ged.size());
   EXPECT_TRUE(expected == ged);
 }

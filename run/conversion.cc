@@ -48,18 +48,22 @@ void open_or_fail(record_file& file, const char* name, const char* message) {
   if (error != 0) fail(message, error);
 }
 
-// A file that could not be read is reported as one that could not be
-// opened: with its own message, right after the record that needed it.
-void fail_on_read_error(const record_file& fp_place, const record_file& fp_per,
-                        const record_file& fp_marr, const record_file& fp_notes) {
-  if (fp_place.error() != 0) fail(place_message, fp_place.error());
-  if (fp_per.error() != 0) fail(person_message, fp_per.error());
-  if (fp_marr.error() != 0) fail(marriage_message, fp_marr.error());
-  if (fp_notes.error() != 0) fail(notes_message, fp_notes.error());
-}
-
 // The output's buffer is large; like the caches it lives outside the stack.
 output fp_out;
+
+// A file that could not be read is reported as one that could not be
+// opened: with its own message, right after the record that needed it.
+// zelmor.ged is left as far as its buffers went to the system.
+void fail_on_read_error(const record_file& fp_place, const record_file& fp_per,
+                        const record_file& fp_marr, const record_file& fp_notes) {
+  const record_file* files[] = {&fp_place, &fp_per, &fp_marr, &fp_notes};
+  const char* messages[] = {place_message, person_message, marriage_message, notes_message};
+  for (int i = 0; i < 4; ++i)
+    if (files[i]->error() != 0) {
+      fp_out.wait_for_writes();
+      fail(messages[i], files[i]->error());
+    }
+}
 
 }  // namespace
 
