@@ -12,6 +12,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // The two month characters read as a decimal integer: leading blanks and
 // tabs skipped, one optional sign, then digits.
 int month_number(const char* field) {
+  if (is_digit(field[0]) && is_digit(field[1])) return (field[0] - '0') * 10 + (field[1] - '0');
   int i = 0;
   while (i < 2 && (field[i] == ' ' || field[i] == '\t')) ++i;
   bool negative = false;

@@ -26,8 +26,7 @@ long long monotonic_ms() {
 
 }  // namespace
 
-void console_write(const char* text) {
-  std::size_t n = std::strlen(text);
+void console_write(const char* text, std::size_t n) {
   if (used + n > sizeof pending) console_flush();
   if (n > sizeof pending) {
     show(1, text, n);
@@ -38,9 +37,8 @@ void console_write(const char* text) {
 }
 
 void console_number(long long value) {
-  char digits[21];
-  format_decimal(value, digits);
-  console_write(digits);
+  if (used + 21 > sizeof pending) console_flush();
+  used += std::size_t(format_decimal(value, pending + used));
 }
 
 void console_flush() {

@@ -4,7 +4,12 @@
 #ifndef DEZURUVI_RUN_CONSOLE_H
 #define DEZURUVI_RUN_CONSOLE_H
 
-void console_write(const char* text);
+#include <cstddef>
+#include <cstring>
+
+void console_write(const char* text, std::size_t n);
+// The length of a literal is known when compiled.
+inline void console_write(const char* text) { console_write(text, std::strlen(text)); }
 void console_number(long long value);
 
 // Shows everything written so far.
