@@ -141,3 +141,40 @@ TEST(output, a_full_disk_is_reported) {
   out.text("0 HEAD");
   EXPECT_EQ(ENOSPC, out.finish());
 }
+
+// Past the first buffer a thread writes each full one while the next
+// fills: a failed write is still reported at the end, the hook still runs
+// before each write, and a run that stops early leaves in the file just
+// the buffers handed over.
+TEST(output, writes_behind_the_filling_keep_errors_hooks_and_order) {
+  static int hooks;
+  hooks = 0;
+  {
+    output out;
+    out.before_write([] { ++hooks; });
+    ASSERT_EQ(0, out.open("/dev/full"));
+    for (int i = 0; i < 300000; ++i) out.text("\r\n1 CHIL ");  // 3 MiB
+    EXPECT_EQ(ENOSPC, out.finish());
+  }
+  EXPECT_EQ(1, hooks);  // the first write failed: nothing more is tried
+
+  hooks = 0;
+  scratch_dir dir;
+  const std::string name = dir.file("zelmor.ged");
+  output out;
+  out.before_write([] { ++hooks; });
+  ASSERT_EQ(0, out.open(name.c_str()));
+  std::string expected;
+  for (int i = 0; expected.size() < 2 * output::buffer_size + 100; ++i) {
+    out.xref('I', i);
+    expected += "@I" + std::to_string(i) + "@";
+  }
+  out.wait_for_writes();
+  const std::string handed_over = read_file(name);
+  EXPECT_EQ(2, hooks);
+  EXPECT_TRUE(handed_over.size() <= 2 * output::buffer_size && handed_over.size() > output::buffer_size);
+  EXPECT_TRUE(expected.compare(0, handed_over.size(), handed_over) == 0);
+  EXPECT_EQ(0, out.finish());
+  EXPECT_EQ(3, hooks);
+  EXPECT_TRUE(expected == read_file(name));
+}

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "convert/decimal.h"
-#include "database/write_all.h"
 
 std::size_t conc_cut(const std::string& value, std::size_t limit) {
   if (value.size() <= limit) return value.size();
@@ -24,10 +23,19 @@ std::size_t conc_cut(const std::string& value, std::size_t limit) {
   return at;
 }
 
+void gedcom_lines::hand_over() {
+  writer_.write(buffer_, used_);
+  buffer_ = buffer_ == buffers_[0] ? buffers_[1] : buffers_[0];
+  used_ = 0;
+}
+
 void gedcom_lines::put_across(const char* p, std::size_t n) {
   while (n > 0) {
-    if (used_ == sizeof buffer_) flush();
-    const std::size_t room = sizeof buffer_ - used_;
+    if (used_ == buffer_size) {
+      writer_.overlap();
+      hand_over();
+    }
+    const std::size_t room = buffer_size - used_;
     const std::size_t k = n < room ? n : room;
     std::memcpy(buffer_ + used_, p, k);
     used_ += k;
@@ -88,7 +96,6 @@ void gedcom_lines::pointer(int level, const char* tag, char kind, long long numb
 }
 
 int gedcom_lines::flush() {
-  if (error_ == 0) error_ = write_all(fd_, buffer_, used_);
-  used_ = 0;
-  return error_;
+  hand_over();
+  return writer_.finish();
 }

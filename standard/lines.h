@@ -10,9 +10,11 @@
 #include <cstring>
 #include <string>
 
+#include "database/write_behind.h"
+
 class gedcom_lines {
  public:
-  explicit gedcom_lines(int fd) : fd_(fd) {}
+  explicit gedcom_lines(int fd) { writer_.open(fd); }
   gedcom_lines(const gedcom_lines&) = delete;
   gedcom_lines& operator=(const gedcom_lines&) = delete;
 
@@ -24,8 +26,8 @@ class gedcom_lines {
   // "1 FAMS @F2@".
   void pointer(int level, const char* tag, char kind, long long number);
 
-  // Writes out what is buffered. Returns 0, or the error number of the
-  // first write that failed.
+  // Writes out what is buffered and waits until it is written. Returns 0,
+  // or the error number of the first write that failed.
   int flush();
 
   // Bytes of value on one line, at most: the grammar allows 255
@@ -35,7 +37,7 @@ class gedcom_lines {
  private:
   // Most pieces are a few bytes and fit: those are copied here, inline.
   void put(const char* p, std::size_t n) {
-    if (n <= sizeof buffer_ - used_) {
+    if (n <= buffer_size - used_) {
       std::memcpy(buffer_ + used_, p, n);
       used_ += n;
     } else {
@@ -46,12 +48,15 @@ class gedcom_lines {
   void put_across(const char* p, std::size_t n);
   void put_number(long long n);
   void begin(int level, const char* tag);
+  void hand_over();
 
-  int fd_;
-  int error_ = 0;
+  static constexpr std::size_t buffer_size = 1 << 20;
+  // Written out 1 MiB at a time, page-aligned: few and cheap writes. A
+  // thread writes each full buffer while the other fills.
+  alignas(4096) char buffers_[2][buffer_size];
+  char* buffer_ = buffers_[0];
   std::size_t used_ = 0;
-  // Written out 1 MiB at a time, page-aligned: few and cheap writes.
-  alignas(4096) char buffer_[1 << 20];
+  write_behind writer_;
 };
 
 // Where a value longer than `limit` bytes is cut for CONC: never inside a

@@ -200,8 +200,13 @@ void append_escaped_utf8(const unicode_text& t, std::string* to) {
   char bytes[unicode_text::capacity * 4];
   std::size_t n = 0;
   for (int i = 0; i < t.length; ++i) {
-    if (t.chars[i] == '@') bytes[n++] = '@';
-    n += encode_utf8(t.chars[i], bytes + n);
+    const char32_t c = t.chars[i];
+    if (c < 0x80 && c != '@')  // most characters of most texts
+      bytes[n++] = char(c);
+    else if (c == '@')
+      bytes[n++] = '@', bytes[n++] = '@';
+    else
+      n += encode_utf8(c, bytes + n);
   }
   to->append(bytes, n);
 }
