@@ -56,19 +56,25 @@ year_kind read_year(const char* field, int* low, int* high) {
   return digits == 4 ? year_kind::exact : year_kind::range;
 }
 
-// Appends n in decimal, with no string made for it on the way.
-void append_number(std::string* to, int n) {
-  char digits[21];
-  to->append(digits, std::size_t(format_decimal(n, digits)));
-}
+// The value is put together in a small array and made a string once:
+// "BET 1000 AND 1999" is the longest.
+struct date_text {
+  char chars[32];
+  std::size_t length = 0;
 
-void append_day_and_month(std::string* to, int day, int month) {
-  if (day != 0) {
-    append_number(to, day);
-    *to += ' ';
+  void add(const char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) chars[length++] = s[i];
   }
-  if (month != 0) to->append(month_names[month - 1], 3);
-}
+  void add(char c) { chars[length++] = c; }
+  void add_number(int n) { length += std::size_t(format_decimal(n, chars + length)); }
+  void add_day_and_month(int day, int month) {
+    if (day != 0) {
+      add_number(day);
+      add(' ');
+    }
+    if (month != 0) add(month_names[month - 1], 3);
+  }
+};
 
 }  // namespace
 
@@ -95,25 +101,29 @@ standard_date convert_date(const unsigned char* stored, int length) {
   const int day = month != 0 && day_value >= 1 && day_value <= days_in(month, known_year) ? day_value : 0;
   const bool day_lost = !day_unknown && day == 0;
 
+  date_text t;
   switch (year) {
     case year_kind::exact:
-      append_day_and_month(&d.value, day, month);
-      if (month != 0) d.value += ' ';
-      append_number(&d.value, low);
+      t.add_day_and_month(day, month);
+      if (month != 0) t.add(' ');
+      t.add_number(low);
+      d.value.assign(t.chars, t.length);
       d.partial = month_lost || day_lost;
       return d;
     case year_kind::range:
-      d.value = "BET ";
-      append_number(&d.value, low);
-      d.value += " AND ";
-      append_number(&d.value, high);
+      t.add("BET ", 4);
+      t.add_number(low);
+      t.add(" AND ", 5);
+      t.add_number(high);
+      d.value.assign(t.chars, t.length);
       d.partial = month != 0 || month_lost || !day_unknown;
       return d;
     case year_kind::unknown:
       if (month != 0 && !month_lost) {
-        d.value = "(";
-        append_day_and_month(&d.value, day, month);
-        d.value += ')';
+        t.add('(');
+        t.add_day_and_month(day, month);
+        t.add(')');
+        d.value.assign(t.chars, t.length);
         d.partial = day_lost;
         return d;
       }

@@ -2,6 +2,7 @@
 #include "standard/exporter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "database/chain.h"
@@ -77,9 +78,9 @@ unicode_text exporter::decode(const unsigned char* chars, int length, const std:
 
 // A name, title or date text ends at its length or at a byte 0.
 int length_to_zero(const unsigned char* chars, int length) {
-  int n = 0;
-  while (n < length && chars[n] != 0) ++n;
-  return n;
+  if (length < 1) return 0;
+  const void* zero = std::memchr(chars, 0, std::size_t(length));
+  return zero ? int(static_cast<const unsigned char*>(zero) - chars) : length;
 }
 
 template <int N>
@@ -263,7 +264,7 @@ void exporter::write_notes(int first, const std::string& owner) {
     }
     ++lines;
     const unsigned char* c = jottings_.notes.chars();
-    for (int i = 0; i < jottings_.notes.length(); ++i)
+    for (int i = 0; i < jottings_.notes.length() && !says_something; ++i)
       if (c[i] > ' ' && c[i] != 127) says_something = true;
   }
   if (!says_something) return;

@@ -73,7 +73,6 @@ void family_links::choose_spouses(repair_log& log) {
 
   for (int f = 0; f < families_; ++f) {
     family_record& fam = family_[f];
-    const std::string where = "family " + number(f + 1LL) + ": ";
     struct {
       int link;
       int* chosen;
@@ -85,14 +84,15 @@ void family_links::choose_spouses(repair_log& log) {
     for (const auto& side : sides) {
       const int s = side.link;
       if (s < 0) continue;
-      const std::string link = std::string(side.name) + " link " + number(s) + " ";
+      // The message's start is made only for a repair: most links need none.
+      auto link = [&] { return "family " + number(f + 1LL) + ": " + side.name + " link " + number(s) + " "; };
       if (s >= persons_ || s >= person_records_) {
-        log.repair(where + link + person_target_fault(s) + "; dropped");
+        log.repair(link() + person_target_fault(s) + "; dropped");
       } else if (sex_[s] == side.wrong_sex) {
-        log.repair(where + link + "names person " + number(s + 1LL) + ", whose sex is " +
+        log.repair(link() + "names person " + number(s + 1LL) + ", whose sex is " +
                    side.wrong_sex + "; dropped");
       } else if (role[s] != 0 && role[s] != side.role) {
-        log.repair(where + link + "names person " + number(s + 1LL) + ", already the " +
+        log.repair(link() + "names person " + number(s + 1LL) + ", already the " +
                    (role[s] == 'H' ? "husband" : "wife") + " in family " +
                    number(role_family[s] + 1LL) + "; dropped");
       } else {
@@ -136,30 +136,34 @@ void family_links::gather_children(repair_log& log) {
   child_start_[0] = 0;
   for (int f = 0; f < families_; ++f) {
     child_start_[f + 1] = child_start_[f];
-    const std::string where = "family " + number(f + 1LL) + ": ";
+    // The messages' pieces are made only for a repair.
+    auto where = [&] { return "family " + number(f + 1LL) + ": "; };
+    int previous = -1;  // the child whose sibling link leads on, -1 for the family's own link
+    auto holder = [&] {
+      return previous < 0 ? std::string("child link ") : "person " + number(previous + 1LL) + "'s sibling link ";
+    };
     visited_.start();
-    std::string holder = "child link ";
     for (int c = family_[f].child_1; c >= 0; c = next_sibling_[c]) {
       if (c >= person_records_) {
-        log.repair(where + holder + number(c) + " " + person_target_fault(c) +
+        log.repair(where() + holder() + number(c) + " " + person_target_fault(c) +
                    "; the chain of children ends there");
         break;
       }
       if (!visited_.first_visit(c)) {
-        log.repair(where + "the chain of children leads back to person " + number(c + 1LL) +
+        log.repair(where() + "the chain of children leads back to person " + number(c + 1LL) +
                    "; it ends there");
         break;
       }
       if (c < persons_)
         add_child(f, c);
       else
-        log.repair(where + holder + number(c) + " " + person_target_fault(c) + "; left out");
-      holder = "person " + number(c + 1LL) + "'s sibling link ";
+        log.repair(where() + holder() + number(c) + " " + person_target_fault(c) + "; left out");
+      previous = c;
     }
     for (int m = member_start_[f]; m < member_start_[f + 1]; ++m) {
       const int p = member_[m];
       if (!visited_.first_visit(p)) continue;
-      log.repair(where + "person " + number(p + 1LL) +
+      log.repair(where() + "person " + number(p + 1LL) +
                  " names it as its parents' family, but its chain of children does not "
                  "reach that person; added");
       add_child(f, p);

@@ -212,6 +212,8 @@ void append_escaped_utf8(const unicode_text& t, std::string* to) {
 }
 
 void keep_from_reading_as_pointer(std::string* value) {
+  // Nearly every value starts with neither: nothing to look for.
+  if (value->empty() || ((*value)[0] != '@' && (*value)[0] != ' ')) return;
   const std::size_t first = value->find_first_not_of(' ');
   const std::size_t last = value->find_last_not_of(' ');
   // "@x@" doubled is "@@x@@": five bytes at the least. A lone "@" or "@@"
