@@ -11,6 +11,35 @@ const char pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+void put_pair(char* to, unsigned two_digits) { std::memcpy(to, pairs + 2 * two_digits, 2); }
+
+// Below 100000, as every identifier and record number is: the digits
+// without a loop. Returns their number.
+int write_small(std::uint32_t v, char* to) {
+  if (v < 10) {
+    to[0] = char('0' + v);
+    return 1;
+  }
+  if (v < 100) {
+    put_pair(to, v);
+    return 2;
+  }
+  if (v < 1000) {
+    to[0] = char('0' + v / 100);
+    put_pair(to + 1, v % 100);
+    return 3;
+  }
+  if (v < 10000) {
+    put_pair(to, v / 100);
+    put_pair(to + 2, v % 100);
+    return 4;
+  }
+  to[0] = char('0' + v / 10000);
+  put_pair(to + 1, v / 100 % 100);
+  put_pair(to + 3, v % 100);
+  return 5;
+}
+
 // The digits of `magnitude`, counted first and then written from the
 // last, two at a time, in place. Returns their number.
 template <class Unsigned>
@@ -33,12 +62,9 @@ int write_digits(Unsigned magnitude, char* to) {
   return length;
 }
 
-}  // namespace
-
-int format_decimal(long long value, char* to) {
+int format_any(long long value, char* to) {
   // On the magnitude as unsigned, so that the most negative value works
-  // too; in 32 bits when it fits, as identifiers and counts do, for the
-  // cheaper division.
+  // too; in 32 bits when it fits, for the cheaper division.
   const unsigned long long magnitude = value < 0 ? 0ull - (unsigned long long)value : (unsigned long long)value;
   int length = 0;
   if (value < 0) to[length++] = '-';
@@ -48,4 +74,15 @@ int format_decimal(long long value, char* to) {
     length += write_digits(magnitude, to + length);
   to[length] = '\0';
   return length;
+}
+
+}  // namespace
+
+int format_decimal(long long value, char* to) {
+  if (value >= 0 && value < 100000) {
+    const int length = write_small(std::uint32_t(value), to);
+    to[length] = '\0';
+    return length;
+  }
+  return format_any(value, to);
 }
