@@ -1,6 +1,7 @@
 // convert/date.cc
 #include "convert/date.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -8,6 +9,15 @@ namespace {
 const char month[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether one of the ten bytes is 0: the usual date has none, and this
+// tells it with one look at a word and two bytes.
+bool has_zero(const unsigned char* field) {
+  std::uint64_t word;
+  std::memcpy(&word, field, sizeof word);
+  return ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0 || field[8] == 0 ||
+         field[9] == 0;
+}
 
 // The two month characters read as a decimal integer: leading blanks and
 // tabs skipped, one optional sign, then digits.
@@ -26,7 +36,10 @@ int month_number(const char* field) {
 
 int date_convert(const unsigned char* field, int length, char* store) {
   std::size_t end = length < 1 ? 0 : length < 10 ? std::size_t(length) : 10;
-  if (const void* zero = std::memchr(field, 0, end)) end = std::size_t(static_cast<const unsigned char*>(zero) - field);
+  if (end < 10 || has_zero(field)) {
+    for (std::size_t i = 0; i < end; ++i)
+      if (field[i] == 0) end = i;
+  }
   char work[10];
   std::memcpy(work, field, sizeof work);
   for (std::size_t i = end; i < 10; ++i) work[i] = '?';

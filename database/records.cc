@@ -29,7 +29,7 @@ void decode_record(const unsigned char* raw, person* who) {
   who->burial = decode_int16(raw + 105);
   who->childs_family = decode_int16(raw + 107);
   who->family_num = decode_int16(raw + 109);
-  who->next_sibling = decode_int16(raw + 111);
+  who->next_sibling = decode_next_sibling(raw);
   who->notes = decode_int16(raw + 113);
   who->person_num = decode_int16(raw + 115);
 }

@@ -95,6 +95,9 @@ struct zelcont {
 };
 
 void decode_record(const unsigned char* raw, person* who);
+// Only the link to the next child of the same parents, of a person
+// record: all that following a chain of children needs.
+inline int decode_next_sibling(const unsigned char* raw) { return decode_int16(raw + 111); }
 void decode_record(const unsigned char* raw, marriage* wed);
 void decode_record(const unsigned char* raw, notes* jottings);
 void decode_record(const unsigned char* raw, place* where);

@@ -6,15 +6,17 @@
 namespace {
 
 // Each CHIL line is written from its link before the person record is
-// read; the record serves only to find the next child.
+// read; the record serves only to find the next child, so only that link
+// is taken from it.
 void write_children(run_state& s) {
   s.visited.start();
   int number = s.wed.child_1;
   while (number >= 0 && s.visited.first_visit(number)) {
     s.fp_out.text("\r\n1 CHIL ");
     write_xref(s.fp_out, 'I', number);
-    if (!fetch_record(s.fp_per, number, &s.who)) return;
-    number = s.who.next_sibling;
+    const unsigned char* raw = s.fp_per.record_at(number);
+    if (raw == nullptr) return;
+    number = decode_next_sibling(raw);
   }
 }
 
