@@ -1,6 +1,10 @@
 // database/write_behind.cc
 #include "database/write_behind.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "database/write_all.h"
 
 write_behind::write_behind() {
@@ -14,10 +18,21 @@ write_behind::~write_behind() {
   pthread_mutex_destroy(&lock_);
 }
 
-void write_behind::open(int fd) {
+void write_behind::open(int fd, bool empty_first) {
   finish();
   fd_ = fd;
   error_ = 0;
+  empty_first_ = empty_first;
+}
+
+void write_behind::empty_if_due() {
+  if (!empty_first_) return;
+  empty_first_ = false;
+  while (ftruncate(fd_, 0) != 0) {
+    if (errno == EINTR) continue;
+    if (error_ == 0) error_ = errno;
+    break;
+  }
 }
 
 void write_behind::overlap() {
@@ -32,6 +47,7 @@ void write_behind::overlap() {
 }
 
 void write_behind::write_now(const void* data, std::size_t size) {
+  empty_if_due();
   if (error_ == 0) error_ = write_all(fd_, data, size);
 }
 
@@ -67,6 +83,7 @@ int write_behind::finish() {
     pthread_join(thread_, nullptr);
     threaded_ = false;
   }
+  empty_if_due();
   return error_;
 }
 

@@ -24,8 +24,12 @@ class write_behind {
   write_behind& operator=(const write_behind&) = delete;
 
   // Writes that follow go to `fd`, which the caller keeps open until
-  // `finish` has returned.
-  void open(int fd);
+  // `finish` has returned. With `empty_first`, the file is emptied before
+  // the first write, or by `finish` when nothing was written: emptying a
+  // large file costs the kernel as long as filling a buffer does, and the
+  // thread does it while the program works on. Until then the file keeps
+  // what it held; it never holds old bytes after new ones.
+  void open(int fd, bool empty_first = false);
 
   // Starts the thread, unless it runs already.
   void overlap();
@@ -46,9 +50,11 @@ class write_behind {
  private:
   static void* run(void* self);
   void write_now(const void* data, std::size_t size);
+  void empty_if_due();
 
   int fd_ = -1;
   int error_ = 0;
+  bool empty_first_ = false;
   bool threaded_ = false;
   bool stopping_ = false;
   const void* data_ = nullptr;  // handed over and not yet written

@@ -2,6 +2,7 @@
 #include "gedcom/writer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,9 +17,13 @@ output::~output() {
 
 int output::open(const char* name) {
   used_ = 0;
-  fd_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A regular file is emptied by the writer, before its first write,
+  // rather than here; anything else (a FIFO, a terminal) is written as it
+  // is, as opening it to empty it would have done.
+  fd_ = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) return errno;
-  writer_.open(fd_);
+  struct stat st;
+  writer_.open(fd_, fstat(fd_, &st) != 0 || S_ISREG(st.st_mode));
   return 0;
 }
 

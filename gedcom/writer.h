@@ -34,7 +34,9 @@ class output {
 
   static constexpr std::size_t buffer_size = 1 << 20;
 
-  // Creates or empties the file. Returns 0 or the error number.
+  // Creates or empties the file: a regular file is emptied by the first
+  // write, or by `finish` or `wait_for_writes` when there is none. Returns
+  // 0 or the error number.
   int open(const char* name);
 
   // A function called before each write to the file.
@@ -63,7 +65,7 @@ class output {
 
   // Waits until the buffers handed to the system are written, leaving the
   // one being filled as it is: a run that stops on an error leaves the
-  // file as far as it was handed over.
+  // file as far as it was handed over, and empty when nothing was.
   void wait_for_writes();
 
  private:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -177,4 +178,33 @@ TEST(output, writes_behind_the_filling_keep_errors_hooks_and_order) {
   EXPECT_EQ(0, out.finish());
   EXPECT_EQ(3, hooks);
   EXPECT_TRUE(expected == read_file(name));
+}
+
+// A file that held more than the run writes keeps none of it, whether the
+// run writes a little, more than a buffer, or nothing before it stops.
+TEST(output, an_old_file_is_emptied_before_the_first_write) {
+  scratch_dir dir;
+  const std::string name = dir.file("zelmor.ged");
+  const std::string old(3 * output::buffer_size, 'x');
+  for (const std::size_t lines : {std::size_t(0), std::size_t(1), 2 * output::buffer_size / 8}) {
+    {
+      std::FILE* f = std::fopen(name.c_str(), "wb");
+      ASSERT_NE(nullptr, f);
+      std::fwrite(old.data(), 1, old.size(), f);
+      std::fclose(f);
+    }
+    output out;
+    ASSERT_EQ(0, out.open(name.c_str()));
+    std::string expected;
+    for (std::size_t i = 0; i < lines; ++i) {
+      out.text("\r\n1 SEX ");
+      expected += "\r\n1 SEX ";
+    }
+    if (lines == 0) {
+      out.wait_for_writes();  // a run that stops before writing anything
+      EXPECT_EQ("", read_file(name));
+    }
+    EXPECT_EQ(0, out.finish());
+    EXPECT_TRUE(expected == read_file(name)) << lines << " lines";
+  }
 }

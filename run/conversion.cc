@@ -40,29 +40,32 @@ unsigned char marriage_cache[cached_pages * page_records * marriage_size];
 unsigned char notes_cache[cached_pages * page_records * notes_size];
 unsigned char control_cache[page_records * zelcont_size];
 
+// The output's buffer is large; like the caches it lives outside the stack.
+output fp_out;
+
+// Every failure once zelmor.ged is open leaves it as far as its buffers
+// went to the system, and emptied if none did.
+[[noreturn]] void stop(const char* message, int error) {
+  fp_out.wait_for_writes();
+  fail(message, error);
+}
+
 // The console is shown before each file is opened, so that whatever the
 // system makes a person wait for comes after what was written so far.
 void open_or_fail(record_file& file, const char* name, const char* message) {
   console_flush();
   const int error = file.open(name);
-  if (error != 0) fail(message, error);
+  if (error != 0) stop(message, error);
 }
-
-// The output's buffer is large; like the caches it lives outside the stack.
-output fp_out;
 
 // A file that could not be read is reported as one that could not be
 // opened: with its own message, right after the record that needed it.
-// zelmor.ged is left as far as its buffers went to the system.
 void fail_on_read_error(const record_file& fp_place, const record_file& fp_per,
                         const record_file& fp_marr, const record_file& fp_notes) {
   const record_file* files[] = {&fp_place, &fp_per, &fp_marr, &fp_notes};
   const char* messages[] = {place_message, person_message, marriage_message, notes_message};
   for (int i = 0; i < 4; ++i)
-    if (files[i]->error() != 0) {
-      fp_out.wait_for_writes();
-      fail(messages[i], files[i]->error());
-    }
+    if (files[i]->error() != 0) stop(messages[i], files[i]->error());
 }
 
 }  // namespace
@@ -91,7 +94,7 @@ int convert_database() {
   // A control file shorter than its record reads as zeros where it ends.
   unsigned char raw[zelcont_size] = {};
   fp_cont.read_head(raw, sizeof raw);
-  if (fp_cont.error() != 0) fail(control_message, fp_cont.error());
+  if (fp_cont.error() != 0) stop(control_message, fp_cont.error());
   zelcont maximum;
   decode_record(raw, &maximum);
 
