@@ -17,13 +17,20 @@ output::~output() {
 
 int output::open(const char* name) {
   used_ = 0;
-  // A regular file is emptied by the writer, before its first write,
-  // rather than here; anything else (a FIFO, a terminal) is written as it
-  // is, as opening it to empty it would have done.
+  // A regular file is emptied by the writer's thread, started at once
+  // with a write of nothing, while the conversion begins: freeing the
+  // pages of a large old file takes the kernel milliseconds. Anything else
+  // (a FIFO, a terminal) is written as it is, as opening it to empty it
+  // would have done.
   fd_ = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) return errno;
   struct stat st;
-  writer_.open(fd_, fstat(fd_, &st) != 0 || S_ISREG(st.st_mode));
+  const bool regular = fstat(fd_, &st) != 0 || S_ISREG(st.st_mode);
+  writer_.open(fd_, regular);
+  if (regular) {
+    writer_.overlap();
+    writer_.write(buffer_, 0);
+  }
   return 0;
 }
 
