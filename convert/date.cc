@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "convert/words.h"
+
 namespace {
 
 const char month[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
@@ -13,10 +15,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // Whether one of the ten bytes is 0: the usual date has none, and this
 // tells it with one look at a word and two bytes.
 bool has_zero(const unsigned char* field) {
-  std::uint64_t word;
-  std::memcpy(&word, field, sizeof word);
-  return ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0 || field[8] == 0 ||
-         field[9] == 0;
+  return has_byte(load_word<std::uint64_t>(field), 0) || field[8] == 0 || field[9] == 0;
 }
 
 // The two month characters read as a decimal integer: leading blanks and

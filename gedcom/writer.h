@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "convert/words.h"
 #include "database/write_behind.h"
 
 // A text of the program's own, a literal such as "\r\n1 NAME ": its line
@@ -112,20 +113,15 @@ class output {
   }
   template <class Word>
   static void copy_two_words(unsigned char* to, const unsigned char* p, std::size_t n) {
-    Word first, last;
-    std::memcpy(&first, p, sizeof first);
-    std::memcpy(&last, p + n - sizeof last, sizeof last);
-    std::memcpy(to, &first, sizeof first);
-    std::memcpy(to + n - sizeof last, &last, sizeof last);
+    const Word first = load_word<Word>(p), last = load_word<Word>(p + n - sizeof(Word));
+    store_word(to, first);
+    store_word(to + n - sizeof(Word), last);
   }
   template <class Word>
   static bool copy_word(unsigned char* to, const unsigned char* p) {
-    constexpr Word ones = Word(~Word(0)) / 255;  // 0x01 in every byte
-    Word word;
-    std::memcpy(&word, p, sizeof word);
-    const Word x = word ^ Word(ones * 10);  // a line feed gives a zero byte
-    if (Word((x - ones) & ~x & (ones * 0x80)) != 0) return false;
-    std::memcpy(to, &word, sizeof word);
+    const Word word = load_word<Word>(p);
+    if (has_byte(word, '\n')) return false;
+    store_word(to, word);
     return true;
   }
   void append_translated(const unsigned char* p, std::size_t n);
