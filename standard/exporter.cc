@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "database/chain.h"
 #include "standard/date.h"
@@ -231,9 +232,19 @@ void exporter::write_event(const char* tag, int link, const text<11>* own_date,
                                       : std::string();
   if (!when.empty()) out_.line(2, "DATE", when);
   if (place >= 1) {
-    unicode_text t = decode(where_.place_chars(), place, owner);
-    trim_blanks(&t, false);
-    if (!t.empty()) out_.line(2, "PLAC", value(t));
+    const unsigned char* chars = where_.place_chars();
+    if (is_plain_ascii(chars, place)) {
+      // As nearly every place is: written from the record, blanks at its
+      // ends aside.
+      std::string_view text(reinterpret_cast<const char*>(chars), std::size_t(place));
+      while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+      while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+      if (!text.empty()) out_.line(2, "PLAC", text);
+    } else {
+      unicode_text t = decode(chars, place, owner);
+      trim_blanks(&t, false);
+      if (!t.empty()) out_.line(2, "PLAC", value(t));
+    }
   }
   if (!date_note.empty()) out_.line(2, "NOTE", date_note);
   if (date >= 1 && own >= 1 &&
@@ -272,14 +283,22 @@ void exporter::write_notes(int first, const std::string& owner) {
   int k = first;
   for (int line = 0; line < lines; ++line, k = jottings_.next_entry) {
     fetch_record(db_.notes, k, &jottings_);
-    const unicode_text t = decode(jottings_.notes.chars(), jottings_.notes.length(), owner);
+    const int level = line == 0 ? 1 : 2;
+    const char* const tag = line == 0 ? "NOTE" : "CONT";
+    const unsigned char* chars = jottings_.notes.chars();
+    const int length = jottings_.notes.length();
+    ++summary_.note_lines;
+    if (is_plain_ascii(chars, length)) {  // as nearly every line is
+      out_.line(level, tag, std::string_view(reinterpret_cast<const char*>(chars), std::size_t(length)));
+      continue;
+    }
+    const unicode_text t = decode(chars, length, owner);
     // Only a note's first line can read as a pointer.
     value_.clear();
     append_escaped_utf8(t, &value_);
     if (line == 0) keep_from_reading_as_pointer(&value_);
     remember_if_first(t, value_);
-    out_.line(line == 0 ? 1 : 2, line == 0 ? "NOTE" : "CONT", value_);
-    ++summary_.note_lines;
+    out_.line(level, tag, value_);
   }
 }
 

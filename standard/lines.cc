@@ -5,7 +5,7 @@
 
 #include "convert/decimal.h"
 
-std::size_t conc_cut(const std::string& value, std::size_t limit) {
+std::size_t conc_cut(std::string_view value, std::size_t limit) {
   if (value.size() <= limit) return value.size();
   auto good = [&](std::size_t at) {
     const unsigned char next = (unsigned char)value[at];
@@ -60,7 +60,7 @@ void gedcom_lines::begin(int level, const char* tag) {
   put(tag, std::strlen(tag));
 }
 
-void gedcom_lines::line(int level, const char* tag, const std::string& value) {
+void gedcom_lines::line(int level, const char* tag, std::string_view value) {
   begin(level, tag);
   std::size_t at = 0;
   std::size_t piece = conc_cut(value, value_limit);
@@ -72,7 +72,7 @@ void gedcom_lines::line(int level, const char* tag, const std::string& value) {
     put("\n", 1);
     at += piece;
     if (at >= value.size()) return;
-    const std::string rest = value.substr(at);
+    const std::string_view rest = value.substr(at);
     piece = conc_cut(rest, value_limit);
     begin(level + 1, "CONC");
   }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "database/write_behind.h"
 
@@ -20,7 +21,7 @@ class gedcom_lines {
 
   // "1 DEAT", or "1 NAME John /Smith/" when `value` is not empty. The
   // value is written as given: escaped already.
-  void line(int level, const char* tag, const std::string& value = std::string());
+  void line(int level, const char* tag, std::string_view value = std::string_view());
   // "0 @I5@ INDI" for kind 'I' and number 5.
   void record(char kind, long long number, const char* tag);
   // "1 FAMS @F2@".
@@ -44,7 +45,6 @@ class gedcom_lines {
       put_across(p, n);
     }
   }
-  void put(const std::string& s) { put(s.data(), s.size()); }
   void put_across(const char* p, std::size_t n);
   void put_number(long long n);
   void begin(int level, const char* tag);
@@ -62,6 +62,6 @@ class gedcom_lines {
 // Where a value longer than `limit` bytes is cut for CONC: never inside a
 // UTF-8 character or an "@@", and never next to a blank, which some
 // readers drop at the seam. Returns the length of the first piece.
-std::size_t conc_cut(const std::string& value, std::size_t limit);
+std::size_t conc_cut(std::string_view value, std::size_t limit);
 
 #endif

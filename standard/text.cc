@@ -6,7 +6,10 @@
 #include <wctype.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+
+#include "convert/words.h"
 
 namespace {
 
@@ -117,6 +120,20 @@ void code_page_decoder::decode(const unsigned char* bytes, int n, unicode_text* 
       ++non_ascii_;
     }
   }
+}
+
+bool is_plain_ascii(const unsigned char* bytes, int n) {
+  // Eight bytes at a time: a byte of 128 or more, below 32, 127 or "@".
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const std::uint64_t w = load_word<std::uint64_t>(bytes + i);
+    if ((w & every_byte<std::uint64_t>(0x80)) != 0 || has_byte_below(w, 32) || has_byte(w, 127) ||
+        has_byte(w, '@'))
+      return false;
+  }
+  for (; i < n; ++i)
+    if (bytes[i] < 32 || bytes[i] >= 127 || bytes[i] == '@') return false;
+  return true;
 }
 
 void trim_blanks(unicode_text* t, bool collapse) {

@@ -52,6 +52,11 @@ class code_page_decoder {
   long long non_ascii_ = 0;
 };
 
+// Whether the n bytes are all printable ASCII other than "@" (32 to 126):
+// such a text is its own UTF-8 value, with nothing to decode, to double
+// or to mark, and nothing in it for the summary.
+bool is_plain_ascii(const unsigned char* bytes, int n);
+
 // Leading and trailing blanks removed; with `collapse`, every inner run
 // of blanks becomes one blank.
 void trim_blanks(unicode_text* t, bool collapse);
