@@ -122,14 +122,14 @@ TEST(export_text, slashes_leave_a_name_line) {
 // printable ASCII, or an "@", anywhere in a text of any length, in a whole
 // word or in the bytes after the last, sends it the long way.
 TEST(export_text, plain_ascii_is_told_apart_at_every_position) {
-  for (const unsigned char odd : {0, 10, 31, 64, 127, 128, 169, 255})
+  for (const int odd : {0, 10, 31, 64, 127, 128, 169, 255})
     for (int n = 1; n <= 20; ++n)
       for (int at = 0; at < n; ++at) {
         unsigned char bytes[20];
         for (int i = 0; i < n; ++i) bytes[i] = (unsigned char)(i % 2 ? ' ' : '~');  // 32 and 126
         EXPECT_TRUE(is_plain_ascii(bytes, n));
-        bytes[at] = odd;
-        EXPECT_FALSE(is_plain_ascii(bytes, n)) << int(odd) << " at " << at << " of " << n;
+        bytes[at] = (unsigned char)odd;
+        EXPECT_FALSE(is_plain_ascii(bytes, n)) << odd << " at " << at << " of " << n;
       }
   EXPECT_TRUE(is_plain_ascii(nullptr, 0));
 }
