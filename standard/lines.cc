@@ -49,7 +49,7 @@ void gedcom_lines::put_number(long long n) {
   put(digits, std::size_t(format_decimal(n, digits)));
 }
 
-void gedcom_lines::begin(int level, const char* tag) {
+void gedcom_lines::begin(int level, std::string_view tag) {
   if (level >= 0 && level <= 9) {
     const char start[] = {char('0' + level), ' '};
     put(start, 2);
@@ -57,10 +57,10 @@ void gedcom_lines::begin(int level, const char* tag) {
     put_number(level);
     put(" ", 1);
   }
-  put(tag, std::strlen(tag));
+  put(tag);
 }
 
-void gedcom_lines::line(int level, const char* tag, std::string_view value) {
+void gedcom_lines::line(int level, std::string_view tag, std::string_view value) {
   begin(level, tag);
   std::size_t at = 0;
   std::size_t piece = conc_cut(value, value_limit);
@@ -78,16 +78,16 @@ void gedcom_lines::line(int level, const char* tag, std::string_view value) {
   }
 }
 
-void gedcom_lines::record(char kind, long long number, const char* tag) {
+void gedcom_lines::record(char kind, long long number, std::string_view tag) {
   const char open[] = {'0', ' ', '@', kind};
   put(open, sizeof open);
   put_number(number);
   put("@ ", 2);
-  put(tag, std::strlen(tag));
+  put(tag);
   put("\n", 1);
 }
 
-void gedcom_lines::pointer(int level, const char* tag, char kind, long long number) {
+void gedcom_lines::pointer(int level, std::string_view tag, char kind, long long number) {
   begin(level, tag);
   const char open[] = {' ', '@', kind};
   put(open, sizeof open);

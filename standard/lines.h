@@ -7,10 +7,12 @@
 #define DEZURUVI_STANDARD_LINES_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "convert/words.h"
 #include "database/write_behind.h"
 
 class gedcom_lines {
@@ -21,11 +23,12 @@ class gedcom_lines {
 
   // "1 DEAT", or "1 NAME John /Smith/" when `value` is not empty. The
   // value is written as given: escaped already.
-  void line(int level, const char* tag, std::string_view value = std::string_view());
+  // Tags are views, so that a literal's length is known when compiled.
+  void line(int level, std::string_view tag, std::string_view value = std::string_view());
   // "0 @I5@ INDI" for kind 'I' and number 5.
-  void record(char kind, long long number, const char* tag);
+  void record(char kind, long long number, std::string_view tag);
   // "1 FAMS @F2@".
-  void pointer(int level, const char* tag, char kind, long long number);
+  void pointer(int level, std::string_view tag, char kind, long long number);
 
   // Writes out what is buffered and waits until it is written. Returns 0,
   // or the error number of the first write that failed.
@@ -36,18 +39,29 @@ class gedcom_lines {
   static constexpr std::size_t value_limit = 240;
 
  private:
-  // Most pieces are a few bytes and fit: those are copied here, inline.
+  // Most pieces are a few bytes and fit: those are copied here, inline,
+  // up to 16 bytes as two words that may overlap rather than by a call.
   void put(const char* p, std::size_t n) {
-    if (n <= buffer_size - used_) {
-      std::memcpy(buffer_ + used_, p, n);
-      used_ += n;
-    } else {
+    if (n > buffer_size - used_) {
       put_across(p, n);
+      return;
     }
+    char* to = buffer_ + used_;
+    if (n >= 8 && n <= 16) {
+      store_word(to, load_word<std::uint64_t>(p));
+      store_word(to + n - 8, load_word<std::uint64_t>(p + n - 8));
+    } else if (n >= 4 && n < 8) {
+      store_word(to, load_word<std::uint32_t>(p));
+      store_word(to + n - 4, load_word<std::uint32_t>(p + n - 4));
+    } else {
+      std::memcpy(to, p, n);
+    }
+    used_ += n;
   }
+  void put(std::string_view s) { put(s.data(), s.size()); }
   void put_across(const char* p, std::size_t n);
   void put_number(long long n);
-  void begin(int level, const char* tag);
+  void begin(int level, std::string_view tag);
   void hand_over();
 
   static constexpr std::size_t buffer_size = 1 << 20;
