@@ -20,6 +20,14 @@ std::string number(long long n) { return std::to_string(n); }
 // The tables of relations are large and fixed; one run uses one.
 family_links links;
 
+// Whose text or link a message is about: "person 5", "family 2", named
+// only when a message or the summary needs it.
+struct record_name {
+  const char* kind;
+  long long number;
+  std::string text() const { return kind + (" " + ::number(number)); }
+};
+
 class exporter {
  public:
   exporter(database_input& db, const export_settings& settings, gedcom_lines& out,
@@ -39,18 +47,18 @@ class exporter {
 
  private:
   // Decoding and the first text outside ASCII, for the summary.
-  unicode_text decode(const unsigned char* chars, int length, const std::string& owner);
+  unicode_text decode(const unsigned char* chars, int length, const record_name& owner);
   template <int N>
-  unicode_text name_part(const text<N>& field, const std::string& owner);
+  unicode_text name_part(const text<N>& field, const record_name& owner);
   const std::string& value(const unicode_text& t);
   void remember_if_first(const unicode_text& t, const std::string& written);
 
-  void write_names(const person& who, const std::string& owner);
-  void write_event(const char* tag, int link, const text<11>* own_date, const std::string& owner,
+  void write_names(const person& who, const record_name& owner);
+  void write_event(const char* tag, int link, const text<11>* own_date, const record_name& owner,
                    const char* link_name);
-  std::string date_value(const unsigned char* chars, int length, const std::string& owner,
+  std::string date_value(const unsigned char* chars, int length, const record_name& owner,
                          std::string* note);
-  void write_notes(int first, const std::string& owner);
+  void write_notes(int first, const record_name& owner);
 
   database_input& db_;
   const export_settings& settings_;
@@ -69,11 +77,11 @@ class exporter {
 // so a user can tell at a glance whether the code page was the right one.
 // Every text decoded is written before the next record's texts are, so
 // the first written with such a character is the first owner's.
-unicode_text exporter::decode(const unsigned char* chars, int length, const std::string& owner) {
+unicode_text exporter::decode(const unsigned char* chars, int length, const record_name& owner) {
   unicode_text t;
   const long long before = decoder_.non_ascii();
   decoder_.decode(chars, length, &t);
-  if (decoder_.non_ascii() != before && first_owner_.empty()) first_owner_ = owner;
+  if (decoder_.non_ascii() != before && first_owner_.empty()) first_owner_ = owner.text();
   return t;
 }
 
@@ -85,7 +93,7 @@ int length_to_zero(const unsigned char* chars, int length) {
 }
 
 template <int N>
-unicode_text exporter::name_part(const text<N>& field, const std::string& owner) {
+unicode_text exporter::name_part(const text<N>& field, const record_name& owner) {
   unicode_text t = decode(field.chars(), length_to_zero(field.chars(), field.length()), owner);
   trim_blanks(&t, true);
   title_case_words(&t, decoder_);
@@ -147,7 +155,7 @@ void exporter::write_header() {
 // "John Henry /Smith/" with its pieces; the title is the name's prefix.
 // A maiden name is the birth surname, and the surname, when it differs,
 // a second name of type married.
-void exporter::write_names(const person& who, const std::string& owner) {
+void exporter::write_names(const person& who, const record_name& owner) {
   unicode_text given;
   for (const text<11>* part : {&who.given_1, &who.given_2, &who.given_3}) {
     const unicode_text t = name_part(*part, owner);
@@ -194,7 +202,7 @@ void exporter::write_names(const person& who, const std::string& owner) {
 
 // The DATE value of a stored date ("" for none), and in *note the stored
 // text when the date cannot carry all of it.
-std::string exporter::date_value(const unsigned char* chars, int length, const std::string& owner,
+std::string exporter::date_value(const unsigned char* chars, int length, const record_name& owner,
                                  std::string* note) {
   const int n = length_to_zero(chars, length);
   const standard_date d = convert_date(chars, n);
@@ -212,12 +220,12 @@ std::string exporter::date_value(const unsigned char* chars, int length, const s
 // has a date or a place; with neither that says anything, as its tag
 // alone: it is known to have happened.
 void exporter::write_event(const char* tag, int link, const text<11>* own_date,
-                           const std::string& owner, const char* link_name) {
+                           const record_name& owner, const char* link_name) {
   bool have_place = false;
   if (link >= 0) {
     have_place = fetch_record(db_.place, link, &where_);
     if (!have_place && db_.place.error() == 0)
-      log_.repair(owner + ": " + link_name + " link " + number(link) +
+      log_.repair(owner.text() + ": " + link_name + " link " + number(link) +
                   " is past the end of zelplace.dta; dropped");
   }
   const int date = have_place ? length_to_zero(where_.date_chars(), where_.date_length()) : 0;
@@ -254,7 +262,7 @@ void exporter::write_event(const char* tag, int link, const text<11>* own_date,
 
 // NOTE, then a CONT line for each further record of the chain. A chain
 // that holds nothing but blanks writes nothing.
-void exporter::write_notes(int first, const std::string& owner) {
+void exporter::write_notes(int first, const record_name& owner) {
   if (first < 0) return;
   // First through the chain to find where it ends and whether it says
   // anything; then again to write it.
@@ -263,13 +271,13 @@ void exporter::write_notes(int first, const std::string& owner) {
   visited_.start();
   for (int k = first; k >= 0; k = jottings_.next_entry) {
     if (!visited_.first_visit(k)) {
-      log_.repair(owner + ": the note leads back to note record " + number(k + 1LL) +
+      log_.repair(owner.text() + ": the note leads back to note record " + number(k + 1LL) +
                   "; it ends there");
       break;
     }
     if (!fetch_record(db_.notes, k, &jottings_)) {
       if (db_.notes.error() == 0)
-        log_.repair(owner + ": note link " + number(k) +
+        log_.repair(owner.text() + ": note link " + number(k) +
                     " is past the end of zelnotes.dta; the note ends there");
       break;
     }
@@ -307,7 +315,7 @@ bool exporter::write_individuals() {
   person who;
   for (std::int64_t p = 0; p < summary_.persons; ++p) {
     if (!read_next(db_.persons, &who)) return false;
-    const std::string owner = "person " + number(p + 1);
+    const record_name owner{"person", p + 1};
     out_.record('I', p + 1, "INDI");
     write_names(who, owner);
     const char sex[] = {family_links::sex_of(who.gender), '\0'};
@@ -323,10 +331,10 @@ bool exporter::write_individuals() {
                           [&](int family) { out_.pointer(1, "FAMS", 'F', family + 1LL); });
     const int parents = who.childs_family;
     if (parents >= summary_.families)
-      log_.repair(owner + ": parents' family link " + number(parents) + " " +
+      log_.repair(owner.text() + ": parents' family link " + number(parents) + " " +
                   links.family_target_fault(parents) + "; dropped");
     else if (parents >= 0 && p >= linkable_records)
-      log_.repair(owner + ": a record past the " + number(linkable_records) +
+      log_.repair(owner.text() + ": a record past the " + number(linkable_records) +
                   " that links can reach; its parents' family link " + number(parents) +
                   " is dropped");
     for (const std::int16_t family : links.parent_families(p))
@@ -340,7 +348,7 @@ bool exporter::write_families() {
   marriage wed;
   for (int f = 0; f < summary_.families; ++f) {
     if (!read_next(db_.marriages, &wed)) return false;
-    const std::string owner = "family " + number(f + 1LL);
+    const record_name owner{"family", f + 1LL};
     out_.record('F', f + 1, "FAM");
     if (links.husband(f) >= 0) out_.pointer(1, "HUSB", 'I', links.husband(f) + 1LL);
     if (links.wife(f) >= 0) out_.pointer(1, "WIFE", 'I', links.wife(f) + 1LL);
