@@ -1,6 +1,8 @@
 // standard/date.cc
 #include "standard/date.h"
 
+#include <cstring>
+
 #include "convert/decimal.h"
 
 namespace {
@@ -63,7 +65,8 @@ struct date_text {
   std::size_t length = 0;
 
   void add(const char* s, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) chars[length++] = s[i];
+    std::memcpy(chars + length, s, n);
+    length += n;
   }
   void add(char c) { chars[length++] = c; }
   void add_number(int n) { length += std::size_t(format_decimal(n, chars + length)); }
@@ -80,12 +83,11 @@ struct date_text {
 
 standard_date convert_date(const unsigned char* stored, int length) {
   // The ten positions, "?" past the text's end.
+  std::size_t end = length < 1 ? 0 : length < 10 ? std::size_t(length) : 10;
+  if (const void* zero = std::memchr(stored, 0, end)) end = std::size_t(static_cast<const unsigned char*>(zero) - stored);
   char work[10];
-  bool ended = false;
-  for (int i = 0; i < 10; ++i) {
-    ended = ended || i >= length || stored[i] == 0;
-    work[i] = ended ? '?' : char(stored[i]);
-  }
+  std::memcpy(work, stored, end);
+  std::memset(work + end, '?', sizeof work - end);
   standard_date d;
   if (all_unknown(work, 2) && all_unknown(work + 3, 2) && all_unknown(work + 6, 4)) return d;
 

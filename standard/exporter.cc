@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "database/chain.h"
 #include "standard/date.h"
@@ -205,14 +206,14 @@ void exporter::write_names(const person& who, const record_name& owner) {
 std::string exporter::date_value(const unsigned char* chars, int length, const record_name& owner,
                                  std::string* note) {
   const int n = length_to_zero(chars, length);
-  const standard_date d = convert_date(chars, n);
+  standard_date d = convert_date(chars, n);
   if (d.phrase) {
     unicode_text stored = decode(chars, n, owner);
     trim_blanks(&stored, false);
     return "(" + value(stored) + ")";
   }
   if (d.partial) *note = "Date as recorded: " + value(decode(chars, n, owner));
-  return d.value;
+  return std::move(d.value);
 }
 
 // An event from its place record, or for birth and death from the
