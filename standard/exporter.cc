@@ -71,6 +71,7 @@ class exporter {
   notes jottings_{};
   chain_guard visited_;
   std::string value_;  // reused for every value, so no line allocates
+  std::string line_;   // and for the NAME line
   std::string first_owner_;  // of the first text decoded outside ASCII
 };
 
@@ -169,16 +170,21 @@ void exporter::write_names(const person& who, const record_name& owner) {
   const unicode_text title = name_part(who.title, owner);
   const unicode_text& birth = maiden.empty() ? surname : maiden;
 
+  // "John /Smith/": the given names' value is what the summary names,
+  // as for every other value; the line is checked as a whole.
   auto name_line = [&](const unicode_text& family_name) {
-    std::string line = value(without_slashes(given));
+    line_.clear();
+    append_escaped_utf8(given, &line_, false);
+    keep_from_reading_as_pointer(&line_);
+    remember_if_first(given, line_);
     if (!family_name.empty()) {
-      if (!line.empty()) line += ' ';
-      value_.clear();
-      append_escaped_utf8(without_slashes(family_name), &value_);
-      line += "/" + value_ + "/";
+      if (!line_.empty()) line_ += ' ';
+      line_ += '/';
+      append_escaped_utf8(family_name, &line_, false);
+      line_ += '/';
     }
-    keep_from_reading_as_pointer(&line);
-    out_.line(1, "NAME", line);
+    keep_from_reading_as_pointer(&line_);
+    out_.line(1, "NAME", line_);
   };
 
   if (given.empty() && birth.empty()) {

@@ -171,13 +171,6 @@ void title_case_words(unicode_text* t, const code_page_decoder& page) {
   }
 }
 
-unicode_text without_slashes(const unicode_text& t) {
-  unicode_text out;
-  for (int i = 0; i < t.length; ++i)
-    if (t.chars[i] != '/') out.push(t.chars[i]);
-  return out;
-}
-
 namespace {
 
 // The UTF-8 bytes of c at `to`; returns how many.
@@ -211,13 +204,14 @@ void append_utf8(char32_t c, std::string* to) {
   to->append(bytes, encode_utf8(c, bytes));
 }
 
-void append_escaped_utf8(const unicode_text& t, std::string* to) {
+void append_escaped_utf8(const unicode_text& t, std::string* to, bool slashes) {
   // Into a local buffer first, with room for the worst case, and then in
   // one piece: a character at a time into the string costs a check each.
   char bytes[unicode_text::capacity * 4];
   std::size_t n = 0;
   for (int i = 0; i < t.length; ++i) {
     const char32_t c = t.chars[i];
+    if (c == '/' && !slashes) continue;
     if (c < 0x80 && c != '@')  // most characters of most texts
       bytes[n++] = char(c);
     else if (c == '@')

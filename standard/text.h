@@ -70,13 +70,10 @@ void trim_blanks(unicode_text* t, bool collapse);
 // code page 437: "JÉRôME" is Jérôme).
 void title_case_words(unicode_text* t, const code_page_decoder& page);
 
-// The text without any "/" (a name part on a NAME line, where slashes mark
-// the surname).
-unicode_text without_slashes(const unicode_text& t);
-
 // Appends the UTF-8 of `t` to `to`, as the value of a GEDCOM line: every
-// "@" doubled.
-void append_escaped_utf8(const unicode_text& t, std::string* to);
+// "@" doubled. `slashes` false leaves out every "/", for a name part on a
+// NAME line, where slashes mark the surname.
+void append_escaped_utf8(const unicode_text& t, std::string* to, bool slashes = true);
 
 // A value that begins and ends with "@", blanks around it aside, reads as
 // a pointer to importers, doubled or not: a zero-width space in front

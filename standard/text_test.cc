@@ -115,7 +115,9 @@ TEST(export_text, values_are_escaped) {
 TEST(export_text, slashes_leave_a_name_line) {
   unicode_text t;
   for (char c : std::string("SMITH/JONES")) t.push(char32_t(c));
-  EXPECT_EQ("SMITHJONES", utf8(without_slashes(t)));
+  std::string value;
+  append_escaped_utf8(t, &value, false);
+  EXPECT_EQ("SMITHJONES", value);
 }
 
 // The texts written straight from the record: a byte that is not
