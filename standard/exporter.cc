@@ -52,6 +52,7 @@ class exporter {
   template <int N>
   unicode_text name_part(const text<N>& field, const record_name& owner);
   const std::string& value(const unicode_text& t);
+  std::string_view stored_value(const unsigned char* chars, int length, const record_name& owner);
   void remember_if_first(const unicode_text& t, const std::string& written);
 
   void write_names(const person& who, const record_name& owner);
@@ -108,6 +109,13 @@ const std::string& exporter::value(const unicode_text& t) {
   keep_from_reading_as_pointer(&value_);
   remember_if_first(t, value_);
   return value_;
+}
+
+// The value of a stored text as it stands, no blanks trimmed: a text of
+// printable ASCII without "@", as nearly every one is, is its own.
+std::string_view exporter::stored_value(const unsigned char* chars, int length, const record_name& owner) {
+  if (is_plain_ascii(chars, length)) return {reinterpret_cast<const char*>(chars), std::size_t(length)};
+  return value(decode(chars, length, owner));
 }
 
 void exporter::remember_if_first(const unicode_text& t, const std::string& written) {
@@ -218,7 +226,10 @@ std::string exporter::date_value(const unsigned char* chars, int length, const r
     trim_blanks(&stored, false);
     return "(" + value(stored) + ")";
   }
-  if (d.partial) *note = "Date as recorded: " + value(decode(chars, n, owner));
+  if (d.partial) {
+    note->assign("Date as recorded: ");
+    *note += stored_value(chars, n, owner);
+  }
   return std::move(d.value);
 }
 
@@ -241,7 +252,7 @@ void exporter::write_event(const char* tag, int link, const text<11>* own_date,
   if (date < 1 && place < 1 && own < 1) return;
 
   out_.line(1, tag);
-  std::string date_note, other_date_note;
+  std::string date_note;
   const std::string when = date >= 1   ? date_value(where_.date_chars(), date, owner, &date_note)
                            : own >= 1 ? date_value(own_date->chars(), own, owner, &date_note)
                                       : std::string();
@@ -263,8 +274,11 @@ void exporter::write_event(const char* tag, int link, const text<11>* own_date,
   }
   if (!date_note.empty()) out_.line(2, "NOTE", date_note);
   if (date >= 1 && own >= 1 &&
-      !(own == date && std::equal(own_date->chars(), own_date->chars() + own, where_.date_chars())))
-    out_.line(2, "NOTE", "Date also recorded as " + value(decode(own_date->chars(), own, owner)));
+      !(own == date && std::equal(own_date->chars(), own_date->chars() + own, where_.date_chars()))) {
+    line_.assign("Date also recorded as ");
+    line_ += stored_value(own_date->chars(), own, owner);
+    out_.line(2, "NOTE", line_);
+  }
 }
 
 // NOTE, then a CONT line for each further record of the chain. A chain
