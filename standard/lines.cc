@@ -98,6 +98,21 @@ void gedcom_lines::line(int level, std::string_view tag, std::string_view value)
 }
 
 void gedcom_lines::record(char kind, long long number, std::string_view tag) {
+  if (4 + 21 + 2 + tag.size() + 1 <= buffer_size - used_) {  // room at once: straight in
+    char* to = buffer_ + used_;
+    to[0] = '0';
+    to[1] = ' ';
+    to[2] = '@';
+    to[3] = kind;
+    to += 4 + format_decimal(number, to + 4);
+    *to++ = '@';
+    *to++ = ' ';
+    std::memcpy(to, tag.data(), tag.size());
+    to += tag.size();
+    *to++ = '\n';
+    used_ = std::size_t(to - buffer_);
+    return;
+  }
   const char open[] = {'0', ' ', '@', kind};
   put(open, sizeof open);
   put_number(number);
@@ -107,6 +122,21 @@ void gedcom_lines::record(char kind, long long number, std::string_view tag) {
 }
 
 void gedcom_lines::pointer(int level, std::string_view tag, char kind, long long number) {
+  if (level >= 0 && level <= 9 && 2 + tag.size() + 3 + 21 + 2 <= buffer_size - used_) {  // straight in
+    char* to = buffer_ + used_;
+    *to++ = char('0' + level);
+    *to++ = ' ';
+    std::memcpy(to, tag.data(), tag.size());
+    to += tag.size();
+    *to++ = ' ';
+    *to++ = '@';
+    *to++ = kind;
+    to += format_decimal(number, to);
+    *to++ = '@';
+    *to++ = '\n';
+    used_ = std::size_t(to - buffer_);
+    return;
+  }
   begin(level, tag);
   const char open[] = {' ', '@', kind};
   put(open, sizeof open);
