@@ -122,16 +122,30 @@ void code_page_decoder::decode(const unsigned char* bytes, int n, unicode_text* 
   }
 }
 
+namespace {
+
+// Whether a word holds a byte below 32, of 127 or more, or "@". A carry
+// out of a byte of 255 can only add to an answer that is yes already.
+template <class Word>
+bool has_odd_byte(Word w) {
+  return has_byte_below(w, 32) || Word((w | Word(w + every_byte<Word>(1))) & every_byte<Word>(0x80)) != 0 ||
+         has_byte(w, '@');
+}
+
+template <class Word>
+bool plain_words(const unsigned char* bytes, int n) {
+  constexpr int size = int(sizeof(Word));
+  for (int i = 0; i + size < n; i += size)
+    if (has_odd_byte(load_word<Word>(bytes + i))) return false;
+  return !has_odd_byte(load_word<Word>(bytes + n - size));  // the last word overlaps the one before
+}
+
+}  // namespace
+
 bool is_plain_ascii(const unsigned char* bytes, int n) {
-  // Eight bytes at a time: a byte of 128 or more, below 32, 127 or "@".
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const std::uint64_t w = load_word<std::uint64_t>(bytes + i);
-    if ((w & every_byte<std::uint64_t>(0x80)) != 0 || has_byte_below(w, 32) || has_byte(w, 127) ||
-        has_byte(w, '@'))
-      return false;
-  }
-  for (; i < n; ++i)
+  if (n >= 8) return plain_words<std::uint64_t>(bytes, n);
+  if (n >= 4) return plain_words<std::uint32_t>(bytes, n);
+  for (int i = 0; i < n; ++i)
     if (bytes[i] < 32 || bytes[i] >= 127 || bytes[i] == '@') return false;
   return true;
 }
