@@ -2,6 +2,7 @@
 #include "gedcom/writer.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,10 @@ int output::open(const char* name) {
   // would have done.
   fd_ = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) return errno;
+  // Asked before the buffers are first touched: one fault for a huge
+  // page instead of 512 for small ones. Where the system has none, or
+  // the storage is not aligned for one, nothing changes.
+  madvise(buffers_[0], 2 * buffer_size, MADV_HUGEPAGE);
   struct stat st;
   const bool regular = fstat(fd_, &st) != 0 || S_ISREG(st.st_mode);
   writer_.open(fd_, regular);

@@ -28,12 +28,16 @@ struct own_text {
 
 class output {
  public:
-  output() = default;
+  static constexpr std::size_t buffer_size = 1 << 20;
+
+  // `storage` holds the two buffers, 2 * buffer_size bytes aligned to a
+  // page, and must outlive the output: like the record caches it is the
+  // caller's, out of the stack, and aligned to 2 MiB it can be given one
+  // huge page where the system has them.
+  explicit output(unsigned char* storage) : buffers_{storage, storage + buffer_size}, buffer_(storage) {}
   ~output();
   output(const output&) = delete;
   output& operator=(const output&) = delete;
-
-  static constexpr std::size_t buffer_size = 1 << 20;
 
   // Creates or empties the file: a regular file is emptied by the first
   // write, or by `finish` or `wait_for_writes` when there is none. Returns
@@ -132,11 +136,10 @@ class output {
   void (*before_write_)() = nullptr;
   int fd_ = -1;
   // One write of 1 MiB, page-aligned, costs the kernel far less than
-  // sixteen of 64 KiB. Once the first is full, a thread writes each while
-  // the next is filled; an output that fits in one is written at the end,
-  // on the program's own thread.
-  alignas(4096) unsigned char buffers_[2][buffer_size];
-  unsigned char* buffer_ = buffers_[0];
+  // sixteen of 64 KiB. The writer's thread writes each while the next is
+  // filled.
+  unsigned char* const buffers_[2];
+  unsigned char* buffer_;
   std::size_t used_ = 0;
   write_behind writer_;
 };

@@ -12,11 +12,14 @@
 
 namespace {
 
+// The buffers of the outputs the tests make, one at a time.
+alignas(4096) unsigned char storage[2 * output::buffer_size];
+
 // Writes through `output` into a scratch file and gives back its bytes.
 template <class Write>
 std::string written(Write write) {
   scratch_dir dir;
-  output out;
+  output out(storage);
   EXPECT_EQ(0, out.open(dir.file("zelmor.ged").c_str()));
   write(out);
   EXPECT_EQ(0, out.finish());
@@ -137,7 +140,7 @@ TEST(write_openings, individual_family_trailer) {
 }
 
 TEST(output, a_full_disk_is_reported) {
-  output out;
+  output out(storage);
   ASSERT_EQ(0, out.open("/dev/full"));
   out.text("0 HEAD");
   EXPECT_EQ(ENOSPC, out.finish());
@@ -151,7 +154,7 @@ TEST(output, writes_behind_the_filling_keep_errors_hooks_and_order) {
   static int hooks;
   hooks = 0;
   {
-    output out;
+    output out(storage);
     out.before_write([] { ++hooks; });
     ASSERT_EQ(0, out.open("/dev/full"));
     for (int i = 0; i < 300000; ++i) out.text("\r\n1 CHIL ");  // 3 MiB
@@ -162,7 +165,7 @@ TEST(output, writes_behind_the_filling_keep_errors_hooks_and_order) {
   hooks = 0;
   scratch_dir dir;
   const std::string name = dir.file("zelmor.ged");
-  output out;
+  output out(storage);
   out.before_write([] { ++hooks; });
   ASSERT_EQ(0, out.open(name.c_str()));
   std::string expected;
@@ -193,7 +196,7 @@ TEST(output, an_old_file_is_emptied_before_the_first_write) {
       std::fwrite(old.data(), 1, old.size(), f);
       std::fclose(f);
     }
-    output out;
+    output out(storage);
     ASSERT_EQ(0, out.open(name.c_str()));
     std::string expected;
     for (std::size_t i = 0; i < lines; ++i) {

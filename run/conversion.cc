@@ -40,8 +40,10 @@ unsigned char marriage_cache[cached_pages * page_records * marriage_size];
 unsigned char notes_cache[cached_pages * page_records * notes_size];
 unsigned char control_cache[page_records * zelcont_size];
 
-// The output's buffer is large; like the caches it lives outside the stack.
-output fp_out;
+// The output's buffers are large; like the caches they live outside the
+// stack, aligned for a huge page.
+alignas(1 << 21) unsigned char output_storage[2 * output::buffer_size];
+output fp_out(output_storage);
 
 // Every failure once zelmor.ged is open leaves it as far as its buffers
 // went to the system, and emptied if none did.

@@ -1,6 +1,8 @@
 // standard/lines.cc
 #include "standard/lines.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 
 #include "convert/decimal.h"
@@ -21,6 +23,14 @@ std::size_t conc_cut(std::string_view value, std::size_t limit) {
   std::size_t at = limit;
   while (at > 1 && ((unsigned char)value[at] & 0xc0) == 0x80) --at;
   return at;
+}
+
+gedcom_lines::gedcom_lines(int fd) {
+  // Asked before the buffers are first touched: one fault for a huge
+  // page instead of 512 for small ones. Where the system has none, nothing
+  // changes.
+  madvise(buffers_, sizeof buffers_, MADV_HUGEPAGE);
+  writer_.open(fd);
 }
 
 void gedcom_lines::hand_over() {

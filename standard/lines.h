@@ -17,7 +17,7 @@
 
 class gedcom_lines {
  public:
-  explicit gedcom_lines(int fd) { writer_.open(fd); }
+  explicit gedcom_lines(int fd);
   gedcom_lines(const gedcom_lines&) = delete;
   gedcom_lines& operator=(const gedcom_lines&) = delete;
 
@@ -66,8 +66,9 @@ class gedcom_lines {
 
   static constexpr std::size_t buffer_size = 1 << 20;
   // Written out 1 MiB at a time, page-aligned: few and cheap writes. A
-  // thread writes each full buffer while the other fills.
-  alignas(4096) char buffers_[2][buffer_size];
+  // thread writes each full buffer while the other fills. Aligned to
+  // 2 MiB, the two can be one huge page where the system has them.
+  alignas(1 << 21) char buffers_[2][buffer_size];
   char* buffer_ = buffers_[0];
   std::size_t used_ = 0;
   write_behind writer_;
