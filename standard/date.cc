@@ -58,18 +58,16 @@ year_kind read_year(const char* field, int* low, int* high) {
   return digits == 4 ? year_kind::exact : year_kind::range;
 }
 
-// The value is put together in a small array and made a string once:
-// "BET 1000 AND 1999" is the longest.
+// The value is put together in the date's own array.
 struct date_text {
-  char chars[32];
-  std::size_t length = 0;
+  standard_date& d;
 
   void add(const char* s, std::size_t n) {
-    std::memcpy(chars + length, s, n);
-    length += n;
+    std::memcpy(d.chars + d.length, s, n);
+    d.length += n;
   }
-  void add(char c) { chars[length++] = c; }
-  void add_number(int n) { length += std::size_t(format_decimal(n, chars + length)); }
+  void add(char c) { d.chars[d.length++] = c; }
+  void add_number(int n) { d.length += std::size_t(format_decimal(n, d.chars + d.length)); }
   void add_day_and_month(int day, int month) {
     if (day != 0) {
       add_number(day);
@@ -103,13 +101,12 @@ standard_date convert_date(const unsigned char* stored, int length) {
   const int day = month != 0 && day_value >= 1 && day_value <= days_in(month, known_year) ? day_value : 0;
   const bool day_lost = !day_unknown && day == 0;
 
-  date_text t;
+  date_text t{d};
   switch (year) {
     case year_kind::exact:
       t.add_day_and_month(day, month);
       if (month != 0) t.add(' ');
       t.add_number(low);
-      d.value.assign(t.chars, t.length);
       d.partial = month_lost || day_lost;
       return d;
     case year_kind::range:
@@ -117,7 +114,6 @@ standard_date convert_date(const unsigned char* stored, int length) {
       t.add_number(low);
       t.add(" AND ", 5);
       t.add_number(high);
-      d.value.assign(t.chars, t.length);
       d.partial = month != 0 || month_lost || !day_unknown;
       return d;
     case year_kind::unknown:
@@ -125,7 +121,6 @@ standard_date convert_date(const unsigned char* stored, int length) {
         t.add('(');
         t.add_day_and_month(day, month);
         t.add(')');
-        d.value.assign(t.chars, t.length);
         d.partial = day_lost;
         return d;
       }

@@ -9,11 +9,16 @@
 #ifndef DEZURUVI_STANDARD_DATE_H
 #define DEZURUVI_STANDARD_DATE_H
 
-#include <string>
+#include <cstddef>
+#include <string_view>
 
 struct standard_date {
-  std::string value;    // "" when the stored date says nothing at all
-  bool partial = false; // a part of the stored text is not in `value`
+  // "" when the stored date says nothing at all. "BET 1000 AND 1999" is
+  // the longest, so the value is kept here, with no string made for it.
+  std::string_view value() const { return std::string_view(chars, length); }
+  char chars[24];
+  std::size_t length = 0;
+  bool partial = false; // a part of the stored text is not in the value
   bool phrase = false;  // nothing reads as a date: the value is to be the
                         // stored text itself, in parentheses
 };

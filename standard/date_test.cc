@@ -51,7 +51,7 @@ TEST(export_date, stored_dates_in_the_grammar) {
   for (const auto& c : cases) {
     const standard_date d =
         convert_date(reinterpret_cast<const unsigned char*>(c.stored), int(std::strlen(c.stored)));
-    EXPECT_EQ(c.value, d.value) << c.stored;
+    EXPECT_EQ(c.value, d.value()) << c.stored;
     EXPECT_EQ(c.partial, d.partial) << c.stored;
     EXPECT_EQ(c.phrase, d.phrase) << c.stored;
   }
@@ -59,6 +59,6 @@ TEST(export_date, stored_dates_in_the_grammar) {
 
 TEST(export_date, a_byte_0_ends_the_text) {
   const unsigned char stored[] = {'1', '2', '/', '0', '3', '/', '1', '9', '0', 0};
-  EXPECT_EQ("BET 1900 AND 1909", convert_date(stored, 10).value);
-  EXPECT_EQ("", convert_date(stored, 0).value);
+  EXPECT_EQ("BET 1900 AND 1909", convert_date(stored, 10).value());
+  EXPECT_EQ("", convert_date(stored, 0).value());
 }

@@ -58,7 +58,7 @@ class exporter {
   void write_names(const person& who, const record_name& owner);
   void write_event(const char* tag, int link, const text<11>* own_date, const record_name& owner,
                    const char* link_name);
-  std::string date_value(const unsigned char* chars, int length, const record_name& owner,
+  std::string_view date_value(const unsigned char* chars, int length, const record_name& owner,
                          std::string* note);
   void write_notes(int first, const record_name& owner);
 
@@ -73,6 +73,8 @@ class exporter {
   chain_guard visited_;
   std::string value_;  // reused for every value, so no line allocates
   std::string line_;   // and for the NAME line
+  standard_date date_;  // the date last converted, and its phrase
+  std::string phrase_;
   std::string first_owner_;  // of the first text decoded outside ASCII
 };
 
@@ -215,22 +217,26 @@ void exporter::write_names(const person& who, const record_name& owner) {
   }
 }
 
-// The DATE value of a stored date ("" for none), and in *note the stored
-// text when the date cannot carry all of it.
-std::string exporter::date_value(const unsigned char* chars, int length, const record_name& owner,
-                                 std::string* note) {
+// The DATE value of a stored date ("" for none), good until the next date
+// is converted, and in *note the stored text when the date cannot carry
+// all of it.
+std::string_view exporter::date_value(const unsigned char* chars, int length, const record_name& owner,
+                                      std::string* note) {
   const int n = length_to_zero(chars, length);
-  standard_date d = convert_date(chars, n);
-  if (d.phrase) {
+  date_ = convert_date(chars, n);
+  if (date_.phrase) {
     unicode_text stored = decode(chars, n, owner);
     trim_blanks(&stored, false);
-    return "(" + value(stored) + ")";
+    phrase_.assign("(");
+    phrase_ += value(stored);
+    phrase_ += ')';
+    return phrase_;
   }
-  if (d.partial) {
+  if (date_.partial) {
     note->assign("Date as recorded: ");
     *note += stored_value(chars, n, owner);
   }
-  return std::move(d.value);
+  return date_.value();
 }
 
 // An event from its place record, or for birth and death from the
@@ -253,9 +259,9 @@ void exporter::write_event(const char* tag, int link, const text<11>* own_date,
 
   out_.line(1, tag);
   std::string date_note;
-  const std::string when = date >= 1   ? date_value(where_.date_chars(), date, owner, &date_note)
-                           : own >= 1 ? date_value(own_date->chars(), own, owner, &date_note)
-                                      : std::string();
+  const std::string_view when = date >= 1   ? date_value(where_.date_chars(), date, owner, &date_note)
+                                : own >= 1 ? date_value(own_date->chars(), own, owner, &date_note)
+                                           : std::string_view();
   if (!when.empty()) out_.line(2, "DATE", when);
   if (place >= 1) {
     const unsigned char* chars = where_.place_chars();
