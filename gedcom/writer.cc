@@ -18,17 +18,17 @@ output::~output() {
 
 int output::open(const char* name) {
   used_ = 0;
-  // A regular file is emptied by the writer's thread, started at once
-  // with a write of nothing, while the conversion begins: freeing the
-  // pages of a large old file takes the kernel milliseconds. Anything else
-  // (a FIFO, a terminal) is written as it is, as opening it to empty it
-  // would have done.
   fd_ = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) return errno;
   // Asked before the buffers are first touched: one fault for a huge
   // page instead of 512 for small ones. Where the system has none, or
   // the storage is not aligned for one, nothing changes.
   madvise(buffers_[0], 2 * buffer_size, MADV_HUGEPAGE);
+  // A regular file is emptied by the writer's thread, started at once
+  // with a write of nothing, while the conversion begins: freeing the
+  // pages of a large old file takes the kernel milliseconds. Anything else
+  // (a FIFO, a terminal) is written as it is, as opening it to empty it
+  // would have done.
   struct stat st;
   const bool regular = fstat(fd_, &st) != 0 || S_ISREG(st.st_mode);
   writer_.open(fd_, regular);
