@@ -1,9 +1,11 @@
 // standard/date.cc
 #include "standard/date.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "convert/decimal.h"
+#include "convert/words.h"
 
 namespace {
 
@@ -80,12 +82,17 @@ struct date_text {
 }  // namespace
 
 standard_date convert_date(const unsigned char* stored, int length) {
-  // The ten positions, "?" past the text's end.
-  std::size_t end = length < 1 ? 0 : length < 10 ? std::size_t(length) : 10;
-  if (const void* zero = std::memchr(stored, 0, end)) end = std::size_t(static_cast<const unsigned char*>(zero) - stored);
+  // The ten positions, "?" past the text's end. The usual date fills all
+  // ten with no byte 0, which one look at a word and two bytes tells.
   char work[10];
-  std::memcpy(work, stored, end);
-  std::memset(work + end, '?', sizeof work - end);
+  if (length >= 10 && !has_byte(load_word<std::uint64_t>(stored), 0) && stored[8] != 0 && stored[9] != 0) {
+    std::memcpy(work, stored, sizeof work);
+  } else {
+    std::size_t end = length < 1 ? 0 : length < 10 ? std::size_t(length) : 10;
+    if (const void* zero = std::memchr(stored, 0, end)) end = std::size_t(static_cast<const unsigned char*>(zero) - stored);
+    std::memcpy(work, stored, end);
+    std::memset(work + end, '?', sizeof work - end);
+  }
   standard_date d;
   if (all_unknown(work, 2) && all_unknown(work + 3, 2) && all_unknown(work + 6, 4)) return d;
 
