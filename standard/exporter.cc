@@ -2,11 +2,13 @@
 #include "standard/exporter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "convert/words.h"
 #include "database/chain.h"
 #include "standard/date.h"
 #include "standard/links.h"
@@ -58,7 +60,7 @@ class exporter {
   void write_names(const person& who, const record_name& owner);
   void write_event(const char* tag, int link, const text<11>* own_date, const record_name& owner,
                    const char* link_name);
-  std::string_view date_value(const unsigned char* chars, int length, const record_name& owner,
+  std::string_view date_value(const unsigned char* chars, int n, const record_name& owner,
                          std::string* note);
   void write_notes(int first, const record_name& owner);
 
@@ -90,11 +92,16 @@ unicode_text exporter::decode(const unsigned char* chars, int length, const reco
   return t;
 }
 
-// A name, title or date text ends at its length or at a byte 0.
+// A name, title or date text ends at its length or at a byte 0. From 8 to
+// 16 bytes, as dates and most names are, two words that may overlap tell
+// whether there is one.
 int length_to_zero(const unsigned char* chars, int length) {
-  if (length < 1) return 0;
-  const void* zero = std::memchr(chars, 0, std::size_t(length));
-  return zero ? int(static_cast<const unsigned char*>(zero) - chars) : length;
+  if (length >= 8 && length <= 16 && !has_byte(load_word<std::uint64_t>(chars), 0) &&
+      !has_byte(load_word<std::uint64_t>(chars + length - 8), 0))
+    return length;
+  int n = 0;
+  while (n < length && chars[n] != 0) ++n;
+  return n;
 }
 
 template <int N>
@@ -217,12 +224,11 @@ void exporter::write_names(const person& who, const record_name& owner) {
   }
 }
 
-// The DATE value of a stored date ("" for none), good until the next date
-// is converted, and in *note the stored text when the date cannot carry
-// all of it.
-std::string_view exporter::date_value(const unsigned char* chars, int length, const record_name& owner,
+// The DATE value of a stored date of n bytes, none of them 0 ("" for
+// none), good until the next date is converted, and in *note the stored
+// text when the date cannot carry all of it.
+std::string_view exporter::date_value(const unsigned char* chars, int n, const record_name& owner,
                                       std::string* note) {
-  const int n = length_to_zero(chars, length);
   date_ = convert_date(chars, n);
   if (date_.phrase) {
     unicode_text stored = decode(chars, n, owner);
