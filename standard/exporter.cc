@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,7 +60,7 @@ class exporter {
   void write_event(const char* tag, int link, const text<11>* own_date, const record_name& owner,
                    const char* link_name);
   std::string_view date_value(const unsigned char* chars, int n, const record_name& owner,
-                         std::string* note);
+                              std::string* note);
   void write_notes(int first, const record_name& owner);
 
   database_input& db_;
