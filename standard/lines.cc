@@ -79,7 +79,7 @@ void gedcom_lines::line(int level, std::string_view tag, std::string_view value)
     char* to = buffer_ + used_;
     *to++ = char('0' + level);
     *to++ = ' ';
-    std::memcpy(to, tag.data(), tag.size());
+    put_tag(to, tag);
     to += tag.size();
     if (!value.empty()) {
       *to++ = ' ';
@@ -136,7 +136,7 @@ void gedcom_lines::pointer(int level, std::string_view tag, char kind, long long
     char* to = buffer_ + used_;
     *to++ = char('0' + level);
     *to++ = ' ';
-    std::memcpy(to, tag.data(), tag.size());
+    put_tag(to, tag);
     to += tag.size();
     *to++ = ' ';
     *to++ = '@';

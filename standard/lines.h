@@ -59,6 +59,13 @@ class gedcom_lines {
     used_ += n;
   }
   void put(std::string_view s) { put(s.data(), s.size()); }
+  // Most tags are four letters: one word, without a call.
+  static void put_tag(char* to, std::string_view tag) {
+    if (tag.size() == 4)
+      store_word(to, load_word<std::uint32_t>(tag.data()));
+    else
+      std::memcpy(to, tag.data(), tag.size());
+  }
   void put_across(const char* p, std::size_t n);
   void put_number(long long n);
   void begin(int level, std::string_view tag);
