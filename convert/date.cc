@@ -1,7 +1,6 @@
 // convert/date.cc
 #include "convert/date.h"
 
-#include <cstdint>
 #include <cstring>
 
 #include "convert/words.h"
@@ -11,12 +10,6 @@ namespace {
 const char month[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Whether one of the ten bytes is 0: the usual date has none, and this
-// tells it with one look at a word and two bytes.
-bool has_zero(const unsigned char* field) {
-  return has_byte(load_word<std::uint64_t>(field), 0) || field[8] == 0 || field[9] == 0;
-}
 
 // The two month characters read as a decimal integer: leading blanks and
 // tabs skipped, one optional sign, then digits.
@@ -35,7 +28,7 @@ int month_number(const char* field) {
 
 int date_convert(const unsigned char* field, int length, char* store) {
   std::size_t end = length < 1 ? 0 : length < 10 ? std::size_t(length) : 10;
-  if (end < 10 || has_zero(field)) {
+  if (end < 10 || has_zero_byte(field, 10)) {  // the usual date has none
     for (std::size_t i = 0; i < end; ++i)
       if (field[i] == 0) end = i;
   }

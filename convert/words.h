@@ -7,6 +7,7 @@
 #ifndef DEZURUVI_CONVERT_WORDS_H
 #define DEZURUVI_CONVERT_WORDS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -22,6 +23,24 @@ void store_word(void* p, Word word) {
   std::memcpy(p, &word, sizeof word);
 }
 
+// Copies n bytes: from 4 to 16, as the tags and most texts are, as two
+// words that may overlap, without a call; any other length by memcpy.
+inline void copy_short(void* to, const void* from, std::size_t n) {
+  char* t = static_cast<char*>(to);
+  const char* f = static_cast<const char*>(from);
+  if (n >= 8 && n <= 16) {
+    const std::uint64_t first = load_word<std::uint64_t>(f), last = load_word<std::uint64_t>(f + n - 8);
+    store_word(t, first);
+    store_word(t + n - 8, last);
+  } else if (n >= 4 && n < 8) {
+    const std::uint32_t first = load_word<std::uint32_t>(f), last = load_word<std::uint32_t>(f + n - 4);
+    store_word(t, first);
+    store_word(t + n - 4, last);
+  } else {
+    std::memcpy(t, f, n);
+  }
+}
+
 // The byte b in every byte of a word.
 template <class Word>
 constexpr Word every_byte(unsigned char b) {
@@ -35,6 +54,12 @@ template <class Word>
 bool has_byte(Word word, unsigned char b) {
   const Word x = Word(word ^ every_byte<Word>(b));
   return Word((x - every_byte<Word>(1)) & ~x & every_byte<Word>(0x80)) != 0;
+}
+
+// Whether one of the n bytes at p, 8 to 16 of them, is 0: two words that
+// may overlap tell it.
+inline bool has_zero_byte(const unsigned char* p, std::size_t n) {
+  return has_byte(load_word<std::uint64_t>(p), 0) || has_byte(load_word<std::uint64_t>(p + n - 8), 0);
 }
 
 // Whether one of the word's bytes is below b, which is at most 128: only

@@ -50,7 +50,7 @@ class output {
   // The program's own text, as it stands.
   void text(own_text s) {
     if (used_ + s.length > buffer_size) flush();
-    copy_short(buffer_ + used_, reinterpret_cast<const unsigned char*>(s.chars), s.length);
+    copy_short(buffer_ + used_, s.chars, s.length);
     used_ += s.length;
   }
   // Texts from the database, converted or not: exactly n bytes, byte 0
@@ -103,23 +103,6 @@ class output {
       to[i] = p[i];
     }
     return true;
-  }
-  // Tags are 4 to 16 bytes: two words that may overlap copy them without
-  // a call.
-  static void copy_short(unsigned char* to, const unsigned char* p, std::size_t n) {
-    if (n >= 8 && n <= 16) {
-      copy_two_words<std::uint64_t>(to, p, n);
-    } else if (n >= 4 && n < 8) {
-      copy_two_words<std::uint32_t>(to, p, n);
-    } else {
-      std::memcpy(to, p, n);
-    }
-  }
-  template <class Word>
-  static void copy_two_words(unsigned char* to, const unsigned char* p, std::size_t n) {
-    const Word first = load_word<Word>(p), last = load_word<Word>(p + n - sizeof(Word));
-    store_word(to, first);
-    store_word(to + n - sizeof(Word), last);
   }
   template <class Word>
   static bool copy_word(unsigned char* to, const unsigned char* p) {

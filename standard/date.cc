@@ -1,7 +1,6 @@
 // standard/date.cc
 #include "standard/date.h"
 
-#include <cstdint>
 #include <cstring>
 
 #include "convert/decimal.h"
@@ -83,9 +82,9 @@ struct date_text {
 
 standard_date convert_date(const unsigned char* stored, int length) {
   // The ten positions, "?" past the text's end. The usual date fills all
-  // ten with no byte 0, which one look at a word and two bytes tells.
+  // ten with no byte 0.
   char work[10];
-  if (length >= 10 && !has_byte(load_word<std::uint64_t>(stored), 0) && stored[8] != 0 && stored[9] != 0) {
+  if (length >= 10 && !has_zero_byte(stored, 10)) {
     std::memcpy(work, stored, sizeof work);
   } else {
     std::size_t end = length < 1 ? 0 : length < 10 ? std::size_t(length) : 10;

@@ -95,9 +95,7 @@ unicode_text exporter::decode(const unsigned char* chars, int length, const reco
 // 16 bytes, as dates and most names are, two words that may overlap tell
 // whether there is one.
 int length_to_zero(const unsigned char* chars, int length) {
-  if (length >= 8 && length <= 16 && !has_byte(load_word<std::uint64_t>(chars), 0) &&
-      !has_byte(load_word<std::uint64_t>(chars + length - 8), 0))
-    return length;
+  if (length >= 8 && length <= 16 && !has_zero_byte(chars, std::size_t(length))) return length;
   int n = 0;
   while (n < length && chars[n] != 0) ++n;
   return n;

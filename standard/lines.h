@@ -39,23 +39,13 @@ class gedcom_lines {
   static constexpr std::size_t value_limit = 240;
 
  private:
-  // Most pieces are a few bytes and fit: those are copied here, inline,
-  // up to 16 bytes as two words that may overlap rather than by a call.
+  // Most pieces are a few bytes and fit: those are copied here, inline.
   void put(const char* p, std::size_t n) {
     if (n > buffer_size - used_) {
       put_across(p, n);
       return;
     }
-    char* to = buffer_ + used_;
-    if (n >= 8 && n <= 16) {
-      store_word(to, load_word<std::uint64_t>(p));
-      store_word(to + n - 8, load_word<std::uint64_t>(p + n - 8));
-    } else if (n >= 4 && n < 8) {
-      store_word(to, load_word<std::uint32_t>(p));
-      store_word(to + n - 4, load_word<std::uint32_t>(p + n - 4));
-    } else {
-      std::memcpy(to, p, n);
-    }
+    copy_short(buffer_ + used_, p, n);
     used_ += n;
   }
   void put(std::string_view s) { put(s.data(), s.size()); }
