@@ -1,6 +1,6 @@
 // convert/words.h
-// Texts looked at a word of 4 or 8 bytes at a time, for the bytes they
-// rarely hold: a line feed, a byte 0, a blank. Each answer costs a few
+// Texts looked at a word of 4 or 8 bytes (or a vector of 16) at a time,
+// for the bytes they rarely hold: a line feed, a byte 0, a blank. Each answer costs a few
 // instructions for the whole word, where a loop costs a few for every
 // byte. Words are loaded and stored through memcpy: any address will do,
 // and only the bytes named are touched.
@@ -80,6 +80,44 @@ Word ascii_lower(Word word) {
   const Word past_z = Word(low + every_byte<Word>(0x80 - 'Z' - 1));
   const Word capital = Word(from_a & ~past_z & ~word & every_byte<Word>(0x80));
   return Word(word | (capital >> 2));  // the high bit moved to 0x20
+}
+
+// Sixteen bytes at a time, for a test that every byte of a text is put
+// to: the compiler makes each operation on a vector one instruction where
+// the machine has vectors, and word operations where it has none.
+typedef unsigned char byte_vector __attribute__((vector_size(16)));
+
+// Whether a byte of marks, each 0 or 255, is set.
+inline bool any_marked(byte_vector marks) {
+  return (load_word<std::uint64_t>(&marks) | load_word<std::uint64_t>(reinterpret_cast<const char*>(&marks) + 8)) != 0;
+}
+
+// Whether `test`, given 16 of the n bytes at p as a vector, marks one of
+// them (each byte of its answer is 0 or 255). The last 16 may overlap the
+// 16 before; a shorter text fills its vector with its own bytes again, so
+// the test is put to no byte that is not in the text.
+template <class Test>
+bool any_byte(const unsigned char* p, std::size_t n, Test test) {
+  byte_vector v;
+  if (n >= 16) {
+    for (std::size_t i = 0; i + 16 < n; i += 16) {
+      std::memcpy(&v, p + i, sizeof v);
+      if (any_marked(byte_vector(test(v)))) return true;
+    }
+    std::memcpy(&v, p + n - 16, sizeof v);
+  } else if (n >= 4) {
+    const std::size_t half = n >= 8 ? 8 : 4;  // two words that may overlap, twice if short
+    unsigned char* const to = reinterpret_cast<unsigned char*>(&v);
+    std::memcpy(to, p, half);
+    std::memcpy(to + half, p + n - half, half);
+    if (half == 4) std::memcpy(to + 8, to, 8);
+  } else {
+    if (n == 0) return false;
+    const unsigned char three[16] = {p[0], p[n / 2], p[n - 1], p[0], p[n / 2], p[n - 1], p[0], p[n / 2],
+                                     p[n - 1], p[0], p[n / 2], p[n - 1], p[0], p[n / 2], p[n - 1], p[0]};
+    std::memcpy(&v, three, sizeof v);
+  }
+  return any_marked(byte_vector(test(v)));
 }
 
 #endif

@@ -78,6 +78,28 @@ struct date_text {
   }
 };
 
+// Nearly every stored date is whole, "14/02/1842": a day and a month in
+// digits that the year has, and a year of four digits from 1000 on. Such a
+// date's value, "14 FEB 1842", is put together here from its bytes; any
+// other is left to the rules below, which give the same value for it.
+bool whole_date(const char* work, standard_date* d) {
+  for (const int at : {0, 1, 3, 4, 6, 7, 8, 9})
+    if (!is_digit(work[at])) return false;
+  const int day = (work[0] - '0') * 10 + (work[1] - '0');
+  const int month = (work[3] - '0') * 10 + (work[4] - '0');
+  const int year = ((work[6] - '0') * 10 + (work[7] - '0')) * 100 + (work[8] - '0') * 10 + (work[9] - '0');
+  if (year < 1000 || month < 1 || month > 12 || day < 1 || day > days_in(month, year)) return false;
+  char* to = d->chars;
+  if (day >= 10) *to++ = work[0];
+  *to++ = work[1];
+  *to++ = ' ';
+  std::memcpy(to, month_names[month - 1], 3);
+  to[3] = ' ';
+  std::memcpy(to + 4, work + 6, 4);
+  d->length = std::size_t(to + 8 - d->chars);
+  return true;
+}
+
 }  // namespace
 
 standard_date convert_date(const unsigned char* stored, int length) {
@@ -93,6 +115,7 @@ standard_date convert_date(const unsigned char* stored, int length) {
     std::memset(work + end, '?', sizeof work - end);
   }
   standard_date d;
+  if (whole_date(work, &d)) return d;
   if (all_unknown(work, 2) && all_unknown(work + 3, 2) && all_unknown(work + 6, 4)) return d;
 
   int low = 0, high = 0;

@@ -312,9 +312,9 @@ void exporter::write_notes(int first, const record_name& owner) {
       break;
     }
     ++lines;
-    const unsigned char* c = jottings_.notes.chars();
-    for (int i = 0; i < jottings_.notes.length() && !says_something; ++i)
-      if (c[i] > ' ' && c[i] != 127) says_something = true;
+    says_something = says_something ||
+                     any_byte(jottings_.notes.chars(), std::size_t(jottings_.notes.length()),
+                              [](byte_vector v) { return (v > ' ') & (v != 127); });
   }
   if (!says_something) return;
 

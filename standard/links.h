@@ -112,16 +112,17 @@ void family_links::spouse_families(std::int64_t person, int first_marriage, repa
                                    Visit visit) {
   if (person >= linkable_records) return;
   const int p = int(person);
-  const std::string who = "person " + std::to_string(person + 1) + ": ";
+  // Named only for a message: nearly every person has none.
+  auto who = [person] { return "person " + std::to_string(person + 1) + ": "; };
   visited_.start();
   for (int number = first_marriage; number >= 0;) {
     if (number >= families_) {
-      log.repair(who + "marriage link " + std::to_string(number) + " " +
+      log.repair(who() + "marriage link " + std::to_string(number) + " " +
                  family_target_fault(number) + "; dropped");
       break;
     }
     if (!visited_.first_visit(number)) {
-      log.repair(who + "the chain of marriages leads back to family " +
+      log.repair(who() + "the chain of marriages leads back to family " +
                  std::to_string(number + 1) + "; it ends there");
       break;
     }
@@ -134,7 +135,7 @@ void family_links::spouse_families(std::int64_t person, int first_marriage, repa
       next = f.next_wed_hers;
       if (f.wife == p) visit(number);
     } else {
-      log.repair(who + "marriage link " + std::to_string(number) + " names family " +
+      log.repair(who() + "marriage link " + std::to_string(number) + " names family " +
                  std::to_string(number + 1) + ", which has another husband and wife; dropped");
       break;
     }
@@ -142,7 +143,7 @@ void family_links::spouse_families(std::int64_t person, int first_marriage, repa
   }
   for (const std::int16_t family : spouse_list(person)) {
     if (!visited_.first_visit(family)) continue;
-    log.repair(who + "a spouse in family " + std::to_string(family + 1) +
+    log.repair(who() + "a spouse in family " + std::to_string(family + 1) +
                ", which the person's chain of marriages does not reach; added");
     visit(family);
   }

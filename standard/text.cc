@@ -122,32 +122,9 @@ void code_page_decoder::decode(const unsigned char* bytes, int n, unicode_text* 
   }
 }
 
-namespace {
-
-// Whether a word holds a byte below 32, of 127 or more, or "@". A carry
-// out of a byte of 255 can only add to an answer that is yes already.
-template <class Word>
-bool has_odd_byte(Word w) {
-  return has_byte_below(w, 32) || Word((w | Word(w + every_byte<Word>(1))) & every_byte<Word>(0x80)) != 0 ||
-         has_byte(w, '@');
-}
-
-template <class Word>
-bool plain_words(const unsigned char* bytes, int n) {
-  constexpr int size = int(sizeof(Word));
-  for (int i = 0; i + size < n; i += size)
-    if (has_odd_byte(load_word<Word>(bytes + i))) return false;
-  return !has_odd_byte(load_word<Word>(bytes + n - size));  // the last word overlaps the one before
-}
-
-}  // namespace
-
 bool is_plain_ascii(const unsigned char* bytes, int n) {
-  if (n >= 8) return plain_words<std::uint64_t>(bytes, n);
-  if (n >= 4) return plain_words<std::uint32_t>(bytes, n);
-  for (int i = 0; i < n; ++i)
-    if (bytes[i] < 32 || bytes[i] >= 127 || bytes[i] == '@') return false;
-  return true;
+  // Below 32 and from 127 on, the bytes wrap around to 95 and more.
+  return !any_byte(bytes, std::size_t(n), [](byte_vector v) { return ((v - 32) > 94) | (v == '@'); });
 }
 
 void trim_blanks(unicode_text* t, bool collapse) {
