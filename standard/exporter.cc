@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,24 @@ struct record_name {
   std::string text() const { return kind + (" " + ::number(number)); }
 };
 
+// A name part, or the given names together, in UTF-8: cased and tidied,
+// its "@"s not yet doubled.
+struct name_text {
+  char bytes[utf8_capacity];
+  int length = 0;
+  bool non_ascii = false;  // a character outside ASCII
+  bool has_at = false;
+
+  std::string_view view() const { return std::string_view(bytes, std::size_t(length)); }
+  bool empty() const { return length == 0; }
+  // Appends another's bytes, as far as there is room.
+  void append(std::string_view more) {
+    const std::size_t n = std::min(more.size(), sizeof bytes - std::size_t(length));
+    std::memcpy(bytes + length, more.data(), n);
+    length += int(n);
+  }
+};
+
 class exporter {
  public:
   exporter(database_input& db, const export_settings& settings, gedcom_lines& out,
@@ -51,10 +70,12 @@ class exporter {
   // Decoding and the first text outside ASCII, for the summary.
   unicode_text decode(const unsigned char* chars, int length, const record_name& owner);
   template <int N>
-  unicode_text name_part(const text<N>& field, const record_name& owner);
+  name_text name_part(const text<N>& field, const record_name& owner);
   const std::string& value(const unicode_text& t);
+  std::string_view value(const name_text& t);
   std::string_view stored_value(const unsigned char* chars, int length, const record_name& owner);
   void remember_if_first(const unicode_text& t, const std::string& written);
+  void remember_if_first(bool non_ascii, std::string_view written);
 
   void write_names(const person& who, const record_name& owner);
   void write_event(const char* tag, int link, const text<11>* own_date, const record_name& owner,
@@ -102,10 +123,24 @@ int length_to_zero(const unsigned char* chars, int length) {
 }
 
 template <int N>
-unicode_text exporter::name_part(const text<N>& field, const record_name& owner) {
-  unicode_text t = decode(field.chars(), length_to_zero(field.chars(), field.length()), owner);
-  trim_blanks(&t, true);
-  title_case_words(&t, decoder_);
+name_text exporter::name_part(const text<N>& field, const record_name& owner) {
+  const unsigned char* chars = field.chars();
+  const int length = length_to_zero(chars, field.length());
+  name_text t;
+  if (is_plain_ascii(chars, length)) {
+    // As nearly every name is: its bytes are its characters, cased where
+    // they stand, with nothing to decode.
+    std::memcpy(t.bytes, chars, std::size_t(length));
+    t.length = trim_blanks(t.bytes, length, true);
+    title_case_words(t.bytes, t.length, decoder_);
+    return t;
+  }
+  unicode_text u = decode(chars, length, owner);
+  trim_blanks(&u, true);
+  title_case_words(&u, decoder_);
+  t.length = utf8_of(u, t.bytes);
+  t.non_ascii = std::any_of(t.bytes, t.bytes + t.length, [](char c) { return (unsigned char)c >= 0x80; });
+  t.has_at = t.view().find('@') != std::string_view::npos;
   return t;
 }
 
@@ -114,6 +149,20 @@ const std::string& exporter::value(const unicode_text& t) {
   append_escaped_utf8(t, &value_);
   keep_from_reading_as_pointer(&value_);
   remember_if_first(t, value_);
+  return value_;
+}
+
+// A name's value is its bytes unless it has an "@": no blank leads a
+// tidied name, and only an "@" can make it read as a pointer.
+std::string_view exporter::value(const name_text& t) {
+  if (!t.has_at) {
+    remember_if_first(t.non_ascii, t.view());
+    return t.view();
+  }
+  value_.clear();
+  append_escaped(t.view(), &value_);
+  keep_from_reading_as_pointer(&value_);
+  remember_if_first(t.non_ascii, value_);
   return value_;
 }
 
@@ -126,11 +175,13 @@ std::string_view exporter::stored_value(const unsigned char* chars, int length, 
 
 void exporter::remember_if_first(const unicode_text& t, const std::string& written) {
   if (first_owner_.empty() || !summary_.first_non_ascii.empty()) return;
-  for (int i = 0; i < t.length; ++i)
-    if (t.chars[i] >= 0x80) {
-      summary_.first_non_ascii = first_owner_ + ": " + written;
-      return;
-    }
+  remember_if_first(std::any_of(t.chars, t.chars + t.length, [](char32_t c) { return c >= 0x80; }), written);
+}
+
+void exporter::remember_if_first(bool non_ascii, std::string_view written) {
+  if (!non_ascii || first_owner_.empty() || !summary_.first_non_ascii.empty()) return;
+  summary_.first_non_ascii = first_owner_ + ": ";
+  summary_.first_non_ascii += written;
 }
 
 bool exporter::count_persons() {
@@ -172,29 +223,31 @@ void exporter::write_header() {
 // A maiden name is the birth surname, and the surname, when it differs,
 // a second name of type married.
 void exporter::write_names(const person& who, const record_name& owner) {
-  unicode_text given;
+  name_text given;
   for (const text<11>* part : {&who.given_1, &who.given_2, &who.given_3}) {
-    const unicode_text t = name_part(*part, owner);
+    const name_text t = name_part(*part, owner);
     if (t.empty()) continue;
-    if (!given.empty()) given.push(' ');
-    for (int i = 0; i < t.length; ++i) given.push(t.chars[i]);
+    if (!given.empty()) given.append(" ");
+    given.append(t.view());
+    given.non_ascii = given.non_ascii || t.non_ascii;
+    given.has_at = given.has_at || t.has_at;
   }
-  const unicode_text maiden = name_part(who.maiden_name, owner);
-  const unicode_text surname = name_part(who.surname, owner);
-  const unicode_text title = name_part(who.title, owner);
-  const unicode_text& birth = maiden.empty() ? surname : maiden;
+  const name_text maiden = name_part(who.maiden_name, owner);
+  const name_text surname = name_part(who.surname, owner);
+  const name_text title = name_part(who.title, owner);
+  const name_text& birth = maiden.empty() ? surname : maiden;
 
   // "John /Smith/": the given names' value is what the summary names,
   // as for every other value; the line is checked as a whole.
-  auto name_line = [&](const unicode_text& family_name) {
+  auto name_line = [&](const name_text& family_name) {
     line_.clear();
-    append_escaped_utf8(given, &line_, false);
+    append_escaped(given.view(), &line_, false);
     keep_from_reading_as_pointer(&line_);
-    remember_if_first(given, line_);
+    remember_if_first(given.non_ascii, line_);
     if (!family_name.empty()) {
       if (!line_.empty()) line_ += ' ';
       line_ += '/';
-      append_escaped_utf8(family_name, &line_, false);
+      append_escaped(family_name.view(), &line_, false);
       line_ += '/';
     }
     keep_from_reading_as_pointer(&line_);
@@ -213,7 +266,7 @@ void exporter::write_names(const person& who, const record_name& owner) {
   if (!title.empty()) out_.line(2, "NPFX", value(title));
   if (!given.empty()) out_.line(2, "GIVN", value(given));
   if (!birth.empty()) out_.line(2, "SURN", value(birth));
-  if (!maiden.empty() && !surname.empty() && !(surname == maiden)) {
+  if (!maiden.empty() && !surname.empty() && surname.view() != maiden.view()) {
     name_line(surname);
     out_.line(2, "GIVN", value(given));
     out_.line(2, "SURN", value(surname));

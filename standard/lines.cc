@@ -70,26 +70,9 @@ void gedcom_lines::begin(int level, std::string_view tag) {
   put(tag);
 }
 
-void gedcom_lines::line(int level, std::string_view tag, std::string_view value) {
-  // Nearly every line: a level of one digit, a value that needs no CONC,
-  // all of it fitting in the buffer. Room is looked for once and the
-  // pieces go straight in.
-  const std::size_t most = 2 + tag.size() + 1 + value.size() + 1;
-  if (level >= 0 && level <= 9 && value.size() <= value_limit && most <= buffer_size - used_) {
-    char* to = buffer_ + used_;
-    *to++ = char('0' + level);
-    *to++ = ' ';
-    put_tag(to, tag);
-    to += tag.size();
-    if (!value.empty()) {
-      *to++ = ' ';
-      std::memcpy(to, value.data(), value.size());
-      to += value.size();
-    }
-    *to++ = '\n';
-    used_ = std::size_t(to - buffer_);
-    return;
-  }
+// A line that needs CONC, a level of more than one digit, or room the
+// buffer has not got: a piece at a time.
+void gedcom_lines::line_in_pieces(int level, std::string_view tag, std::string_view value) {
   begin(level, tag);
   std::size_t at = 0;
   std::size_t piece = conc_cut(value, value_limit);

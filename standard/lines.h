@@ -24,7 +24,28 @@ class gedcom_lines {
   // "1 DEAT", or "1 NAME John /Smith/" when `value` is not empty. The
   // value is written as given: escaped already.
   // Tags are views, so that a literal's length is known when compiled.
-  void line(int level, std::string_view tag, std::string_view value = std::string_view());
+  void line(int level, std::string_view tag, std::string_view value = std::string_view()) {
+    // Nearly every line: a level of one digit, a value that needs no
+    // CONC, all of it fitting in the buffer. Room is looked for once and
+    // the pieces go straight in, here where the call is.
+    if (level >= 0 && level <= 9 && value.size() <= value_limit &&
+        2 + tag.size() + 1 + value.size() + 1 <= buffer_size - used_) {
+      char* to = buffer_ + used_;
+      to[0] = char('0' + level);
+      to[1] = ' ';
+      put_tag(to + 2, tag);
+      to += 2 + tag.size();
+      if (!value.empty()) {
+        *to++ = ' ';
+        copy_short(to, value.data(), value.size());
+        to += value.size();
+      }
+      *to++ = '\n';
+      used_ = std::size_t(to - buffer_);
+      return;
+    }
+    line_in_pieces(level, tag, value);
+  }
   // "0 @I5@ INDI" for kind 'I' and number 5.
   void record(char kind, long long number, std::string_view tag);
   // "1 FAMS @F2@".
@@ -57,6 +78,7 @@ class gedcom_lines {
       std::memcpy(to, tag.data(), tag.size());
   }
   void put_across(const char* p, std::size_t n);
+  void line_in_pieces(int level, std::string_view tag, std::string_view value);
   void put_number(long long n);
   void begin(int level, std::string_view tag);
   void hand_over();

@@ -30,25 +30,40 @@ locale_t unicode_locale() {
   return l;
 }
 
-// ASCII, most of every name, is answered here without the library.
+// The letters of ASCII, all of a plain text (a char here) and most of
+// every other, answered without the library.
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool is_letter(char c) { return is_lower(c) || (c >= 'A' && c <= 'Z'); }
+char to_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
+char to_upper(char c) { return is_lower(c) ? char(c - ('a' - 'A')) : c; }
+
 bool is_lower(char32_t c) {
-  if (c < 0x80) return c >= 'a' && c <= 'z';
+  if (c < 0x80) return is_lower(char(c));
   return unicode_locale() ? iswlower_l(wint_t(c), unicode_locale()) : iswlower(wint_t(c));
 }
 bool is_letter(char32_t c) {
-  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (c < 0x80) return is_letter(char(c));
   return unicode_locale() ? iswalpha_l(wint_t(c), unicode_locale()) : iswalpha(wint_t(c));
 }
 char32_t to_lower(char32_t c) {
-  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+  if (c < 0x80) return char32_t(to_lower(char(c)));
   return char32_t(unicode_locale() ? towlower_l(wint_t(c), unicode_locale()) : towlower(wint_t(c)));
 }
 char32_t to_upper(char32_t c) {
-  if (c < 0x80) return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
+  if (c < 0x80) return char32_t(to_upper(char(c)));
   return char32_t(unicode_locale() ? towupper_l(wint_t(c), unicode_locale()) : towupper(wint_t(c)));
 }
 
-bool starts_word_part(char32_t c) { return c == '-' || c == '\'' || c == 0x2019 || c == '/'; }
+// A lower-case letter shows a word typed in mixed case only when the page
+// could have had it in upper case ("ß" has no capital at all); every
+// page has ASCII's.
+bool is_lower_with_capital(char c, const code_page_decoder&) { return is_lower(c); }
+bool is_lower_with_capital(char32_t c, const code_page_decoder& page) {
+  return is_lower(c) && to_upper(c) != c && page.has(to_upper(c));
+}
+
+bool starts_word_part(char c) { return c == '-' || c == '\'' || c == '/'; }
+bool starts_word_part(char32_t c) { return (c < 0x80 && starts_word_part(char(c))) || c == 0x2019; }
 
 // One byte of the page through iconv, as a code point.
 char32_t decode_with_iconv(iconv_t cd, unsigned char byte) {
@@ -64,12 +79,17 @@ char32_t decode_with_iconv(iconv_t cd, unsigned char byte) {
          char32_t(out[3]) << 24;
 }
 
+// The rules below are written once for both forms of a text: characters
+// (char32_t) and the bytes of a plain text (char), each with its own
+// functions of letter case above.
+
 // Title case for the word chars[begin, end) that has no lower-case letter.
-void title_case_word(char32_t* chars, int begin, int end) {
+template <class Char>
+void title_case_word(Char* chars, int begin, int end) {
   bool part_start = true;
   int part_letters = 0;
   for (int i = begin; i < end; ++i) {
-    const char32_t c = chars[i];
+    const Char c = chars[i];
     if (is_letter(c)) {
       // "Mc" at the start of a part raises the letter after it.
       const bool after_mc = part_letters == 2 && chars[i - 2] == 'M' && chars[i - 1] == 'c';
@@ -83,6 +103,32 @@ void title_case_word(char32_t* chars, int begin, int end) {
       part_start = false;
       part_letters = 3;  // no "Mc" rule after a digit
     }
+  }
+}
+
+template <class Char>
+int trim(Char* chars, int length, bool collapse) {
+  int out = 0;
+  for (int i = 0; i < length; ++i) {
+    const Char c = chars[i];
+    if (c == ' ' && (out == 0 || (collapse && chars[out - 1] == ' '))) continue;
+    chars[out++] = c;
+  }
+  while (out > 0 && chars[out - 1] == ' ') --out;
+  return out;
+}
+
+template <class Char>
+void title_case(Char* chars, int length, const code_page_decoder& page) {
+  int begin = 0;
+  while (begin < length) {
+    while (begin < length && chars[begin] == ' ') ++begin;
+    int end = begin;
+    bool has_lower = false;
+    for (; end < length && chars[end] != ' '; ++end)
+      has_lower = has_lower || is_lower_with_capital(chars[end], page);
+    if (!has_lower) title_case_word(chars, begin, end);
+    begin = end;
   }
 }
 
@@ -127,16 +173,9 @@ bool is_plain_ascii(const unsigned char* bytes, int n) {
   return !any_byte(bytes, std::size_t(n), [](byte_vector v) { return ((v - 32) > 94) | (v == '@'); });
 }
 
-void trim_blanks(unicode_text* t, bool collapse) {
-  int out = 0;
-  for (int i = 0; i < t->length; ++i) {
-    const char32_t c = t->chars[i];
-    if (c == ' ' && (out == 0 || (collapse && t->chars[out - 1] == ' '))) continue;
-    t->chars[out++] = c;
-  }
-  while (out > 0 && t->chars[out - 1] == ' ') --out;
-  t->length = out;
-}
+void trim_blanks(unicode_text* t, bool collapse) { t->length = trim(t->chars, t->length, collapse); }
+
+int trim_blanks(char* chars, int length, bool collapse) { return trim(chars, length, collapse); }
 
 bool code_page_decoder::has(char32_t c) const {
   if (c >= 32 && c < 127) return true;
@@ -146,20 +185,11 @@ bool code_page_decoder::has(char32_t c) const {
 }
 
 void title_case_words(unicode_text* t, const code_page_decoder& page) {
-  int begin = 0;
-  while (begin < t->length) {
-    while (begin < t->length && t->chars[begin] == ' ') ++begin;
-    int end = begin;
-    bool has_lower = false;
-    // A lower-case letter shows a word typed in mixed case only when the
-    // page could have had it in upper case ("ß" has no capital at all).
-    for (; end < t->length && t->chars[end] != ' '; ++end) {
-      const char32_t c = t->chars[end];
-      has_lower = has_lower || (is_lower(c) && to_upper(c) != c && page.has(to_upper(c)));
-    }
-    if (!has_lower) title_case_word(t->chars, begin, end);
-    begin = end;
-  }
+  title_case(t->chars, t->length, page);
+}
+
+void title_case_words(char* chars, int length, const code_page_decoder& page) {
+  title_case(chars, length, page);
 }
 
 namespace {
@@ -195,22 +225,29 @@ void append_utf8(char32_t c, std::string* to) {
   to->append(bytes, encode_utf8(c, bytes));
 }
 
-void append_escaped_utf8(const unicode_text& t, std::string* to, bool slashes) {
-  // Into a local buffer first, with room for the worst case, and then in
-  // one piece: a character at a time into the string costs a check each.
-  char bytes[unicode_text::capacity * 4];
+int utf8_of(const unicode_text& t, char* to) {
   std::size_t n = 0;
-  for (int i = 0; i < t.length; ++i) {
-    const char32_t c = t.chars[i];
-    if (c == '/' && !slashes) continue;
-    if (c < 0x80 && c != '@')  // most characters of most texts
-      bytes[n++] = char(c);
-    else if (c == '@')
-      bytes[n++] = '@', bytes[n++] = '@';
-    else
-      n += encode_utf8(c, bytes + n);
+  for (int i = 0; i < t.length; ++i) n += encode_utf8(t.chars[i], to + n);
+  return int(n);
+}
+
+void append_escaped(std::string_view utf8, std::string* to, bool slashes) {
+  // Nearly every text has neither: it is its own value.
+  const bool has_at = utf8.find('@') != std::string_view::npos;
+  if (!has_at && (slashes || utf8.find('/') == std::string_view::npos)) {
+    to->append(utf8);
+    return;
   }
-  to->append(bytes, n);
+  for (const char c : utf8) {
+    if (c == '/' && !slashes) continue;
+    if (c == '@') *to += '@';
+    *to += c;
+  }
+}
+
+void append_escaped_utf8(const unicode_text& t, std::string* to, bool slashes) {
+  char bytes[utf8_capacity];
+  append_escaped(std::string_view(bytes, std::size_t(utf8_of(t, bytes))), to, slashes);
 }
 
 void keep_from_reading_as_pointer(std::string* value) {

@@ -8,6 +8,7 @@
 #define DEZURUVI_STANDARD_TEXT_H
 
 #include <string>
+#include <string_view>
 
 struct unicode_text {
   static constexpr int capacity = 64;
@@ -60,6 +61,10 @@ bool is_plain_ascii(const unsigned char* bytes, int n);
 // Leading and trailing blanks removed; with `collapse`, every inner run
 // of blanks becomes one blank.
 void trim_blanks(unicode_text* t, bool collapse);
+// The same for the `length` bytes of a text of printable ASCII (see
+// is_plain_ascii), whose bytes are its characters: there is nothing to
+// decode. Returns the new length.
+int trim_blanks(char* chars, int length, bool collapse);
 
 // Each word with no lower-case letter in title case: its first letter in
 // upper case and the rest in lower, upper case again after a hyphen, an
@@ -69,10 +74,22 @@ void trim_blanks(unicode_text* t, bool collapse);
 // not count, since a name typed in capitals had to have it so ("ô" in
 // code page 437: "JÉRôME" is Jérôme).
 void title_case_words(unicode_text* t, const code_page_decoder& page);
+// The same for the `length` bytes of a text of printable ASCII.
+void title_case_words(char* chars, int length, const code_page_decoder& page);
 
-// Appends the UTF-8 of `t` to `to`, as the value of a GEDCOM line: every
-// "@" doubled. `slashes` false leaves out every "/", for a name part on a
+// The most bytes the UTF-8 of a text can take.
+constexpr int utf8_capacity = unicode_text::capacity * 4;
+
+// Writes the UTF-8 of `t` at `to`, which holds utf8_capacity bytes;
+// returns how many bytes.
+int utf8_of(const unicode_text& t, char* to);
+
+// Appends UTF-8 text to `to` as the value of a GEDCOM line: every "@"
+// doubled. `slashes` false leaves out every "/", for a name part on a
 // NAME line, where slashes mark the surname.
+void append_escaped(std::string_view utf8, std::string* to, bool slashes = true);
+
+// The same for the UTF-8 of `t`.
 void append_escaped_utf8(const unicode_text& t, std::string* to, bool slashes = true);
 
 // A value that begins and ends with "@", blanks around it aside, reads as

@@ -21,6 +21,16 @@ std::string name_part(const char* page, const char* bytes) {
   decoder.decode(reinterpret_cast<const unsigned char*>(bytes), int(std::strlen(bytes)), &t);
   trim_blanks(&t, true);
   title_case_words(&t, decoder);
+  // A name of printable ASCII goes the short way, on its bytes: the same
+  // name must come out.
+  const int n = int(std::strlen(bytes));
+  if (is_plain_ascii(reinterpret_cast<const unsigned char*>(bytes), n)) {
+    char copy[64];
+    std::memcpy(copy, bytes, std::size_t(n));
+    const int length = trim_blanks(copy, n, true);
+    title_case_words(copy, length, decoder);
+    EXPECT_EQ(utf8(t), std::string(copy, std::size_t(length))) << bytes;
+  }
   return utf8(t);
 }
 
@@ -47,6 +57,9 @@ TEST(export_text, name_words_and_case) {
       {"437", "MacLeod", "MacLeod"},
       {"437", "VAN der BERG", "Van der Berg"},
       {"437", "J", "J"},
+      {"437", "SMITH/MCKAY", "Smith/McKay"},
+      {"437", "A.B. MC D'ARCY", "A.b. Mc D'Arcy"},
+      {"437", "MCX2MC", "McX2mc"},
       {"437", "", ""},
       {"437", "   ", ""},
       // Control bytes are dropped wherever they stand.
@@ -125,9 +138,9 @@ TEST(export_text, slashes_leave_a_name_line) {
 // word or in the bytes after the last, sends it the long way.
 TEST(export_text, plain_ascii_is_told_apart_at_every_position) {
   for (const int odd : {0, 10, 31, 64, 127, 128, 169, 255})
-    for (int n = 1; n <= 20; ++n)
+    for (int n = 1; n <= 40; ++n)
       for (int at = 0; at < n; ++at) {
-        unsigned char bytes[20];
+        unsigned char bytes[40];
         for (int i = 0; i < n; ++i) bytes[i] = (unsigned char)(i % 2 ? ' ' : '~');  // 32 and 126
         EXPECT_TRUE(is_plain_ascii(bytes, n));
         bytes[at] = (unsigned char)odd;

@@ -229,17 +229,21 @@ TEST(export_records, notes) {
        "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
        "1 NOTE\n2 CONT   Engine fitter.\n2 CONT Served 1899-1902.  \n",
        ""},
-      {"a note of blanks only is no note; one that looks like a pointer stays text",
+      {"a note of blanks and control bytes only is no note; one that looks like a pointer stays text",
        [](database_builder& db) {
          person_values p = named("JO", "X");
-         p.notes = db.add_note_chain({"   ", ""});
+         p.notes = db.add_note_chain({"   ", "", " \x7f\x01\x1f  "});
          db.add_person(p);
          p.notes = db.add_note_chain({"@N1@", "mail@home"});
+         db.add_person(p);
+         p.notes = db.add_note_chain({"                    ", "                 x"});
          db.add_person(p);
        },
        "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
        "0 @I2@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
-       "1 NOTE \xe2\x80\x8b@@N1@@\n2 CONT mail@@home\n",
+       "1 NOTE \xe2\x80\x8b@@N1@@\n2 CONT mail@@home\n"
+       "0 @I3@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "1 NOTE                     \n2 CONT                  x\n",
        ""},
       {"a chain that loops, and one that runs past the end of the file",
        [](database_builder& db) {
