@@ -232,9 +232,11 @@ int utf8_of(const unicode_text& t, char* to) {
 }
 
 void append_escaped(std::string_view utf8, std::string* to, bool slashes) {
-  // Nearly every text has neither: it is its own value.
-  const bool has_at = utf8.find('@') != std::string_view::npos;
-  if (!has_at && (slashes || utf8.find('/') == std::string_view::npos)) {
+  // Nearly every text has neither: it is its own value. (Where slashes
+  // stay, the second byte looked for is "@" again.)
+  const char also = slashes ? '@' : '/';
+  if (!any_byte(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(),
+                [also](byte_vector v) { return (v == '@') | (v == also); })) {
     to->append(utf8);
     return;
   }
