@@ -1,6 +1,7 @@
 // database/write_behind.cc
 #include "database/write_behind.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +50,16 @@ void write_behind::overlap() {
 void write_behind::write_now(const void* data, std::size_t size) {
   empty_if_due();
   if (error_ == 0) error_ = write_all(fd_, data, size);
+#ifdef __linux__
+  // A file that replaces another, renamed over it or emptied first, is
+  // written back to the disk by the kernel when it is renamed or closed
+  // (ext4 does, so that a crash leaves the old file or the new one, not
+  // an empty one), and that takes milliseconds at the very end of a run.
+  // Started by the thread after each buffer, the writing back overlaps
+  // the work instead. It only starts writing; nothing waits for the disk.
+  // A pipe or a terminal refuses, and nothing changes.
+  if (error_ == 0 && threaded_) sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 int write_behind::idle() {
