@@ -83,9 +83,10 @@ char32_t decode_with_iconv(iconv_t cd, unsigned char byte) {
 // (char32_t) and the bytes of a plain text (char), each with its own
 // functions of letter case above.
 
-// Title case for the word chars[begin, end) that has no lower-case letter.
+// Title case for chars[begin, end), whose words have no lower-case
+// letter: each word's parts start after a blank as after a hyphen.
 template <class Char>
-void title_case_word(Char* chars, int begin, int end) {
+void title_case_span(Char* chars, int begin, int end) {
   bool part_start = true;
   int part_letters = 0;
   for (int i = begin; i < end; ++i) {
@@ -96,7 +97,7 @@ void title_case_word(Char* chars, int begin, int end) {
       chars[i] = part_start || after_mc ? to_upper(c) : to_lower(c);
       part_start = false;
       ++part_letters;
-    } else if (starts_word_part(c)) {
+    } else if (starts_word_part(c) || c == ' ') {
       part_start = true;
       part_letters = 0;
     } else if (c >= '0' && c <= '9') {
@@ -127,7 +128,7 @@ void title_case(Char* chars, int length, const code_page_decoder& page) {
     bool has_lower = false;
     for (; end < length && chars[end] != ' '; ++end)
       has_lower = has_lower || is_lower_with_capital(chars[end], page);
-    if (!has_lower) title_case_word(chars, begin, end);
+    if (!has_lower) title_case_span(chars, begin, end);
     begin = end;
   }
 }
@@ -175,7 +176,13 @@ bool is_plain_ascii(const unsigned char* bytes, int n) {
 
 void trim_blanks(unicode_text* t, bool collapse) { t->length = trim(t->chars, t->length, collapse); }
 
-int trim_blanks(char* chars, int length, bool collapse) { return trim(chars, length, collapse); }
+int trim_blanks(char* chars, int length, bool collapse) {
+  // Most names have no blank at all, which one test of the bytes tells.
+  if (!any_byte(reinterpret_cast<const unsigned char*>(chars), std::size_t(length),
+                [](byte_vector v) { return v == ' '; }))
+    return length;
+  return trim(chars, length, collapse);
+}
 
 bool code_page_decoder::has(char32_t c) const {
   if (c >= 32 && c < 127) return true;
@@ -189,6 +196,13 @@ void title_case_words(unicode_text* t, const code_page_decoder& page) {
 }
 
 void title_case_words(char* chars, int length, const code_page_decoder& page) {
+  // Typed in capitals, as most names are, no word has a lower-case letter:
+  // one test of the bytes tells, and all the words are cased in one go.
+  if (!any_byte(reinterpret_cast<const unsigned char*>(chars), std::size_t(length),
+                [](byte_vector v) { return (v >= 'a') & (v <= 'z'); })) {
+    title_case_span(chars, 0, length);
+    return;
+  }
   title_case(chars, length, page);
 }
 
