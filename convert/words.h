@@ -1,9 +1,9 @@
 // convert/words.h
 // Texts looked at a word of 4 or 8 bytes (or a vector of 16) at a time,
-// for the bytes they rarely hold: a line feed, a byte 0, a blank. Each answer costs a few
-// instructions for the whole word, where a loop costs a few for every
-// byte. Words are loaded and stored through memcpy: any address will do,
-// and only the bytes named are touched.
+// for the bytes they rarely hold: a line feed, a byte 0, a blank. Each
+// answer costs a few instructions for the whole word, where a loop costs
+// a few for every byte. Words are loaded and stored through memcpy: any
+// address will do, and only the bytes named are touched.
 #ifndef DEZURUVI_CONVERT_WORDS_H
 #define DEZURUVI_CONVERT_WORDS_H
 
@@ -89,7 +89,8 @@ typedef unsigned char byte_vector __attribute__((vector_size(16)));
 
 // Whether a byte of marks, each 0 or 255, is set.
 inline bool any_marked(byte_vector marks) {
-  return (load_word<std::uint64_t>(&marks) | load_word<std::uint64_t>(reinterpret_cast<const char*>(&marks) + 8)) != 0;
+  const char* const bytes = reinterpret_cast<const char*>(&marks);
+  return (load_word<std::uint64_t>(bytes) | load_word<std::uint64_t>(bytes + 8)) != 0;
 }
 
 // Whether `test`, given 16 of the n bytes at p as a vector, marks one of
@@ -113,8 +114,8 @@ bool any_byte(const unsigned char* p, std::size_t n, Test test) {
     if (half == 4) std::memcpy(to + 8, to, 8);
   } else {
     if (n == 0) return false;
-    const unsigned char three[16] = {p[0], p[n / 2], p[n - 1], p[0], p[n / 2], p[n - 1], p[0], p[n / 2],
-                                     p[n - 1], p[0], p[n / 2], p[n - 1], p[0], p[n / 2], p[n - 1], p[0]};
+    const unsigned char a = p[0], b = p[n / 2], c = p[n - 1];  // all of 1 to 3 bytes
+    const unsigned char three[16] = {a, b, c, a, b, c, a, b, c, a, b, c, a, b, c, a};
     std::memcpy(&v, three, sizeof v);
   }
   return any_marked(byte_vector(test(v)));

@@ -6,7 +6,6 @@
 #include <wctype.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 #include "convert/words.h"
@@ -134,13 +133,6 @@ void title_case(Char* chars, int length, const code_page_decoder& page) {
 }
 
 }  // namespace
-
-bool unicode_text::operator==(const unicode_text& other) const {
-  if (length != other.length) return false;
-  for (int i = 0; i < length; ++i)
-    if (chars[i] != other.chars[i]) return false;
-  return true;
-}
 
 const code_page* find_code_page(const char* option) {
   for (const code_page& page : pages)

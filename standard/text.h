@@ -19,7 +19,6 @@ struct unicode_text {
     if (length < capacity) chars[length++] = c;
   }
   bool empty() const { return length == 0; }
-  bool operator==(const unicode_text& other) const;
 };
 
 // The code pages a database may have been typed in, by the name the
