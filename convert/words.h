@@ -62,6 +62,16 @@ inline bool has_zero_byte(const unsigned char* p, std::size_t n) {
   return has_byte(load_word<std::uint64_t>(p), 0) || has_byte(load_word<std::uint64_t>(p + n - 8), 0);
 }
 
+// Whether every byte of the word is a digit. Below "0" a byte gains its
+// high bit from the subtraction, above "9" from the addition; a borrow or
+// a carry can only reach the bytes above one that is not a digit.
+template <class Word>
+bool all_digits(Word word) {
+  const Word below = Word(word - every_byte<Word>('0'));
+  const Word above = Word(word + every_byte<Word>(0x7f - '9'));
+  return Word((below | above) & every_byte<Word>(0x80)) == 0;
+}
+
 // Whether one of the word's bytes is below b, which is at most 128: only
 // those keep their high bit through the subtraction.
 template <class Word>

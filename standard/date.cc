@@ -1,6 +1,7 @@
 // standard/date.cc
 #include "standard/date.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "convert/decimal.h"
@@ -78,24 +79,26 @@ struct date_text {
   }
 };
 
-// Nearly every stored date is whole, "14/02/1842": a day and a month in
-// digits that the year has, and a year of four digits from 1000 on. Such a
-// date's value, "14 FEB 1842", is put together here from its bytes; any
-// other is left to the rules below, which give the same value for it.
-bool whole_date(const char* work, standard_date* d) {
-  for (const int at : {0, 1, 3, 4, 6, 7, 8, 9})
-    if (!is_digit(work[at])) return false;
-  const int day = (work[0] - '0') * 10 + (work[1] - '0');
-  const int month = (work[3] - '0') * 10 + (work[4] - '0');
-  const int year = ((work[6] - '0') * 10 + (work[7] - '0')) * 100 + (work[8] - '0') * 10 + (work[9] - '0');
+// Nearly every stored date is whole, "14/02/1842": all ten bytes there, a
+// day and a month in digits that the year has, and a year of four digits
+// from 1000 on. Such a date's value, "14 FEB 1842", is put together here
+// from its bytes; any other is left to the rules below, which give the
+// same value for it.
+bool whole_date(const unsigned char* stored, standard_date* d) {
+  if (!all_digits(load_word<std::uint16_t>(stored)) || !all_digits(load_word<std::uint16_t>(stored + 3)) ||
+      !all_digits(load_word<std::uint32_t>(stored + 6)) || stored[2] == 0 || stored[5] == 0)
+    return false;
+  const int day = (stored[0] - '0') * 10 + (stored[1] - '0');
+  const int month = (stored[3] - '0') * 10 + (stored[4] - '0');
+  const int year = ((stored[6] - '0') * 10 + (stored[7] - '0')) * 100 + (stored[8] - '0') * 10 + (stored[9] - '0');
   if (year < 1000 || month < 1 || month > 12 || day < 1 || day > days_in(month, year)) return false;
   char* to = d->chars;
-  if (day >= 10) *to++ = work[0];
-  *to++ = work[1];
+  if (day >= 10) *to++ = char(stored[0]);
+  *to++ = char(stored[1]);
   *to++ = ' ';
   std::memcpy(to, month_names[month - 1], 3);
   to[3] = ' ';
-  std::memcpy(to + 4, work + 6, 4);
+  std::memcpy(to + 4, stored + 6, 4);
   d->length = std::size_t(to + 8 - d->chars);
   return true;
 }
@@ -103,6 +106,8 @@ bool whole_date(const char* work, standard_date* d) {
 }  // namespace
 
 standard_date convert_date(const unsigned char* stored, int length) {
+  standard_date d;
+  if (length >= 10 && whole_date(stored, &d)) return d;
   // The ten positions, "?" past the text's end. The usual date fills all
   // ten with no byte 0.
   char work[10];
@@ -114,8 +119,6 @@ standard_date convert_date(const unsigned char* stored, int length) {
     std::memcpy(work, stored, end);
     std::memset(work + end, '?', sizeof work - end);
   }
-  standard_date d;
-  if (whole_date(work, &d)) return d;
   if (all_unknown(work, 2) && all_unknown(work + 3, 2) && all_unknown(work + 6, 4)) return d;
 
   int low = 0, high = 0;
