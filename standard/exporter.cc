@@ -78,7 +78,7 @@ class exporter {
   void remember_if_first(bool non_ascii, std::string_view written);
 
   void write_names(const person& who, const record_name& owner);
-  void write_event(const char* tag, int link, const text<11>* own_date, const record_name& owner,
+  void write_event(std::string_view tag, int link, const text<11>* own_date, const record_name& owner,
                    const char* link_name);
   std::string_view date_value(const unsigned char* chars, int n, const record_name& owner,
                               std::string* note);
@@ -240,6 +240,16 @@ void exporter::write_names(const person& who, const record_name& owner) {
   // "John /Smith/": the given names' value is what the summary names,
   // as for every other value; the line is checked as a whole.
   auto name_line = [&](const name_text& family_name) {
+    // Nearly every name has neither "@" nor "/": its line is its pieces,
+    // with nothing to double, drop or mark.
+    if (!needs_escaping(given.view(), false) && !needs_escaping(family_name.view(), false)) {
+      remember_if_first(given.non_ascii, given.view());
+      if (family_name.empty())
+        out_.line(1, "NAME", given.view());
+      else
+        out_.line_joined(1, "NAME", {given.view(), given.empty() ? "/" : " /", family_name.view(), "/"});
+      return;
+    }
     line_.clear();
     append_escaped(given.view(), &line_, false);
     keep_from_reading_as_pointer(&line_);
@@ -299,7 +309,7 @@ std::string_view exporter::date_value(const unsigned char* chars, int n, const r
 // person's own date when the place record has none. It is written when it
 // has a date or a place; with neither that says anything, as its tag
 // alone: it is known to have happened.
-void exporter::write_event(const char* tag, int link, const text<11>* own_date,
+void exporter::write_event(std::string_view tag, int link, const text<11>* own_date,
                            const record_name& owner, const char* link_name) {
   bool have_place = false;
   if (link >= 0) {
@@ -337,9 +347,7 @@ void exporter::write_event(const char* tag, int link, const text<11>* own_date,
   if (!date_note.empty()) out_.line(2, "NOTE", date_note);
   if (date >= 1 && own >= 1 &&
       !(own == date && std::equal(own_date->chars(), own_date->chars() + own, where_.date_chars()))) {
-    line_.assign("Date also recorded as ");
-    line_ += stored_value(own_date->chars(), own, owner);
-    out_.line(2, "NOTE", line_);
+    out_.line_joined(2, "NOTE", {"Date also recorded as ", stored_value(own_date->chars(), own, owner)});
   }
 }
 
@@ -401,8 +409,8 @@ bool exporter::write_individuals() {
     const record_name owner{"person", p + 1};
     out_.record('I', p + 1, "INDI");
     write_names(who, owner);
-    const char sex[] = {family_links::sex_of(who.gender), '\0'};
-    out_.line(1, "SEX", sex);
+    const char sex = family_links::sex_of(who.gender);
+    out_.line(1, "SEX", std::string_view(&sex, 1));
     write_event("BIRT", who.birth, &who.date_birth, owner, "birth");
     write_event("CHR", who.christening, nullptr, owner, "christening");
     write_event("DEAT", who.death, &who.date_death, owner, "death");

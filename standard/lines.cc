@@ -90,6 +90,23 @@ void gedcom_lines::line_in_pieces(int level, std::string_view tag, std::string_v
   }
 }
 
+void gedcom_lines::line_joined(int level, std::string_view tag,
+                              std::initializer_list<std::string_view> pieces) {
+  char joined[value_limit];
+  std::size_t n = 0;
+  for (const std::string_view piece : pieces) {
+    if (piece.size() > sizeof joined - n) {  // a value for CONC: put together at length
+      std::string value;
+      for (const std::string_view p : pieces) value += p;
+      line(level, tag, value);
+      return;
+    }
+    std::memcpy(joined + n, piece.data(), piece.size());
+    n += piece.size();
+  }
+  line(level, tag, std::string_view(joined, n));
+}
+
 void gedcom_lines::record(char kind, long long number, std::string_view tag) {
   if (4 + 21 + 2 + tag.size() + 1 <= buffer_size - used_) {  // room at once: straight in
     char* to = buffer_ + used_;

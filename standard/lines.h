@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,9 @@ class gedcom_lines {
     }
     line_in_pieces(level, tag, value);
   }
+  // A line whose value is the pieces one after the other, as one value:
+  // "1 NAME John /Smith/" from "John", " /", "Smith" and "/".
+  void line_joined(int level, std::string_view tag, std::initializer_list<std::string_view> pieces);
   // "0 @I5@ INDI" for kind 'I' and number 5.
   void record(char kind, long long number, std::string_view tag);
   // "1 FAMS @F2@".

@@ -68,6 +68,25 @@ TEST(export_lines, a_long_value_goes_on_in_conc_lines) {
   EXPECT_EQ(3, count);
 }
 
+// A value in pieces is written as the pieces joined would be, a long
+// one too, which goes on in CONC lines as one value does.
+TEST(export_lines, a_value_in_pieces_is_one_value) {
+  static std::string long_piece;
+  long_piece.assign(300, 'x');
+  const auto as_one = [](gedcom_lines& out) {
+    out.line(1, "NAME", "John /Smith/");
+    out.line(2, "NOTE", "Date also recorded as " + long_piece);
+  };
+  const auto in_pieces = [](gedcom_lines& out) {
+    out.line_joined(1, "NAME", {"John", " /", "Smith", "/"});
+    out.line_joined(2, "NOTE", {"Date also recorded as ", long_piece});
+  };
+  EXPECT_EQ(written(as_one), written(in_pieces));
+  EXPECT_EQ("1 NAME John /Smith/\n", written([](gedcom_lines& out) {
+              out.line_joined(1, "NAME", {"John", " /", "Smith", "/"});
+            }));
+}
+
 TEST(export_lines, where_a_value_is_cut) {
   static const struct {
     std::string value;

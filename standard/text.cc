@@ -237,12 +237,16 @@ int utf8_of(const unicode_text& t, char* to) {
   return int(n);
 }
 
-void append_escaped(std::string_view utf8, std::string* to, bool slashes) {
-  // Nearly every text has neither: it is its own value. (Where slashes
-  // stay, the second byte looked for is "@" again.)
+bool needs_escaping(std::string_view utf8, bool slashes) {
+  // Where slashes stay, the second byte looked for is "@" again.
   const char also = slashes ? '@' : '/';
-  if (!any_byte(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(),
-                [also](byte_vector v) { return (v == '@') | (v == also); })) {
+  return any_byte(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(),
+                  [also](byte_vector v) { return (v == '@') | (v == also); });
+}
+
+void append_escaped(std::string_view utf8, std::string* to, bool slashes) {
+  // Nearly every text has neither: it is its own value.
+  if (!needs_escaping(utf8, slashes)) {
     to->append(utf8);
     return;
   }

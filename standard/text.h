@@ -87,6 +87,9 @@ int utf8_of(const unicode_text& t, char* to);
 // doubled. `slashes` false leaves out every "/", for a name part on a
 // NAME line, where slashes mark the surname.
 void append_escaped(std::string_view utf8, std::string* to, bool slashes = true);
+// Whether append_escaped would change the text: it has an "@", or, with
+// `slashes` false, a "/".
+bool needs_escaping(std::string_view utf8, bool slashes = true);
 
 // The same for the UTF-8 of `t`.
 void append_escaped_utf8(const unicode_text& t, std::string* to, bool slashes = true);
