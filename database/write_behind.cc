@@ -19,11 +19,12 @@ write_behind::~write_behind() {
   pthread_mutex_destroy(&lock_);
 }
 
-void write_behind::open(int fd, bool empty_first) {
+void write_behind::open(int fd, bool empty_first, bool write_back) {
   finish();
   fd_ = fd;
   error_ = 0;
   empty_first_ = empty_first;
+  write_back_ = write_back;
 }
 
 void write_behind::empty_if_due() {
@@ -51,14 +52,7 @@ void write_behind::write_now(const void* data, std::size_t size) {
   empty_if_due();
   if (error_ == 0) error_ = write_all(fd_, data, size);
 #ifdef __linux__
-  // A file that replaces another, renamed over it or emptied first, is
-  // written back to the disk by the kernel when it is renamed or closed
-  // (ext4 does, so that a crash leaves the old file or the new one, not
-  // an empty one), and that takes milliseconds at the very end of a run.
-  // Started by the thread after each buffer, the writing back overlaps
-  // the work instead. It only starts writing; nothing waits for the disk.
-  // A pipe or a terminal refuses, and nothing changes.
-  if (error_ == 0 && threaded_) sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (error_ == 0 && threaded_ && write_back_) sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
 }
 

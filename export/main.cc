@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   const std::time_t now = std::time(nullptr);
   if (now != std::time_t(-1)) settings.today = localtime_r(&now, &today);
 
-  static gedcom_lines out(to_stdout ? STDOUT_FILENO : target.fd());
+  static gedcom_lines out(to_stdout ? STDOUT_FILENO : target.fd(), !to_stdout);
   stderr_log log(quiet);
   export_summary summary;
   int error = 0;

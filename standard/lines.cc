@@ -25,12 +25,12 @@ std::size_t conc_cut(std::string_view value, std::size_t limit) {
   return at;
 }
 
-gedcom_lines::gedcom_lines(int fd) {
+gedcom_lines::gedcom_lines(int fd, bool replacing) {
   // Asked before the buffers are first touched: one fault for a huge
   // page instead of 512 for small ones. Where the system has none, nothing
   // changes.
   madvise(buffers_, sizeof buffers_, MADV_HUGEPAGE);
-  writer_.open(fd);
+  writer_.open(fd, false, replacing);
 }
 
 void gedcom_lines::hand_over() {

@@ -18,7 +18,9 @@
 
 class gedcom_lines {
  public:
-  explicit gedcom_lines(int fd);
+  // With `replacing`, the file is to be renamed over another once whole
+  // (see write_behind::open).
+  explicit gedcom_lines(int fd, bool replacing = false);
   gedcom_lines(const gedcom_lines&) = delete;
   gedcom_lines& operator=(const gedcom_lines&) = delete;
 
