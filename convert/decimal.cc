@@ -24,19 +24,21 @@ int write_small(std::uint32_t v, char* to) {
     put_pair(to, v);
     return 2;
   }
+  const std::uint32_t hundreds = v / 100, below_100 = v - hundreds * 100;
   if (v < 1000) {
-    to[0] = char('0' + v / 100);
-    put_pair(to + 1, v % 100);
+    to[0] = char('0' + hundreds);
+    put_pair(to + 1, below_100);
     return 3;
   }
   if (v < 10000) {
-    put_pair(to, v / 100);
-    put_pair(to + 2, v % 100);
+    put_pair(to, hundreds);
+    put_pair(to + 2, below_100);
     return 4;
   }
-  to[0] = char('0' + v / 10000);
-  put_pair(to + 1, v / 100 % 100);
-  put_pair(to + 3, v % 100);
+  const std::uint32_t ten_thousands = hundreds / 100;
+  to[0] = char('0' + ten_thousands);
+  put_pair(to + 1, hundreds - ten_thousands * 100);
+  put_pair(to + 3, below_100);
   return 5;
 }
 
