@@ -127,6 +127,7 @@ name_text exporter::name_part(const text<N>& field, const record_name& owner) {
   const unsigned char* chars = field.chars();
   const int length = length_to_zero(chars, field.length());
   name_text t;
+  if (length == 0) return t;  // as most third given names, titles and maiden names are
   if (is_plain_ascii(chars, length)) {
     // As nearly every name is: its bytes are its characters, cased where
     // they stand, with nothing to decode.
