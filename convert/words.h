@@ -117,11 +117,13 @@ bool any_byte(const unsigned char* p, std::size_t n, Test test) {
     }
     std::memcpy(&v, p + n - 16, sizeof v);
   } else if (n >= 4) {
-    const std::size_t half = n >= 8 ? 8 : 4;  // two words that may overlap, twice if short
-    unsigned char* const to = reinterpret_cast<unsigned char*>(&v);
-    std::memcpy(to, p, half);
-    std::memcpy(to + half, p + n - half, half);
-    if (half == 4) std::memcpy(to + 8, to, 8);
+    // Two words that may overlap; two halves of one word, twice, if short.
+    typedef std::uint64_t word_pair __attribute__((vector_size(16)));
+    const std::uint64_t first =
+        n >= 8 ? load_word<std::uint64_t>(p)
+               : load_word<std::uint32_t>(p) | std::uint64_t(load_word<std::uint32_t>(p + n - 4)) << 32;
+    const word_pair words = {first, n >= 8 ? load_word<std::uint64_t>(p + n - 8) : first};
+    std::memcpy(&v, &words, sizeof v);
   } else {
     if (n == 0) return false;
     const unsigned char a = p[0], b = p[n / 2], c = p[n - 1];  // all of 1 to 3 bytes
