@@ -131,22 +131,9 @@ void gedcom_lines::record(char kind, long long number, std::string_view tag) {
   put("\n", 1);
 }
 
-void gedcom_lines::pointer(int level, std::string_view tag, char kind, long long number) {
-  if (level >= 0 && level <= 9 && 2 + tag.size() + 3 + 21 + 2 <= buffer_size - used_) {  // straight in
-    char* to = buffer_ + used_;
-    *to++ = char('0' + level);
-    *to++ = ' ';
-    put_tag(to, tag);
-    to += tag.size();
-    *to++ = ' ';
-    *to++ = '@';
-    *to++ = kind;
-    to += format_decimal(number, to);
-    *to++ = '@';
-    *to++ = '\n';
-    used_ = std::size_t(to - buffer_);
-    return;
-  }
+// A pointer with a level of more than one digit, or that the buffer has
+// not got room for: a piece at a time.
+void gedcom_lines::pointer_in_pieces(int level, std::string_view tag, char kind, long long number) {
   begin(level, tag);
   const char open[] = {' ', '@', kind};
   put(open, sizeof open);

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "convert/decimal.h"
 #include "convert/words.h"
 #include "database/write_behind.h"
 
@@ -27,10 +28,13 @@ class gedcom_lines {
   // "1 DEAT", or "1 NAME John /Smith/" when `value` is not empty. The
   // value is written as given: escaped already.
   // Tags are views, so that a literal's length is known when compiled.
-  void line(int level, std::string_view tag, std::string_view value = std::string_view()) {
+  // Always inline: at each call the level and the tag are known, and
+  // most of the checks below fold away.
+  __attribute__((always_inline)) void line(int level, std::string_view tag,
+                                           std::string_view value = std::string_view()) {
     // Nearly every line: a level of one digit, a value that needs no
     // CONC, all of it fitting in the buffer. Room is looked for once and
-    // the pieces go straight in, here where the call is.
+    // the pieces go straight in.
     if (level >= 0 && level <= 9 && value.size() <= value_limit &&
         2 + tag.size() + 1 + value.size() + 1 <= buffer_size - used_) {
       char* to = buffer_ + used_;
@@ -54,8 +58,25 @@ class gedcom_lines {
   void line_joined(int level, std::string_view tag, std::initializer_list<std::string_view> pieces);
   // "0 @I5@ INDI" for kind 'I' and number 5.
   void record(char kind, long long number, std::string_view tag);
-  // "1 FAMS @F2@".
-  void pointer(int level, std::string_view tag, char kind, long long number);
+  // "1 FAMS @F2@"; inline for the same reason as line.
+  __attribute__((always_inline)) void pointer(int level, std::string_view tag, char kind, long long number) {
+    if (level >= 0 && level <= 9 && 2 + tag.size() + 3 + 21 + 2 <= buffer_size - used_) {  // straight in
+      char* to = buffer_ + used_;
+      to[0] = char('0' + level);
+      to[1] = ' ';
+      put_tag(to + 2, tag);
+      to += 2 + tag.size();
+      to[0] = ' ';
+      to[1] = '@';
+      to[2] = kind;
+      to += 3 + format_decimal(number, to + 3);
+      to[0] = '@';
+      to[1] = '\n';
+      used_ = std::size_t(to + 2 - buffer_);
+      return;
+    }
+    pointer_in_pieces(level, tag, kind, number);
+  }
 
   // Writes out what is buffered and waits until it is written. Returns 0,
   // or the error number of the first write that failed.
@@ -85,6 +106,7 @@ class gedcom_lines {
   }
   void put_across(const char* p, std::size_t n);
   void line_in_pieces(int level, std::string_view tag, std::string_view value);
+  void pointer_in_pieces(int level, std::string_view tag, char kind, long long number);
   void put_number(long long n);
   void begin(int level, std::string_view tag);
   void hand_over();
