@@ -56,10 +56,7 @@ class exporter {
       : db_(db), settings_(settings), out_(out), log_(log), summary_(summary) {}
 
   int load_code_page() { return decoder_.load(*settings_.page); }
-  bool count_persons();
-  bool build_links() {
-    return links.build(db_.persons, db_.marriages, summary_.persons, summary_.families, log_);
-  }
+  bool count_and_link();
   void write_header();
   bool write_individuals();
   bool write_families();
@@ -185,20 +182,17 @@ void exporter::remember_if_first(bool non_ascii, std::string_view written) {
   summary_.first_non_ascii += written;
 }
 
-bool exporter::count_persons() {
-  // The person pass's rule: records in order, up to the first one that is
-  // not whole or whose number is not below the control record's count.
-  db_.persons.rewind();
-  person who;
-  std::int64_t n = 0;
-  while (read_next(db_.persons, &who) && who.person_num < db_.counts.person) ++n;
-  summary_.persons = n;
-  // The family pass's: the control record's count, up to the first
+bool exporter::count_and_link() {
+  // The family pass's rule: the control record's count, up to the first
   // record that is not whole.
   const std::int64_t records = db_.marriages.record_count();
   const int counted = db_.counts.marriage > 0 ? db_.counts.marriage : 0;
   summary_.families = records < counted ? int(records) : counted;
-  return db_.persons.error() == 0 && db_.marriages.error() == 0;
+  if (db_.marriages.error() != 0) return false;
+  // The persons are counted as their relations are read.
+  if (!links.build(db_.persons, db_.marriages, db_.counts.person, summary_.families, log_)) return false;
+  summary_.persons = links.persons();
+  return true;
 }
 
 void exporter::write_header() {
@@ -464,7 +458,7 @@ export_result export_database(database_input& db, const export_settings& setting
     *error = e_error;
     return export_result::no_code_page;
   }
-  if (!e.count_persons() || !e.build_links()) return export_result::read_failed;
+  if (!e.count_and_link()) return export_result::read_failed;
   e.write_header();
   if (!e.write_individuals() || !e.write_families()) return export_result::read_failed;
   e.write_trailer();

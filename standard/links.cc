@@ -29,25 +29,33 @@ std::string family_links::family_target_fault(int link) const {
          " that the control record counts";
 }
 
-bool family_links::build(record_file& person_file, record_file& marriage_file,
-                         std::int64_t persons, int families, repair_log& log) {
-  persons_ = persons;
+bool family_links::build(record_file& person_file, record_file& marriage_file, int person_count,
+                         int families, repair_log& log) {
   families_ = families;
-  person_records_ = person_file.record_count();
+  std::int64_t reachable = person_file.record_count();
   family_records_ = marriage_file.record_count();
-  if (person_records_ > linkable_records) person_records_ = linkable_records;
+  if (reachable > linkable_records) reachable = linkable_records;
   children_full_ = false;
 
-  // Every record that a link can reach, exported or not: a chain of
-  // siblings may pass through one that is not.
+  // Every record that a link can reach, exported or not (a chain of
+  // siblings may pass through one that is not), and the count, which may
+  // go on past them.
   person_file.rewind();
   person who;
+  std::int64_t counted = 0;
+  bool counting = true;
   int p = 0;
-  for (; p < person_records_ && read_next(person_file, &who); ++p) {
-    sex_[p] = (unsigned char)sex_of(who.gender);
-    next_sibling_[p] = std::int16_t(who.next_sibling);
-    childs_family_[p] = std::int16_t(who.childs_family);
+  while ((counting || p < reachable) && read_next(person_file, &who)) {
+    counting = counting && who.person_num < person_count;
+    if (counting) ++counted;
+    if (p < reachable) {
+      sex_[p] = (unsigned char)sex_of(who.gender);
+      next_sibling_[p] = std::int16_t(who.next_sibling);
+      childs_family_[p] = std::int16_t(who.childs_family);
+      ++p;
+    }
   }
+  persons_ = counted;
   person_records_ = p;
   if (person_file.error() != 0) return false;
 

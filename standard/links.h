@@ -34,11 +34,15 @@ struct positions {
 
 class family_links {
  public:
-  // Reads the person and marriage files through. `persons` is the number
-  // of persons exported (the person pass's count), `families` the number
-  // of families. Returns false when a read failed: the file tells why.
-  bool build(record_file& person_file, record_file& marriage_file, std::int64_t persons,
-             int families, repair_log& log);
+  // Reads the person and marriage files through, the person file once
+  // for two things: how many persons are exported, by the person pass's
+  // rule (records in order, up to the first that is not whole or whose
+  // number is not below `person_count`, the control record's count), and
+  // what relates each record that a link can reach. `families` is the
+  // number of families. Returns false when a read failed: the file tells
+  // why.
+  bool build(record_file& person_file, record_file& marriage_file, int person_count, int families,
+             repair_log& log);
 
   std::int64_t persons() const { return persons_; }
   int families() const { return families_; }

@@ -384,3 +384,29 @@ TEST(export_records, families) {
   };
   for (const auto& c : cases) check(c);
 }
+
+// The persons are counted in the pass that reads their relations: the
+// count goes on past the 32768 records a link can reach, for as long as
+// the records' numbers stay below the control record's count.
+TEST(export_records, the_count_of_persons_goes_on_past_the_records_links_reach) {
+  scratch_dir here;
+  database_builder db;
+  person_values p = named("AL", "X");
+  p.person_num = 0;
+  for (int i = 0; i < 32770; ++i) db.add_person(p);
+  person_values stop = named("ZED", "X");
+  stop.person_num = 1;  // not below the count of 1: the persons end here
+  db.add_person(stop);
+  db.add_person(p);
+  db.control_person = 1;
+  ASSERT_TRUE(write_database(here.path(), db.files()));
+  const program_run r = run_export(here.path(), {});
+  EXPECT_EQ(0, r.status);
+  const std::string records = standard_records(r.out);
+  std::size_t count = 0;
+  for (std::size_t at = records.find("0 @I"); at != std::string::npos; at = records.find("\n0 @I", at + 1)) ++count;
+  EXPECT_EQ(32770u, count);
+  EXPECT_NE(std::string::npos, records.find("0 @I32770@ INDI\n1 NAME Al /X/\n"));
+  EXPECT_EQ(std::string::npos, records.find("Zed"));
+  EXPECT_NE(std::string::npos, r.err.find("32770 persons, 0 families, 0 note lines, 0 repairs\n"));
+}
