@@ -103,21 +103,12 @@ inline bool any_marked(byte_vector marks) {
   return (load_word<std::uint64_t>(bytes) | load_word<std::uint64_t>(bytes + 8)) != 0;
 }
 
-// Whether `test`, given 16 of the n bytes at p as a vector, marks one of
-// them (each byte of its answer is 0 or 255). The last 16 may overlap the
-// 16 before; a shorter text fills its vector with its own bytes again, so
-// the test is put to no byte that is not in the text.
-template <class Test>
-bool any_byte(const unsigned char* p, std::size_t n, Test test) {
+// The n bytes at p, 1 to 15 of them, as a vector that holds only those
+// bytes: two words that may overlap; from 4 to 7 bytes, two halves of one
+// word, twice; from 1 to 3, the first, middle and last over and over.
+inline byte_vector short_vector(const unsigned char* p, std::size_t n) {
   byte_vector v;
-  if (n >= 16) {
-    for (std::size_t i = 0; i + 16 < n; i += 16) {
-      std::memcpy(&v, p + i, sizeof v);
-      if (any_marked(byte_vector(test(v)))) return true;
-    }
-    std::memcpy(&v, p + n - 16, sizeof v);
-  } else if (n >= 4) {
-    // Two words that may overlap; two halves of one word, twice, if short.
+  if (n >= 4) {
     typedef std::uint64_t word_pair __attribute__((vector_size(16)));
     const std::uint64_t first =
         n >= 8 ? load_word<std::uint64_t>(p)
@@ -125,11 +116,26 @@ bool any_byte(const unsigned char* p, std::size_t n, Test test) {
     const word_pair words = {first, n >= 8 ? load_word<std::uint64_t>(p + n - 8) : first};
     std::memcpy(&v, &words, sizeof v);
   } else {
-    if (n == 0) return false;
-    const unsigned char a = p[0], b = p[n / 2], c = p[n - 1];  // all of 1 to 3 bytes
+    const unsigned char a = p[0], b = p[n / 2], c = p[n - 1];
     const unsigned char three[16] = {a, b, c, a, b, c, a, b, c, a, b, c, a, b, c, a};
     std::memcpy(&v, three, sizeof v);
   }
+  return v;
+}
+
+// Whether `test`, given 16 of the n bytes at p as a vector, marks one of
+// them (each byte of its answer is 0 or 255). The last 16 may overlap the
+// 16 before; a shorter text is one short vector.
+template <class Test>
+bool any_byte(const unsigned char* p, std::size_t n, Test test) {
+  if (n == 0) return false;
+  if (n < 16) return any_marked(byte_vector(test(short_vector(p, n))));
+  byte_vector v;
+  for (std::size_t i = 0; i + 16 < n; i += 16) {
+    std::memcpy(&v, p + i, sizeof v);
+    if (any_marked(byte_vector(test(v)))) return true;
+  }
+  std::memcpy(&v, p + n - 16, sizeof v);
   return any_marked(byte_vector(test(v)));
 }
 

@@ -125,14 +125,8 @@ name_text exporter::name_part(const text<N>& field, const record_name& owner) {
   const int length = length_to_zero(chars, field.length());
   name_text t;
   if (length == 0) return t;  // as most third given names, titles and maiden names are
-  if (is_plain_ascii(chars, length)) {
-    // As nearly every name is: its bytes are its characters, cased where
-    // they stand, with nothing to decode.
-    std::memcpy(t.bytes, chars, std::size_t(length));
-    t.length = trim_blanks(t.bytes, length, true);
-    title_case_words(t.bytes, t.length, decoder_);
-    return t;
-  }
+  t.length = tidy_plain_name(chars, length, t.bytes, decoder_);
+  if (t.length >= 0) return t;
   unicode_text u = decode(chars, length, owner);
   trim_blanks(&u, true);
   title_case_words(&u, decoder_);

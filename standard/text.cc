@@ -161,20 +161,21 @@ void code_page_decoder::decode(const unsigned char* bytes, int n, unicode_text* 
   }
 }
 
-bool is_plain_ascii(const unsigned char* bytes, int n) {
-  // Below 32 and from 127 on, the bytes wrap around to 95 and more.
-  return !any_byte(bytes, std::size_t(n), [](byte_vector v) { return ((v - 32) > 94) | (v == '@'); });
-}
+namespace {
+
+// The tests put to 16 bytes at once; each marks the bytes it looks for.
+// Below 32 and from 127 on, bytes wrap around to 95 and more.
+// (Each a lambda of its own type, so that any_byte is made for each and
+// the test is compiled into it.)
+constexpr auto odd_bytes = [](byte_vector v) { return byte_vector(((v - 32) > 94) | (v == '@')); };
+constexpr auto blanks = [](byte_vector v) { return byte_vector(v == ' '); };
+constexpr auto lower_case = [](byte_vector v) { return byte_vector((v >= 'a') & (v <= 'z')); };
+
+}  // namespace
+
+bool is_plain_ascii(const unsigned char* bytes, int n) { return !any_byte(bytes, std::size_t(n), odd_bytes); }
 
 void trim_blanks(unicode_text* t, bool collapse) { t->length = trim(t->chars, t->length, collapse); }
-
-int trim_blanks(char* chars, int length, bool collapse) {
-  // Most names have no blank at all, which one test of the bytes tells.
-  if (!any_byte(reinterpret_cast<const unsigned char*>(chars), std::size_t(length),
-                [](byte_vector v) { return v == ' '; }))
-    return length;
-  return trim(chars, length, collapse);
-}
 
 bool code_page_decoder::has(char32_t c) const {
   if (c >= 32 && c < 127) return true;
@@ -187,15 +188,31 @@ void title_case_words(unicode_text* t, const code_page_decoder& page) {
   title_case(t->chars, t->length, page);
 }
 
-void title_case_words(char* chars, int length, const code_page_decoder& page) {
-  // Typed in capitals, as most names are, no word has a lower-case letter:
-  // one test of the bytes tells, and all the words are cased in one go.
-  if (!any_byte(reinterpret_cast<const unsigned char*>(chars), std::size_t(length),
-                [](byte_vector v) { return (v >= 'a') & (v <= 'z'); })) {
-    title_case_span(chars, 0, length);
-    return;
+int tidy_plain_name(const unsigned char* chars, int length, char* to, const code_page_decoder& page) {
+  if (length <= 0) return 0;
+  // A name part fits one vector: one load answers the three questions.
+  const std::size_t n = std::size_t(length);
+  bool odd, blank, lower;
+  if (n < 16) {
+    const byte_vector v = short_vector(chars, n);
+    odd = any_marked(odd_bytes(v));
+    blank = any_marked(blanks(v));
+    lower = any_marked(lower_case(v));
+  } else {
+    odd = any_byte(chars, n, odd_bytes);
+    blank = any_byte(chars, n, blanks);
+    lower = any_byte(chars, n, lower_case);
   }
-  title_case(chars, length, page);
+  if (odd) return -1;
+  std::memcpy(to, chars, n);
+  // Most names have no blank at all; and typed in capitals, as most are,
+  // no word has a lower-case letter, and all the words are cased in one go.
+  const int tidied = blank ? trim(to, length, true) : length;
+  if (lower)
+    title_case(to, tidied, page);
+  else
+    title_case_span(to, 0, tidied);
+  return tidied;
 }
 
 namespace {

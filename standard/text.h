@@ -60,10 +60,6 @@ bool is_plain_ascii(const unsigned char* bytes, int n);
 // Leading and trailing blanks removed; with `collapse`, every inner run
 // of blanks becomes one blank.
 void trim_blanks(unicode_text* t, bool collapse);
-// The same for the `length` bytes of a text of printable ASCII (see
-// is_plain_ascii), whose bytes are its characters: there is nothing to
-// decode. Returns the new length.
-int trim_blanks(char* chars, int length, bool collapse);
 
 // Each word with no lower-case letter in title case: its first letter in
 // upper case and the rest in lower, upper case again after a hyphen, an
@@ -73,8 +69,14 @@ int trim_blanks(char* chars, int length, bool collapse);
 // not count, since a name typed in capitals had to have it so ("ô" in
 // code page 437: "JÉRôME" is Jérôme).
 void title_case_words(unicode_text* t, const code_page_decoder& page);
-// The same for the `length` bytes of a text of printable ASCII.
-void title_case_words(char* chars, int length, const code_page_decoder& page);
+
+// A name part of printable ASCII without "@" (see is_plain_ascii), as
+// nearly every one is, made ready on its bytes, which are its characters:
+// what decoding, trim_blanks (collapsing) and title_case_words do for any
+// other. The `length` bytes at `chars` go to `to`, which has room for
+// them; returns the new length, or -1, with nothing written, for a text
+// that is not of that kind: it goes the long way.
+int tidy_plain_name(const unsigned char* chars, int length, char* to, const code_page_decoder& page);
 
 // The most bytes the UTF-8 of a text can take.
 constexpr int utf8_capacity = unicode_text::capacity * 4;

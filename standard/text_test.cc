@@ -24,13 +24,12 @@ std::string name_part(const char* page, const char* bytes) {
   // A name of printable ASCII goes the short way, on its bytes: the same
   // name must come out.
   const int n = int(std::strlen(bytes));
-  if (is_plain_ascii(reinterpret_cast<const unsigned char*>(bytes), n)) {
-    char copy[64];
-    std::memcpy(copy, bytes, std::size_t(n));
-    const int length = trim_blanks(copy, n, true);
-    title_case_words(copy, length, decoder);
-    EXPECT_EQ(utf8(t), std::string(copy, std::size_t(length))) << bytes;
-  }
+  char tidied[64];
+  const int length = tidy_plain_name(reinterpret_cast<const unsigned char*>(bytes), n, tidied, decoder);
+  if (is_plain_ascii(reinterpret_cast<const unsigned char*>(bytes), n))
+    EXPECT_EQ(utf8(t), std::string(tidied, std::size_t(length))) << bytes;
+  else
+    EXPECT_EQ(-1, length) << bytes;
   return utf8(t);
 }
 
