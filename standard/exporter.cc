@@ -44,7 +44,7 @@ struct name_text {
   // Appends another's bytes, as far as there is room.
   void append(std::string_view more) {
     const std::size_t n = std::min(more.size(), sizeof bytes - std::size_t(length));
-    std::memcpy(bytes + length, more.data(), n);
+    copy_short(bytes + length, more.data(), n);
     length += int(n);
   }
 };

@@ -204,7 +204,7 @@ int tidy_plain_name(const unsigned char* chars, int length, char* to, const code
     lower = any_byte(chars, n, lower_case);
   }
   if (odd) return -1;
-  std::memcpy(to, chars, n);
+  copy_short(to, chars, n);
   // Most names have no blank at all; and typed in capitals, as most are,
   // no word has a lower-case letter, and all the words are cased in one go.
   const int tidied = blank ? trim(to, length, true) : length;
