@@ -92,19 +92,22 @@ void gedcom_lines::line_in_pieces(int level, std::string_view tag, std::string_v
 
 void gedcom_lines::line_joined(int level, std::string_view tag,
                               std::initializer_list<std::string_view> pieces) {
-  char joined[value_limit];
-  std::size_t n = 0;
-  for (const std::string_view piece : pieces) {
-    if (piece.size() > sizeof joined - n) {  // a value for CONC: put together at length
-      std::string value;
-      for (const std::string_view p : pieces) value += p;
-      line(level, tag, value);
-      return;
+  std::size_t size = 0;
+  for (const std::string_view piece : pieces) size += piece.size();
+  if (fits_at_once(level, tag, size)) {  // the pieces straight in, one after the other
+    char* to = start_line(level, tag);
+    if (size > 0) *to++ = ' ';
+    for (const std::string_view piece : pieces) {
+      copy_short(to, piece.data(), piece.size());
+      to += piece.size();
     }
-    std::memcpy(joined + n, piece.data(), piece.size());
-    n += piece.size();
+    *to++ = '\n';
+    used_ = std::size_t(to - buffer_);
+    return;
   }
-  line(level, tag, std::string_view(joined, n));
+  std::string value;  // a value for CONC, or a full buffer: put together first
+  for (const std::string_view piece : pieces) value += piece;
+  line(level, tag, value);
 }
 
 void gedcom_lines::record(char kind, long long number, std::string_view tag) {

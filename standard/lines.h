@@ -35,13 +35,8 @@ class gedcom_lines {
     // Nearly every line: a level of one digit, a value that needs no
     // CONC, all of it fitting in the buffer. Room is looked for once and
     // the pieces go straight in.
-    if (level >= 0 && level <= 9 && value.size() <= value_limit &&
-        2 + tag.size() + 1 + value.size() + 1 <= buffer_size - used_) {
-      char* to = buffer_ + used_;
-      to[0] = char('0' + level);
-      to[1] = ' ';
-      put_tag(to + 2, tag);
-      to += 2 + tag.size();
+    if (fits_at_once(level, tag, value.size())) {
+      char* to = start_line(level, tag);
       if (!value.empty()) {
         *to++ = ' ';
         copy_short(to, value.data(), value.size());
@@ -60,12 +55,8 @@ class gedcom_lines {
   void record(char kind, long long number, std::string_view tag);
   // "1 FAMS @F2@"; inline for the same reason as line.
   __attribute__((always_inline)) void pointer(int level, std::string_view tag, char kind, long long number) {
-    if (level >= 0 && level <= 9 && 2 + tag.size() + 3 + 21 + 2 <= buffer_size - used_) {  // straight in
-      char* to = buffer_ + used_;
-      to[0] = char('0' + level);
-      to[1] = ' ';
-      put_tag(to + 2, tag);
-      to += 2 + tag.size();
+    if (fits_at_once(level, tag, 3 + 21)) {  // straight in
+      char* to = start_line(level, tag);
       to[0] = ' ';
       to[1] = '@';
       to[2] = kind;
@@ -97,6 +88,20 @@ class gedcom_lines {
     used_ += n;
   }
   void put(std::string_view s) { put(s.data(), s.size()); }
+  // Whether a line of `value_size` bytes of value needs no CONC, has a
+  // level of one digit and fits in the buffer: then it goes straight in.
+  bool fits_at_once(int level, std::string_view tag, std::size_t value_size) const {
+    return level >= 0 && level <= 9 && value_size <= value_limit &&
+           2 + tag.size() + 1 + value_size + 1 <= buffer_size - used_;
+  }
+  // Writes "1 NAME" at the end of the buffer; returns where it ends.
+  char* start_line(int level, std::string_view tag) {
+    char* to = buffer_ + used_;
+    to[0] = char('0' + level);
+    to[1] = ' ';
+    put_tag(to + 2, tag);
+    return to + 2 + tag.size();
+  }
   // Most tags are four letters: one word, without a call.
   static void put_tag(char* to, std::string_view tag) {
     if (tag.size() == 4)
