@@ -34,6 +34,14 @@ void decode_record(const unsigned char* raw, person* who) {
   who->person_num = decode_int16(raw + 115);
 }
 
+// The fields of person_relations, from the same bytes as above.
+void decode_record(const unsigned char* raw, person_relations* links) {
+  links->gender = raw[76];
+  links->childs_family = decode_int16(raw + 107);
+  links->next_sibling = decode_next_sibling(raw);
+  links->person_num = decode_int16(raw + 115);
+}
+
 void decode_record(const unsigned char* raw, marriage* wed) {
   wed->spouse_male = decode_int16(raw + 0);
   wed->spouse_female = decode_int16(raw + 2);

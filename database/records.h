@@ -98,6 +98,15 @@ void decode_record(const unsigned char* raw, person* who);
 // Only the link to the next child of the same parents, of a person
 // record: all that following a chain of children needs.
 inline int decode_next_sibling(const unsigned char* raw) { return decode_int16(raw + 111); }
+// Of a person record, only what relates it to other records and its own
+// number, without the texts: what a pass over the relations needs.
+struct person_relations {
+  unsigned char gender;
+  int childs_family;
+  int next_sibling;
+  int person_num;
+};
+void decode_record(const unsigned char* raw, person_relations* links);
 void decode_record(const unsigned char* raw, marriage* wed);
 void decode_record(const unsigned char* raw, notes* jottings);
 void decode_record(const unsigned char* raw, place* where);

@@ -41,7 +41,7 @@ bool family_links::build(record_file& person_file, record_file& marriage_file, i
   // siblings may pass through one that is not), and the count, which may
   // go on past them.
   person_file.rewind();
-  person who;
+  person_relations who;
   std::int64_t counted = 0;
   bool counting = true;
   int p = 0;
