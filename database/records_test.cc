@@ -62,12 +62,12 @@ TEST(decode_record, person_fields_at_their_offsets) {
   EXPECT_EQ(108, who.notes);
   EXPECT_EQ(32767, who.person_num);
 
-  person_relations links;
-  decode_record(raw, &links);
-  EXPECT_EQ('F', links.gender);
-  EXPECT_EQ(105, links.childs_family);
-  EXPECT_EQ(107, links.next_sibling);
-  EXPECT_EQ(32767, links.person_num);
+  person_relations relations;
+  decode_record(raw, &relations);
+  EXPECT_EQ('F', relations.gender);
+  EXPECT_EQ(105, relations.childs_family);
+  EXPECT_EQ(107, relations.next_sibling);
+  EXPECT_EQ(32767, relations.person_num);
 }
 
 TEST(decode_record, marriage_fields_at_their_offsets) {
