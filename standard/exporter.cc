@@ -41,6 +41,9 @@ struct name_text {
 
   std::string_view view() const { return std::string_view(bytes, std::size_t(length)); }
   bool empty() const { return length == 0; }
+  void push(char c) {
+    if (length < int(sizeof bytes)) bytes[length++] = c;
+  }
   // Appends another's bytes, as far as there is room.
   void append(std::string_view more) {
     const std::size_t n = std::min(more.size(), sizeof bytes - std::size_t(length));
@@ -216,7 +219,7 @@ void exporter::write_names(const person& who, const record_name& owner) {
   for (const text<11>* part : {&who.given_1, &who.given_2, &who.given_3}) {
     const name_text t = name_part(*part, owner);
     if (t.empty()) continue;
-    if (!given.empty()) given.append(" ");
+    if (!given.empty()) given.push(' ');
     given.append(t.view());
     given.non_ascii = given.non_ascii || t.non_ascii;
     given.has_at = given.has_at || t.has_at;
