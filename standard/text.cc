@@ -61,6 +61,12 @@ bool is_lower_with_capital(char32_t c, const code_page_decoder& page) {
   return is_lower(c) && to_upper(c) != c && page.has(to_upper(c));
 }
 
+// The other case of a letter (is_letter): for ASCII one bit.
+char letter_upper(char c) { return char(c & ~0x20); }
+char letter_lower(char c) { return char(c | 0x20); }
+char32_t letter_upper(char32_t c) { return c < 0x80 ? (c & ~char32_t(0x20)) : to_upper(c); }
+char32_t letter_lower(char32_t c) { return c < 0x80 ? (c | 0x20) : to_lower(c); }
+
 bool starts_word_part(char c) { return c == '-' || c == '\'' || c == '/'; }
 bool starts_word_part(char32_t c) { return (c < 0x80 && starts_word_part(char(c))) || c == 0x2019; }
 
@@ -93,7 +99,7 @@ void title_case_span(Char* chars, int begin, int end) {
     if (is_letter(c)) {
       // "Mc" at the start of a part raises the letter after it.
       const bool after_mc = part_letters == 2 && chars[i - 2] == 'M' && chars[i - 1] == 'c';
-      chars[i] = part_start || after_mc ? to_upper(c) : to_lower(c);
+      chars[i] = part_start || after_mc ? letter_upper(c) : letter_lower(c);
       part_start = false;
       ++part_letters;
     } else if (starts_word_part(c) || c == ' ') {
