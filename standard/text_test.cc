@@ -59,6 +59,7 @@ TEST(export_text, name_words_and_case) {
       {"437", "SMITH/MCKAY", "Smith/McKay"},
       {"437", "A.B. MC D'ARCY", "A.b. Mc D'Arcy"},
       {"437", "MCX2MC", "McX2mc"},
+      {"437", "MC.DONALD", "Mc.donald"},  // the letter right after "Mc" only
       {"437", "", ""},
       {"437", "   ", ""},
       // Control bytes are dropped wherever they stand.
