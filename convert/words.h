@@ -72,13 +72,6 @@ bool all_digits(Word word) {
   return Word((below | above) & every_byte<Word>(0x80)) == 0;
 }
 
-// Whether one of the word's bytes is below b, which is at most 128: only
-// those keep their high bit through the subtraction.
-template <class Word>
-bool has_byte_below(Word word, unsigned char b) {
-  return Word((word - every_byte<Word>(b)) & ~word & every_byte<Word>(0x80)) != 0;
-}
-
 // The word with A to Z in lower case and every other byte as it was. On
 // the low seven bits of each byte, adding 0x3f reaches the high bit from
 // "A" on and adding 0x25 from the byte after "Z" on, with no carry into
