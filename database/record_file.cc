@@ -108,15 +108,23 @@ record_file::~record_file() { close(); }
 
 int record_file::open(const char* name, int dir) {
   close();
-  for (int i = 0; i < pages_; ++i) page_of_[i] = -1;
-  next_ = 0;
-  error_ = 0;
-  return open_database_file(dir, name, &fd_);
+  const int error = open_database_file(dir, name, &fd_);
+  owns_fd_ = fd_ >= 0;
+  return error;
+}
+
+void record_file::read_alongside(const record_file& other) {
+  close();
+  fd_ = other.fd_;
 }
 
 void record_file::close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (owns_fd_) ::close(fd_);
   fd_ = -1;
+  owns_fd_ = false;
+  for (int i = 0; i < pages_; ++i) page_of_[i] = -1;
+  next_ = 0;
+  error_ = 0;
 }
 
 bool record_file::load(std::int64_t page, int slot) {

@@ -41,6 +41,9 @@ class record_file {
 
   // Returns 0, or the error number when the file cannot be opened.
   int open(const char* name, int dir = AT_FDCWD);
+  // Reads the file `other` has open, with a cache and an error of its
+  // own, for another thread; `other` keeps the file open meanwhile.
+  void read_alongside(const record_file& other);
   void close();
 
   // The bytes of record k, valid until the next read of this file, or
@@ -81,6 +84,7 @@ class record_file {
   std::size_t page_bytes_;
   int pages_;
   int fd_ = -1;
+  bool owns_fd_ = false;
   int error_ = 0;
   std::int64_t next_ = 0;
   std::int64_t page_of_[max_pages];   // page held by each slot, -1 for none

@@ -15,7 +15,6 @@
 
 #include "export/replace_file.h"
 #include "standard/exporter.h"
-#include "standard/lines.h"
 #include "standard/repair_log.h"
 #include "standard/source.h"
 #include "standard/text.h"
@@ -150,7 +149,6 @@ int main(int argc, char** argv) {
   const char* failed = nullptr;
   if (const int error = source.open(dir, &failed)) return file_error("open", path_of(failed), error);
   if (const int error = source.read_control()) return file_error("read", path_of("zelcont.dta"), error);
-  database_input& db = source.input();
 
   const bool to_stdout = output_path == "-";
   replacement_file target;
@@ -162,15 +160,16 @@ int main(int argc, char** argv) {
   const std::time_t now = std::time(nullptr);
   if (now != std::time_t(-1)) settings.today = localtime_r(&now, &today);
 
-  static gedcom_lines out(to_stdout ? STDOUT_FILENO : target.fd(), !to_stdout);
+  batch_turns turns(to_stdout ? STDOUT_FILENO : target.fd(), !to_stdout);
   stderr_log log(quiet);
   export_summary summary;
   int error = 0;
-  switch (export_database(db, settings, out, log, &summary, &error)) {
+  switch (export_database(source.input(), &source.second_input(), settings, turns, log, &summary, &error)) {
     case export_result::done:
       break;
     case export_result::read_failed:
-      if (const char* name = source.failed_file(&error)) return file_error("read", path_of(name), error);
+      if (const char* name = source.failed_file(summary.failed_input, &error))
+        return file_error("read", path_of(name), error);
       return file_error("read", directory, EIO);
     case export_result::write_failed:
       return file_error("write", to_stdout ? "standard output" : output_path, error);

@@ -12,7 +12,6 @@
 #include "fuzz/fuzz_input.h"
 #include "run/conversion.h"
 #include "standard/exporter.h"
-#include "standard/lines.h"
 #include "standard/source.h"
 
 namespace {
@@ -31,12 +30,15 @@ void export_database_here() {
   const int here = open(".", O_RDONLY | O_DIRECTORY);
   if (here < 0 || source.open(here, &failed) != 0 || source.read_control() != 0) std::abort();
   close(here);
-  static gedcom_lines out(null_fd);
+  batch_turns out(null_fd, false);
   no_log log;
   export_summary summary;
   int error = 0;
-  const export_settings settings{find_code_page("850"), "family.ged", nullptr};
-  if (export_database(source.input(), settings, out, log, &summary, &error) != export_result::done)
+  // Small batches on two threads, so that the turns are taken often.
+  export_settings settings{find_code_page("850"), "family.ged", nullptr};
+  settings.batch_records = 3;
+  if (export_database(source.input(), &source.second_input(), settings, out, log, &summary, &error) !=
+      export_result::done)
     std::abort();
 }
 

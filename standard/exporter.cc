@@ -1,12 +1,17 @@
 // standard/exporter.cc
 #include "standard/exporter.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "convert/words.h"
+#include "standard/batches.h"
 #include "database/chain.h"
 #include "standard/date.h"
 #include "standard/links.h"
@@ -50,21 +55,33 @@ struct name_text {
   }
 };
 
+// What a batch found that the summary tells: counted, and the first text
+// decoded outside ASCII with its owner.
+struct findings {
+  long long note_lines = 0;
+  long long non_ascii = 0;
+  std::string first_owner;    // of the first text decoded outside ASCII
+  std::string first_written;  // the first value written outside ASCII from then on
+};
+
 class exporter {
  public:
-  exporter(database_input& db, const export_settings& settings, gedcom_lines& out,
-           repair_log& log, export_summary& summary)
-      : db_(db), settings_(settings), out_(out), log_(log), summary_(summary) {}
+  exporter(database_input& db, const export_settings& settings, const code_page_decoder& decoder,
+           gedcom_lines& out, repair_log& log)
+      : db_(db), settings_(settings), out_(out), log_(log), decoder_(decoder) {}
 
-  int load_code_page() { return decoder_.load(*settings_.page); }
-  bool count_and_link();
   void write_header();
-  bool write_individuals();
-  bool write_families();
   void write_trailer() { out_.line(0, "TRLR"); }
-  long long non_ascii() const { return decoder_.non_ascii(); }
+  // Writes the records of positions [first, last): the persons', then
+  // the families'. False when a read failed: the input's files tell why.
+  bool write_records(std::int64_t first, std::int64_t last);
+  // What the records written since the last call found; then nothing.
+  findings take_findings();
 
  private:
+  bool write_individual(std::int64_t p);
+  bool write_family(int f);
+
   // Decoding and the first text outside ASCII, for the summary.
   unicode_text decode(const unsigned char* chars, int length, const record_name& owner);
   template <int N>
@@ -86,16 +103,19 @@ class exporter {
   const export_settings& settings_;
   gedcom_lines& out_;
   repair_log& log_;
-  export_summary& summary_;
   code_page_decoder decoder_;
+  findings found_;
+  long long non_ascii_told_ = 0;  // of the decoder's count, in findings taken
+  person who_{};
+  marriage wed_{};
   place where_{};
   notes jottings_{};
-  chain_guard visited_;
+  chain_guard visited_;          // a chain of notes
+  chain_guard spouses_visited_;  // a chain of marriages
   std::string value_;  // reused for every value, so no line allocates
   std::string line_;   // and for the NAME line
   standard_date date_;  // the date last converted, and its phrase
   std::string phrase_;
-  std::string first_owner_;  // of the first text decoded outside ASCII
 };
 
 // The first text outside ASCII is named in the summary as it is written,
@@ -106,7 +126,7 @@ unicode_text exporter::decode(const unsigned char* chars, int length, const reco
   unicode_text t;
   const long long before = decoder_.non_ascii();
   decoder_.decode(chars, length, &t);
-  if (decoder_.non_ascii() != before && first_owner_.empty()) first_owner_ = owner.text();
+  if (decoder_.non_ascii() != before && found_.first_owner.empty()) found_.first_owner = owner.text();
   return t;
 }
 
@@ -167,27 +187,21 @@ std::string_view exporter::stored_value(const unsigned char* chars, int length, 
 }
 
 void exporter::remember_if_first(const unicode_text& t, const std::string& written) {
-  if (first_owner_.empty() || !summary_.first_non_ascii.empty()) return;
+  if (found_.first_owner.empty() || !found_.first_written.empty()) return;
   remember_if_first(std::any_of(t.chars, t.chars + t.length, [](char32_t c) { return c >= 0x80; }), written);
 }
 
 void exporter::remember_if_first(bool non_ascii, std::string_view written) {
-  if (!non_ascii || first_owner_.empty() || !summary_.first_non_ascii.empty()) return;
-  summary_.first_non_ascii = first_owner_ + ": ";
-  summary_.first_non_ascii += written;
+  if (!non_ascii || found_.first_owner.empty() || !found_.first_written.empty()) return;
+  found_.first_written = written;
 }
 
-bool exporter::count_and_link() {
-  // The family pass's rule: the control record's count, up to the first
-  // record that is not whole.
-  const std::int64_t records = db_.marriages.record_count();
-  const int counted = db_.counts.marriage > 0 ? db_.counts.marriage : 0;
-  summary_.families = records < counted ? int(records) : counted;
-  if (db_.marriages.error() != 0) return false;
-  // The persons are counted as their relations are read.
-  if (!links.build(db_.persons, db_.marriages, db_.counts.person, summary_.families, log_)) return false;
-  summary_.persons = links.persons();
-  return true;
+findings exporter::take_findings() {
+  found_.non_ascii = decoder_.non_ascii() - non_ascii_told_;
+  non_ascii_told_ = decoder_.non_ascii();
+  findings f = std::move(found_);
+  found_ = findings();
+  return f;
 }
 
 void exporter::write_header() {
@@ -376,7 +390,7 @@ void exporter::write_notes(int first, const record_name& owner) {
     const char* const tag = line == 0 ? "NOTE" : "CONT";
     const unsigned char* chars = jottings_.notes.chars();
     const int length = jottings_.notes.length();
-    ++summary_.note_lines;
+    ++found_.note_lines;
     if (is_plain_ascii(chars, length)) {  // as nearly every line is
       out_.line(level, tag, std::string_view(reinterpret_cast<const char*>(chars), std::size_t(length)));
       continue;
@@ -391,74 +405,179 @@ void exporter::write_notes(int first, const record_name& owner) {
   }
 }
 
-bool exporter::write_individuals() {
-  db_.persons.rewind();
-  person who;
-  for (std::int64_t p = 0; p < summary_.persons; ++p) {
-    if (!read_next(db_.persons, &who)) return false;
-    const record_name owner{"person", p + 1};
-    out_.record('I', p + 1, "INDI");
-    write_names(who, owner);
-    const char sex = family_links::sex_of(who.gender);
-    out_.line(1, "SEX", std::string_view(&sex, 1));
-    write_event("BIRT", who.birth, &who.date_birth, owner, "birth");
-    write_event("CHR", who.christening, nullptr, owner, "christening");
-    write_event("DEAT", who.death, &who.date_death, owner, "death");
-    write_event("BURI", who.burial, nullptr, owner, "burial");
-    write_notes(who.notes, owner);
-    if (db_.place.error() != 0 || db_.notes.error() != 0) return false;
-
-    links.spouse_families(p, who.family_num, log_,
-                          [&](int family) { out_.pointer(1, "FAMS", 'F', family + 1LL); });
-    const int parents = who.childs_family;
-    if (parents >= summary_.families)
-      log_.repair(owner.text() + ": parents' family link " + number(parents) + " " +
-                  links.family_target_fault(parents) + "; dropped");
-    else if (parents >= 0 && p >= linkable_records)
-      log_.repair(owner.text() + ": a record past the " + number(linkable_records) +
-                  " that links can reach; its parents' family link " + number(parents) +
-                  " is dropped");
-    for (const std::int16_t family : links.parent_families(p))
-      out_.pointer(1, "FAMC", 'F', family + 1LL);
-  }
+bool exporter::write_records(std::int64_t first, std::int64_t last) {
+  const std::int64_t persons = links.persons();
+  for (std::int64_t k = first; k < last; ++k)
+    if (!(k < persons ? write_individual(k) : write_family(int(k - persons)))) return false;
   return true;
 }
 
-bool exporter::write_families() {
-  db_.marriages.rewind();
-  marriage wed;
-  for (int f = 0; f < summary_.families; ++f) {
-    if (!read_next(db_.marriages, &wed)) return false;
-    const record_name owner{"family", f + 1LL};
-    out_.record('F', f + 1, "FAM");
-    if (links.husband(f) >= 0) out_.pointer(1, "HUSB", 'I', links.husband(f) + 1LL);
-    if (links.wife(f) >= 0) out_.pointer(1, "WIFE", 'I', links.wife(f) + 1LL);
-    for (const std::int16_t child : links.children(f)) out_.pointer(1, "CHIL", 'I', child + 1LL);
-    write_event("MARR", wed.place, nullptr, owner, "marriage place");
-    if (db_.place.error() != 0) return false;
-    // The grammar gives DIV no value: the tag alone says there was one.
-    if (wed.divorce == 'Y' || wed.divorce == 'y') out_.line(1, "DIV");
-  }
+bool exporter::write_individual(std::int64_t p) {
+  if (!fetch_record(db_.persons, p, &who_)) return false;
+  const person& who = who_;
+  const record_name owner{"person", p + 1};
+  out_.record('I', p + 1, "INDI");
+  write_names(who, owner);
+  const char sex = family_links::sex_of(who.gender);
+  out_.line(1, "SEX", std::string_view(&sex, 1));
+  write_event("BIRT", who.birth, &who.date_birth, owner, "birth");
+  write_event("CHR", who.christening, nullptr, owner, "christening");
+  write_event("DEAT", who.death, &who.date_death, owner, "death");
+  write_event("BURI", who.burial, nullptr, owner, "burial");
+  write_notes(who.notes, owner);
+  if (db_.place.error() != 0 || db_.notes.error() != 0) return false;
+
+  links.spouse_families(p, who.family_num, spouses_visited_, log_,
+                        [&](int family) { out_.pointer(1, "FAMS", 'F', family + 1LL); });
+  const int parents = who.childs_family;
+  if (parents >= links.families())
+    log_.repair(owner.text() + ": parents' family link " + number(parents) + " " +
+                links.family_target_fault(parents) + "; dropped");
+  else if (parents >= 0 && p >= linkable_records)
+    log_.repair(owner.text() + ": a record past the " + number(linkable_records) +
+                " that links can reach; its parents' family link " + number(parents) +
+                " is dropped");
+  for (const std::int16_t family : links.parent_families(p))
+    out_.pointer(1, "FAMC", 'F', family + 1LL);
   return true;
+}
+
+bool exporter::write_family(int f) {
+  if (!fetch_record(db_.marriages, f, &wed_)) return false;
+  const record_name owner{"family", f + 1LL};
+  out_.record('F', f + 1, "FAM");
+  if (links.husband(f) >= 0) out_.pointer(1, "HUSB", 'I', links.husband(f) + 1LL);
+  if (links.wife(f) >= 0) out_.pointer(1, "WIFE", 'I', links.wife(f) + 1LL);
+  for (const std::int16_t child : links.children(f)) out_.pointer(1, "CHIL", 'I', child + 1LL);
+  write_event("MARR", wed_.place, nullptr, owner, "marriage place");
+  if (db_.place.error() != 0) return false;
+  // The grammar gives DIV no value: the tag alone says there was one.
+  if (wed_.divorce == 'Y' || wed_.divorce == 'y') out_.line(1, "DIV");
+  return true;
+}
+
+// The families pass's rule for how many there are: the control record's
+// count, up to the first record that is not whole. The persons are
+// counted as their relations are read.
+bool count_and_link(database_input& db, repair_log& log, export_summary& summary) {
+  const std::int64_t records = db.marriages.record_count();
+  const int counted = db.counts.marriage > 0 ? db.counts.marriage : 0;
+  summary.families = records < counted ? int(records) : counted;
+  if (db.marriages.error() != 0) return false;
+  if (!links.build(db.persons, db.marriages, db.counts.person, summary.families, log)) return false;
+  summary.persons = links.persons();
+  return true;
+}
+
+// One thread's part of the work: its own readers, lines and repairs.
+struct worker {
+  worker(database_input& db, const export_settings& settings, const code_page_decoder& decoder,
+         batch_turns& turns, repair_log& log)
+      : output(turns, log), lines(output), convert(db, settings, decoder, lines, output) {}
+  batch_output output;
+  gedcom_lines lines;
+  exporter convert;
+  bool failed = false;  // a read failed in the batch that stopped the run
+};
+
+// The batches, and what they add up to in the summary.
+struct batch_run {
+  batch_turns& turns;
+  export_summary& summary;
+  std::int64_t records;  // the persons', then the families'
+  std::int64_t batch_records;
+  std::int64_t batches;
+  std::string first_owner;  // of the first text decoded outside ASCII
+};
+
+// A batch's findings, added at its turn: the first text outside ASCII is
+// the first batch's that decoded one, named with the first value written
+// outside ASCII from then on.
+void add_findings(batch_run& run, const findings& found) {
+  run.summary.note_lines += found.note_lines;
+  run.summary.non_ascii += found.non_ascii;
+  if (found.first_owner.empty()) return;
+  if (run.first_owner.empty()) run.first_owner = found.first_owner;
+  if (run.summary.first_non_ascii.empty() && !found.first_written.empty())
+    run.summary.first_non_ascii = run.first_owner + ": " + found.first_written;
+}
+
+// The batches first, first + step, ... until they end or the run stops.
+void run_batches(worker& w, batch_run& run, std::int64_t first, std::int64_t step) {
+  for (std::int64_t b = first; b < run.batches && !run.turns.stopped(); b += step) {
+    w.output.start(b);
+    const std::int64_t begin = b * run.batch_records;
+    const bool whole = w.convert.write_records(begin, std::min(run.records, begin + run.batch_records));
+    if (!w.output.take_turn()) return;  // an earlier batch stopped the run
+    if (whole) w.lines.hand_over();
+    add_findings(run, w.convert.take_findings());
+    if (!whole) {
+      w.failed = true;
+      run.turns.stop();
+      return;
+    }
+    run.turns.pass(b);
+  }
+}
+
+struct second_thread {
+  worker* w;
+  batch_run* run;
+  static void* run_odd_batches(void* self) {
+    const second_thread& t = *static_cast<second_thread*>(self);
+    run_batches(*t.w, *t.run, 1, 2);
+    return nullptr;
+  }
+};
+
+// The processors this process may run on.
+int processors() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+  return 1;
 }
 
 }  // namespace
 
-export_result export_database(database_input& db, const export_settings& settings,
-                              gedcom_lines& out, repair_log& log, export_summary* summary,
-                              int* error) {
+export_result export_database(database_input& db, database_input* second, const export_settings& settings,
+                              batch_turns& turns, repair_log& log, export_summary* summary, int* error) {
   *summary = export_summary();
-  exporter e(db, settings, out, log, *summary);
-  if (const int e_error = e.load_code_page()) {
-    *error = e_error;
+  code_page_decoder decoder;
+  if (const int load_error = decoder.load(*settings.page)) {
+    *error = load_error;
     return export_result::no_code_page;
   }
-  if (!e.count_and_link()) return export_result::read_failed;
-  e.write_header();
-  if (!e.write_individuals() || !e.write_families()) return export_result::read_failed;
-  e.write_trailer();
-  summary->non_ascii = e.non_ascii();
-  if (const int write_error = out.flush()) {
+  if (!count_and_link(db, log, *summary)) return export_result::read_failed;
+
+  const auto first = std::make_unique<worker>(db, settings, decoder, turns, log);
+  first->convert.write_header();  // goes out with the first batch
+  batch_run run{turns, *summary, summary->persons + summary->families, settings.batch_records, 0, {}};
+  run.batches = (run.records + run.batch_records - 1) / run.batch_records;
+
+  // The second thread takes the odd batches; where there is none, this
+  // one takes them all.
+  std::unique_ptr<worker> other;
+  second_thread odd{nullptr, &run};
+  pthread_t thread{};
+  bool two = false;
+  if (second != nullptr && run.batches >= 2 && std::min(settings.threads, processors()) >= 2) {
+    other = std::make_unique<worker>(*second, settings, decoder, turns, log);
+    odd.w = other.get();
+    two = pthread_create(&thread, nullptr, second_thread::run_odd_batches, &odd) == 0;
+  }
+  run_batches(*first, run, 0, two ? 2 : 1);
+  if (two) pthread_join(thread, nullptr);
+  if (first->failed || (two && other->failed)) {
+    summary->failed_input = first->failed ? 0 : 1;
+    return export_result::read_failed;
+  }
+
+  first->output.start(run.batches);  // the turn after the last batch
+  first->convert.write_trailer();
+  first->lines.hand_over();
+  if (const int write_error = turns.error()) {
     *error = write_error;
     return export_result::write_failed;
   }

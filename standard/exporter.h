@@ -14,6 +14,7 @@
 
 #include "database/record_file.h"
 #include "database/records.h"
+#include "standard/batches.h"
 #include "standard/lines.h"
 #include "standard/repair_log.h"
 #include "standard/text.h"
@@ -33,6 +34,10 @@ struct export_settings {
   const code_page* page;
   std::string file_name;     // the header's FILE line; empty for none
   const std::tm* today;      // the header's DATE; nullptr for none
+  // How the work is shared: records to a batch, and threads at most
+  // (fewer where the process may run on fewer processors).
+  std::int64_t batch_records = 2048;
+  int threads = 2;
 };
 
 struct export_summary {
@@ -41,15 +46,17 @@ struct export_summary {
   long long note_lines = 0;
   long long non_ascii = 0;       // characters decoded from bytes of 128 and above
   std::string first_non_ascii;   // "person 5: Müller", the first text that has one
+  int failed_input = 0;          // after read_failed: the input whose files tell why
 };
 
 enum class export_result { done, read_failed, write_failed, no_code_page };
 
-// Writes the file through `out`, up to its flush. On read_failed, the
-// database file whose error() is set tells why; on write_failed, the
-// error number is in *error; on no_code_page, iconv's.
-export_result export_database(database_input& db, const export_settings& settings,
-                              gedcom_lines& out, repair_log& log, export_summary* summary,
-                              int* error);
+// Writes the file through `turns`. `second`, when not null, reads the
+// same files as `db` for a second thread. On read_failed, the database
+// file whose error() is set in the input summary->failed_input names (0
+// for `db`, 1 for `second`) tells why; on write_failed, the error number
+// is in *error; on no_code_page, iconv's.
+export_result export_database(database_input& db, database_input* second, const export_settings& settings,
+                              batch_turns& turns, repair_log& log, export_summary* summary, int* error);
 
 #endif

@@ -25,26 +25,21 @@ std::size_t conc_cut(std::string_view value, std::size_t limit) {
   return at;
 }
 
-gedcom_lines::gedcom_lines(int fd, bool replacing) {
-  // Asked before the buffers are first touched: one fault for a huge
-  // page instead of 512 for small ones. Where the system has none, nothing
+gedcom_lines::gedcom_lines(line_sink& sink) : sink_(sink) {
+  // Asked before the buffer is first touched: one fault for a huge page
+  // instead of 256 for small ones. Where the system has none, nothing
   // changes.
-  madvise(buffers_, sizeof buffers_, MADV_HUGEPAGE);
-  writer_.open(fd, false, replacing);
+  madvise(buffer_, sizeof buffer_, MADV_HUGEPAGE);
 }
 
 void gedcom_lines::hand_over() {
-  writer_.write(buffer_, used_);
-  buffer_ = buffer_ == buffers_[0] ? buffers_[1] : buffers_[0];
+  sink_.take(buffer_, used_);
   used_ = 0;
 }
 
 void gedcom_lines::put_across(const char* p, std::size_t n) {
   while (n > 0) {
-    if (used_ == buffer_size) {
-      writer_.overlap();
-      hand_over();
-    }
+    if (used_ == buffer_size) hand_over();
     const std::size_t room = buffer_size - used_;
     const std::size_t k = n < room ? n : room;
     std::memcpy(buffer_ + used_, p, k);
@@ -142,9 +137,4 @@ void gedcom_lines::pointer_in_pieces(int level, std::string_view tag, char kind,
   put(open, sizeof open);
   put_number(number);
   put("@\n", 2);
-}
-
-int gedcom_lines::flush() {
-  hand_over();
-  return writer_.finish();
 }

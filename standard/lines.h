@@ -1,6 +1,6 @@
 // standard/lines.h
-// The lines of a standard GEDCOM file, buffered and written to a file
-// descriptor: a level, an optional identifier, a tag and an optional
+// The lines of a standard GEDCOM file, buffered and handed a buffer at a
+// time to a sink: a level, an optional identifier, a tag and an optional
 // value, ended by a line feed. A value longer than a line may carry is
 // continued on CONC lines.
 #ifndef DEZURUVI_STANDARD_LINES_H
@@ -15,13 +15,18 @@
 
 #include "convert/decimal.h"
 #include "convert/words.h"
-#include "database/write_behind.h"
+
+// Where the lines go.
+class line_sink {
+ public:
+  virtual ~line_sink() = default;
+  // The bytes are the sink's to read until take returns.
+  virtual void take(const char* data, std::size_t size) = 0;
+};
 
 class gedcom_lines {
  public:
-  // With `replacing`, the file is to be renamed over another once whole
-  // (see write_behind::open).
-  explicit gedcom_lines(int fd, bool replacing = false);
+  explicit gedcom_lines(line_sink& sink);
   gedcom_lines(const gedcom_lines&) = delete;
   gedcom_lines& operator=(const gedcom_lines&) = delete;
 
@@ -69,9 +74,9 @@ class gedcom_lines {
     pointer_in_pieces(level, tag, kind, number);
   }
 
-  // Writes out what is buffered and waits until it is written. Returns 0,
-  // or the error number of the first write that failed.
-  int flush();
+  // Hands what is buffered to the sink (also done whenever the buffer is
+  // full).
+  void hand_over();
 
   // Bytes of value on one line, at most: the grammar allows 255
   // characters to a line, level and tag included.
@@ -114,16 +119,13 @@ class gedcom_lines {
   void pointer_in_pieces(int level, std::string_view tag, char kind, long long number);
   void put_number(long long n);
   void begin(int level, std::string_view tag);
-  void hand_over();
 
   static constexpr std::size_t buffer_size = 1 << 20;
-  // Written out 1 MiB at a time, page-aligned: few and cheap writes. A
-  // thread writes each full buffer while the other fills. Aligned to
-  // 2 MiB, the two can be one huge page where the system has them.
-  alignas(1 << 21) char buffers_[2][buffer_size];
-  char* buffer_ = buffers_[0];
+  // Handed over 1 MiB at a time at most: few and cheap writes. Aligned to
+  // 2 MiB, it can be one huge page where the system has them.
+  alignas(1 << 21) char buffer_[buffer_size];
   std::size_t used_ = 0;
-  write_behind writer_;
+  line_sink& sink_;
 };
 
 // Where a value longer than `limit` bytes is cut for CONC: never inside a

@@ -2,28 +2,25 @@
 #include "standard/lines.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
 
 namespace {
 
-// What the lines give, read back through a pipe.
-std::string written(void (*write)(gedcom_lines&)) {
-  int fds[2];
-  EXPECT_EQ(0, pipe(fds));
-  {
-    const auto lines = std::make_unique<gedcom_lines>(fds[1]);  // 1 MiB: not on the stack
-    write(*lines);
-    EXPECT_EQ(0, lines->flush());
-  }
-  close(fds[1]);
+class string_sink : public line_sink {
+ public:
+  void take(const char* data, std::size_t size) override { bytes.append(data, size); }
   std::string bytes;
-  char chunk[4096];
-  for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) bytes.append(chunk, std::size_t(n));
-  close(fds[0]);
-  return bytes;
+};
+
+// What the lines give.
+std::string written(void (*write)(gedcom_lines&)) {
+  string_sink sink;
+  const auto lines = std::make_unique<gedcom_lines>(sink);  // 1 MiB: not on the stack
+  write(*lines);
+  lines->hand_over();
+  return sink.bytes;
 }
 
 }  // namespace

@@ -58,9 +58,11 @@ class family_links {
   // The families that have the person as husband or wife: those along the
   // person's own chain of marriages first, starting at `first_marriage`,
   // then the others in file order. Calls `visit` for each; the chain's
-  // faults go to the log.
+  // faults go to the log. `visited` is the caller's, so that threads can
+  // ask at once.
   template <class Visit>
-  void spouse_families(std::int64_t person, int first_marriage, repair_log& log, Visit visit);
+  void spouse_families(std::int64_t person, int first_marriage, chain_guard& visited, repair_log& log,
+                       Visit visit);
 
   // The sex an exported person's gender byte gives: 'M', 'F' or 'U'.
   static char sex_of(unsigned char gender);
@@ -108,24 +110,24 @@ class family_links {
   int member_start_[linkable_records + 1];
   std::int16_t member_[linkable_records];
 
-  chain_guard visited_;
+  chain_guard visited_;  // while the tables are built
 };
 
 template <class Visit>
-void family_links::spouse_families(std::int64_t person, int first_marriage, repair_log& log,
-                                   Visit visit) {
+void family_links::spouse_families(std::int64_t person, int first_marriage, chain_guard& visited,
+                                   repair_log& log, Visit visit) {
   if (person >= linkable_records) return;
   const int p = int(person);
   // Named only for a message: nearly every person has none.
   auto who = [person] { return "person " + std::to_string(person + 1) + ": "; };
-  visited_.start();
+  visited.start();
   for (int number = first_marriage; number >= 0;) {
     if (number >= families_) {
       log.repair(who() + "marriage link " + std::to_string(number) + " " +
                  family_target_fault(number) + "; dropped");
       break;
     }
-    if (!visited_.first_visit(number)) {
+    if (!visited.first_visit(number)) {
       log.repair(who() + "the chain of marriages leads back to family " +
                  std::to_string(number + 1) + "; it ends there");
       break;
@@ -146,7 +148,7 @@ void family_links::spouse_families(std::int64_t person, int first_marriage, repa
     number = next;
   }
   for (const std::int16_t family : spouse_list(person)) {
-    if (!visited_.first_visit(family)) continue;
+    if (!visited.first_visit(family)) continue;
     log.repair(who() + "a spouse in family " + std::to_string(family + 1) +
                ", which the person's chain of marriages does not reach; added");
     visit(family);

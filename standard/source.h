@@ -1,6 +1,7 @@
 // standard/source.h
 // The five database files the export reads, opened in one directory by
-// name as the converter finds them, with the control record read. The
+// name as the converter finds them, with the control record read. Each
+// file is read by two readers, one for each of the export's threads. The
 // page caches are members, so one source is best kept in static storage.
 #ifndef DEZURUVI_STANDARD_SOURCE_H
 #define DEZURUVI_STANDARD_SOURCE_H
@@ -23,23 +24,32 @@ class database_source {
   // number.
   int read_control();
 
+  // The first readers, and the second.
   database_input& input() { return input_; }
+  database_input& second_input() { return second_input_; }
 
   // After export_result::read_failed: the name of the file whose read
-  // failed and its error number; nullptr when none has one.
-  const char* failed_file(int* error) const;
+  // failed, in input 0 (the first) or 1, and its error number; nullptr
+  // when none has one.
+  const char* failed_file(int input, int* error) const;
 
  private:
   static constexpr int cached_pages = 16;
   static constexpr int page_records = record_file::records_per_page;
-  unsigned char place_cache_[cached_pages * page_records * place_size];
-  unsigned char person_cache_[cached_pages * page_records * person_size];
-  unsigned char marriage_cache_[cached_pages * page_records * marriage_size];
-  unsigned char notes_cache_[cached_pages * page_records * notes_size];
+  // One reader's files, but the control file.
+  struct readers {
+    readers();
+    unsigned char place_cache[cached_pages * page_records * place_size];
+    unsigned char person_cache[cached_pages * page_records * person_size];
+    unsigned char marriage_cache[cached_pages * page_records * marriage_size];
+    unsigned char notes_cache[cached_pages * page_records * notes_size];
+    record_file place, persons, marriages, notes;
+    record_file* const files[4] = {&place, &persons, &marriages, &notes};
+  };
+  readers first_, second_;
   unsigned char control_cache_[page_records * zelcont_size];
-  record_file place_, persons_, marriages_, notes_, control_;
-  record_file* const files_[5] = {&place_, &persons_, &marriages_, &notes_, &control_};
-  database_input input_;
+  record_file control_;
+  database_input input_, second_input_;
 };
 
 #endif
