@@ -160,11 +160,11 @@ int main(int argc, char** argv) {
   const std::time_t now = std::time(nullptr);
   if (now != std::time_t(-1)) settings.today = localtime_r(&now, &today);
 
-  batch_turns turns(to_stdout ? STDOUT_FILENO : target.fd(), !to_stdout);
   stderr_log log(quiet);
+  batch_turns turns(to_stdout ? STDOUT_FILENO : target.fd(), !to_stdout, log);
   export_summary summary;
   int error = 0;
-  switch (export_database(source.input(), &source.second_input(), settings, turns, log, &summary, &error)) {
+  switch (export_database(source.input(), &source.second_input(), settings, turns, &summary, &error)) {
     case export_result::done:
       break;
     case export_result::read_failed:

@@ -30,14 +30,14 @@ void export_database_here() {
   const int here = open(".", O_RDONLY | O_DIRECTORY);
   if (here < 0 || source.open(here, &failed) != 0 || source.read_control() != 0) std::abort();
   close(here);
-  batch_turns out(null_fd, false);
   no_log log;
+  batch_turns out(null_fd, false, log);
   export_summary summary;
   int error = 0;
   // Small batches on two threads, so that the turns are taken often.
   export_settings settings{find_code_page("850"), "family.ged", nullptr};
   settings.batch_records = 3;
-  if (export_database(source.input(), &source.second_input(), settings, out, log, &summary, &error) !=
+  if (export_database(source.input(), &source.second_input(), settings, out, &summary, &error) !=
       export_result::done)
     std::abort();
 }

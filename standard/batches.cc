@@ -3,9 +3,12 @@
 
 #include <fcntl.h>
 
+#include <utility>
+
 #include "database/write_all.h"
 
-batch_turns::batch_turns(int fd, bool write_back) : fd_(fd), write_back_(write_back) {
+batch_turns::batch_turns(int fd, bool write_back, repair_log& log)
+    : fd_(fd), write_back_(write_back), log_(log) {
   pthread_mutex_init(&lock_, nullptr);
   pthread_cond_init(&changed_, nullptr);
 }
@@ -15,19 +18,27 @@ batch_turns::~batch_turns() {
   pthread_mutex_destroy(&lock_);
 }
 
-bool batch_turns::wait_for(std::int64_t batch) {
+int batch_turns::join(batch_output* output) {
   pthread_mutex_lock(&lock_);
-  while (turn_ != batch && !stopped_) pthread_cond_wait(&changed_, &lock_);
-  const bool go_on = !stopped_;
+  const int index = output_count_;
+  outputs_[output_count_++] = output;
   pthread_mutex_unlock(&lock_);
-  return go_on;
+  return index;
 }
 
-void batch_turns::pass(std::int64_t batch) {
+void batch_turns::begin(std::int64_t last) {
   pthread_mutex_lock(&lock_);
-  turn_ = batch + 1;
+  last_ = last;
   pthread_cond_broadcast(&changed_);
   pthread_mutex_unlock(&lock_);
+}
+
+std::int64_t batch_turns::next_batch() {
+  pthread_mutex_lock(&lock_);
+  while (last_ < 0 && !stopped_) pthread_cond_wait(&changed_, &lock_);
+  const std::int64_t batch = !stopped_ && next_ <= last_ ? next_++ : -1;
+  pthread_mutex_unlock(&lock_);
+  return batch;
 }
 
 void batch_turns::stop() {
@@ -37,50 +48,124 @@ void batch_turns::stop() {
   pthread_mutex_unlock(&lock_);
 }
 
-bool batch_turns::stopped() {
-  pthread_mutex_lock(&lock_);
-  const bool s = stopped_;
-  pthread_mutex_unlock(&lock_);
-  return s;
+bool batch_turns::read_failed(int* output) const {
+  *output = failed_output_;
+  return failed_output_ >= 0;
 }
 
-void batch_turns::write(const char* data, std::size_t size) {
+// The lock is not held while a part is written: the other thread goes on
+// posting meanwhile. Once the run has stopped, what is posted is dropped.
+void batch_turns::write_due() {
+  if (writing_) return;
+  writing_ = true;
+  for (;;) {
+    batch_output* owner = nullptr;
+    for (int i = 0; i < output_count_; ++i) {
+      if (outputs_[i] == nullptr) continue;
+      batch_output& o = *outputs_[i];
+      if (stopped_) {
+        for (const batch_output::part& p : o.posted_)
+          if (p.data != nullptr) o.free_[(p.data - o.storage_.get()) / gedcom_lines::buffer_size] = true;
+        o.posted_.clear();
+      } else if (!o.posted_.empty() && o.posted_.front().batch == turn_) {
+        owner = &o;
+      }
+    }
+    if (owner == nullptr) break;
+    // Posted until written: its owner waits for it, and only adds parts
+    // behind it.
+    const batch_output::part& p = owner->posted_.front();
+    pthread_mutex_unlock(&lock_);
+    for (const std::string& line : p.repairs) log_.repair(line);
+    if (p.data != nullptr) write_out(p.data, p.size);
+    if (p.last && !p.read_failed) add(p.found);
+    pthread_mutex_lock(&lock_);
+    if (p.data != nullptr) owner->free_[(p.data - owner->storage_.get()) / gedcom_lines::buffer_size] = true;
+    if (p.last && p.read_failed) {
+      stopped_ = true;
+      failed_output_ = owner->index_;
+    } else if (p.last) {
+      ++turn_;
+    }
+    owner->posted_.pop_front();
+    pthread_cond_broadcast(&changed_);
+  }
+  writing_ = false;
+}
+
+void batch_turns::write_out(const char* data, std::size_t size) {
   if (size == 0 || error_ != 0) return;
   error_ = write_all(fd_, data, size);
 #ifdef __linux__
-  if (error_ == 0 && write_back_) sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  // A megabyte at a time: each call looks through the file's pages.
+  since_write_back_ += size;
+  if (error_ == 0 && write_back_ && since_write_back_ >= (1 << 20)) {
+    sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    since_write_back_ = 0;
+  }
 #endif
 }
 
-void batch_output::start(std::int64_t batch) {
-  batch_ = batch;
-  has_turn_ = false;
-  dropping_ = false;
-  kept_.clear();
+// The first text outside ASCII is the first batch's that decoded one,
+// named with the first value written outside ASCII from then on.
+void batch_turns::add(const batch_findings& found) {
+  found_.note_lines += found.note_lines;
+  found_.non_ascii += found.non_ascii;
+  if (found.first_owner.empty()) return;
+  if (found_.first_owner.empty()) found_.first_owner = found.first_owner;
+  if (first_non_ascii_.empty() && !found.first_written.empty())
+    first_non_ascii_ = found_.first_owner + ": " + found.first_written;
 }
 
-bool batch_output::take_turn() {
-  if (has_turn_) return true;
-  if (dropping_) return false;
-  if (!turns_.wait_for(batch_)) {
-    dropping_ = true;
-    kept_.clear();
-    return false;
+batch_output::batch_output(batch_turns& turns)
+    : turns_(turns),
+      index_(turns.join(this)),
+      storage_(new char[buffers * gedcom_lines::buffer_size]) {
+  for (bool& f : free_) f = true;
+}
+
+// The parts posted are written from the buffers: the output waits for
+// them, or for the run to stop.
+batch_output::~batch_output() {
+  pthread_mutex_lock(&turns_.lock_);
+  while (!posted_.empty() && !turns_.stopped_) pthread_cond_wait(&turns_.changed_, &turns_.lock_);
+  for (int i = 0; i < turns_.output_count_; ++i)
+    if (turns_.outputs_[i] == this) turns_.outputs_[i] = nullptr;
+  pthread_mutex_unlock(&turns_.lock_);
+}
+
+void batch_output::post(char* data, std::size_t size, bool last, bool read_failed, batch_findings found) {
+  part p{batch_, data, size, std::move(kept_), last, read_failed, std::move(found)};
+  kept_.clear();
+  pthread_mutex_lock(&turns_.lock_);
+  posted_.push_back(std::move(p));
+  turns_.write_due();
+  pthread_mutex_unlock(&turns_.lock_);
+}
+
+char* batch_output::take(char* data, std::size_t size) {
+  if (data != nullptr) post(data, size, false, false, {});
+  pthread_mutex_lock(&turns_.lock_);
+  for (;;) {
+    for (int k = 0; k < buffers; ++k)
+      if (free_[k]) {
+        free_[k] = false;
+        pthread_mutex_unlock(&turns_.lock_);
+        return storage_.get() + std::size_t(k) * gedcom_lines::buffer_size;
+      }
+    pthread_cond_wait(&turns_.changed_, &turns_.lock_);
   }
-  has_turn_ = true;
-  for (const std::string& line : kept_) log_.repair(line);
-  kept_.clear();
-  return true;
 }
 
-void batch_output::take(const char* data, std::size_t size) {
-  if (take_turn()) turns_.write(data, size);
+void batch_output::finish(batch_findings found, bool read_failed) {
+  post(nullptr, 0, true, read_failed, std::move(found));
 }
 
 void batch_output::repair(const std::string& line) {
-  if (!has_turn_ && !dropping_ && kept_.size() < most_kept) {
-    kept_.push_back(line);
-    return;
-  }
-  if (take_turn()) log_.repair(line);
+  kept_.push_back(line);
+  if (kept_.size() < most_kept) return;
+  post(nullptr, 0, false, false, {});
+  pthread_mutex_lock(&turns_.lock_);
+  while (posted_.size() >= most_parts) pthread_cond_wait(&turns_.changed_, &turns_.lock_);
+  pthread_mutex_unlock(&turns_.lock_);
 }

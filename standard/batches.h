@@ -1,15 +1,17 @@
 // standard/batches.h
 // The records are converted a batch at a time, on two threads where the
-// machine has two processors: each thread takes every other batch. Every
+// machine has two processors: each thread takes the next batch that no
+// thread has taken, so a thread slowed by the machine takes fewer. Every
 // batch's lines and repairs go out in batch order, so the file and the
 // messages are those of one thread doing it all.
 //
-// A thread keeps its batch's lines (one buffer) and its repairs until it
-// is that batch's turn: when the batch is done, or sooner when the buffer
-// fills or too many repairs are kept. From then on until the batch ends,
-// everything it writes goes out at once. The thread whose turn it is
-// writes the file itself, while the other converts its own batch: the
-// kernel's copying overlaps the conversion.
+// A thread's lines go into buffers of its own; a full buffer, a done
+// batch or a run of repairs is a part, posted in order. The parts are
+// written, and their repairs told, by whichever thread finds the next one
+// due: a thread writes the file itself while the other converts, so the
+// kernel's copying overlaps the conversion. A thread with every buffer
+// posted, or too many parts, waits until some are written; the thread
+// with the batch that is due never waits for the other.
 #ifndef DEZURUVI_STANDARD_BATCHES_H
 #define DEZURUVI_STANDARD_BATCHES_H
 
@@ -17,77 +19,136 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "standard/lines.h"
 #include "standard/repair_log.h"
 
-// Whose turn it is, and the file that the thread with the turn writes.
+// What a batch found that the summary tells.
+struct batch_findings {
+  long long note_lines = 0;
+  long long non_ascii = 0;    // characters decoded from bytes of 128 and above
+  std::string first_owner;    // of the first text decoded outside ASCII, "person 5"
+  std::string first_written;  // the first value written outside ASCII from then on
+};
+
+class batch_output;
+
+// The batches of a run, the file they are written to and the log their
+// repairs go to, and what they found, added up in batch order.
 class batch_turns {
  public:
-  // With `write_back`, the writing back to the disk of each write is
-  // started at once, for a file that is to be renamed over another: the
-  // kernel writes such a file back at the rename (ext4 does, so that a
-  // crash leaves the old file or the new one, not an empty one), and that
-  // would take milliseconds at the very end of a run. Nothing waits for
-  // the disk; a pipe or a terminal refuses, and nothing changes.
-  batch_turns(int fd, bool write_back);
+  // With `write_back`, the writing back to the disk of what is written
+  // is started as it goes, for a file that is to be renamed over
+  // another: the kernel writes such a file back at the rename (ext4 does,
+  // so that a crash leaves the old file or the new one, not an empty
+  // one), and that would take milliseconds at the very end of a run.
+  // Nothing waits for the disk; a pipe or a terminal refuses, and nothing
+  // changes.
+  batch_turns(int fd, bool write_back, repair_log& log);
   ~batch_turns();
   batch_turns(const batch_turns&) = delete;
   batch_turns& operator=(const batch_turns&) = delete;
 
-  // Waits until it is `batch`'s turn (batches are numbered from 0).
-  // Returns false, at once, when the run has stopped.
-  bool wait_for(std::int64_t batch);
-  // The turn goes from `batch` to the next.
-  void pass(std::int64_t batch);
-  // No batch gets the turn any more: threads waiting for one give up.
+  // Batch 0 is the thread that calls begin's own (the file's header);
+  // `begin` opens batches 1 to `last` to all. Until then, or `stop`,
+  // next_batch waits.
+  void begin(std::int64_t last);
+  // The next batch no thread has taken, or -1 when there is none left or
+  // the run has stopped.
+  std::int64_t next_batch();
+  // No more batches are handed out or written: threads waiting give up.
   void stop();
-  bool stopped();
+  // The log, for what is told before `begin`.
+  repair_log& log() { return log_; }
 
-  // Only for the thread whose turn it is. After a write has failed,
-  // nothing more is written.
-  void write(const char* data, std::size_t size);
-  // 0, or the error number of the first write that failed.
-  int error() const { return error_; }
+  // After the threads are done: 0, or the error number of the first
+  // write that failed; whether a batch's read failed, and whose output
+  // it was; what the batches found.
+  int write_error() const { return error_; }
+  bool read_failed(int* output) const;
+  const batch_findings& found() const { return found_; }
+  // "person 5: Müller": the first text outside ASCII, with its owner.
+  const std::string& first_non_ascii() const { return first_non_ascii_; }
 
  private:
+  friend class batch_output;
+  static constexpr int most_outputs = 2;
+  int join(batch_output* output);
+  // With the lock held: writes the parts that are due, unless another
+  // thread is doing it.
+  void write_due();
+  void write_out(const char* data, std::size_t size);
+  void add(const batch_findings& found);
+
   int fd_;
   bool write_back_;
-  int error_ = 0;
-  std::int64_t turn_ = 0;
-  bool stopped_ = false;
+  repair_log& log_;
   pthread_mutex_t lock_;
   pthread_cond_t changed_;
+  // Under the lock:
+  batch_output* outputs_[most_outputs] = {};
+  int output_count_ = 0;
+  std::int64_t last_ = -1;   // -1 until begin
+  std::int64_t next_ = 1;    // to hand out
+  std::int64_t turn_ = 0;    // the batch whose parts are due
+  bool stopped_ = false;
+  bool writing_ = false;     // a thread is writing parts
+  int failed_output_ = -1;
+  // The writing thread's, until it is done:
+  int error_ = 0;
+  std::size_t since_write_back_ = 0;
+  batch_findings found_;
+  std::string first_non_ascii_;
 };
 
 // One thread's way out: the sink of its lines and the log of its
-// repairs, kept until its batch's turn and then passed on in order.
+// repairs.
 class batch_output : public line_sink, public repair_log {
  public:
-  batch_output(batch_turns& turns, repair_log& log) : turns_(turns), log_(log) {}
+  explicit batch_output(batch_turns& turns);
+  ~batch_output() override;
 
-  // A new batch: nothing kept, not its turn yet.
-  void start(std::int64_t batch);
-  // Waits for the batch's turn, unless it has it already, and passes on
-  // the repairs kept. False when the run has stopped: the batch's lines
-  // and repairs are dropped.
-  bool take_turn();
+  // A batch begins; the one before has finished.
+  void start(std::int64_t batch) { batch_ = batch; }
+  // Posts the end of the batch, whose lines have been handed over, with
+  // what it found; `read_failed` stops the run once the batch is due.
+  void finish(batch_findings found, bool read_failed);
 
-  void take(const char* data, std::size_t size) override;
+  // Posts the bytes (none, with null `data`, the first time) and returns
+  // a free buffer, waiting for one if need be.
+  char* take(char* data, std::size_t size) override;
   void repair(const std::string& line) override;
 
  private:
-  // Kept at most; one more and the batch waits for its turn.
-  static constexpr std::size_t most_kept = 1000;
+  friend class batch_turns;
+  struct part {
+    std::int64_t batch;
+    char* data;  // one of the buffers, or nullptr
+    std::size_t size;
+    std::vector<std::string> repairs;  // told before the bytes are written
+    bool last = false;                 // the batch's end
+    bool read_failed = false;
+    batch_findings found;
+  };
+  static constexpr int buffers = 4;
+  static constexpr std::size_t most_kept = 1000;  // repairs kept, then posted
+  static constexpr std::size_t most_parts = buffers + 4;
+
+  // Posts a part, with the repairs kept, and has the parts due written.
+  void post(char* data, std::size_t size, bool last, bool read_failed, batch_findings found);
 
   batch_turns& turns_;
-  repair_log& log_;
+  int index_;
   std::int64_t batch_ = 0;
-  bool has_turn_ = false;
-  bool dropping_ = false;
   std::vector<std::string> kept_;
+  std::unique_ptr<char[]> storage_;  // the buffers
+  // Under the turns' lock:
+  std::deque<part> posted_;
+  bool free_[buffers];
 };
 
 #endif

@@ -55,15 +55,6 @@ struct name_text {
   }
 };
 
-// What a batch found that the summary tells: counted, and the first text
-// decoded outside ASCII with its owner.
-struct findings {
-  long long note_lines = 0;
-  long long non_ascii = 0;
-  std::string first_owner;    // of the first text decoded outside ASCII
-  std::string first_written;  // the first value written outside ASCII from then on
-};
-
 class exporter {
  public:
   exporter(database_input& db, const export_settings& settings, const code_page_decoder& decoder,
@@ -76,7 +67,7 @@ class exporter {
   // the families'. False when a read failed: the input's files tell why.
   bool write_records(std::int64_t first, std::int64_t last);
   // What the records written since the last call found; then nothing.
-  findings take_findings();
+  batch_findings take_findings();
 
  private:
   bool write_individual(std::int64_t p);
@@ -104,7 +95,7 @@ class exporter {
   gedcom_lines& out_;
   repair_log& log_;
   code_page_decoder decoder_;
-  findings found_;
+  batch_findings found_;
   long long non_ascii_told_ = 0;  // of the decoder's count, in findings taken
   person who_{};
   marriage wed_{};
@@ -196,11 +187,11 @@ void exporter::remember_if_first(bool non_ascii, std::string_view written) {
   found_.first_written = written;
 }
 
-findings exporter::take_findings() {
+batch_findings exporter::take_findings() {
   found_.non_ascii = decoder_.non_ascii() - non_ascii_told_;
   non_ascii_told_ = decoder_.non_ascii();
-  findings f = std::move(found_);
-  found_ = findings();
+  batch_findings f = std::move(found_);
+  found_ = batch_findings();
   return f;
 }
 
@@ -472,60 +463,47 @@ bool count_and_link(database_input& db, repair_log& log, export_summary& summary
 // One thread's part of the work: its own readers, lines and repairs.
 struct worker {
   worker(database_input& db, const export_settings& settings, const code_page_decoder& decoder,
-         batch_turns& turns, repair_log& log)
-      : output(turns, log), lines(output), convert(db, settings, decoder, lines, output) {}
+         batch_turns& turns)
+      : output(turns), lines(output), convert(db, settings, decoder, lines, output) {}
   batch_output output;
   gedcom_lines lines;
   exporter convert;
-  bool failed = false;  // a read failed in the batch that stopped the run
 };
 
-// The batches, and what they add up to in the summary.
-struct batch_run {
-  batch_turns& turns;
-  export_summary& summary;
-  std::int64_t records;  // the persons', then the families'
+// The records, persons then families, in batches from 1 on.
+struct batch_plan {
+  std::int64_t records;
   std::int64_t batch_records;
-  std::int64_t batches;
-  std::string first_owner;  // of the first text decoded outside ASCII
+  std::int64_t last() const { return (records + batch_records - 1) / batch_records; }
 };
 
-// A batch's findings, added at its turn: the first text outside ASCII is
-// the first batch's that decoded one, named with the first value written
-// outside ASCII from then on.
-void add_findings(batch_run& run, const findings& found) {
-  run.summary.note_lines += found.note_lines;
-  run.summary.non_ascii += found.non_ascii;
-  if (found.first_owner.empty()) return;
-  if (run.first_owner.empty()) run.first_owner = found.first_owner;
-  if (run.summary.first_non_ascii.empty() && !found.first_written.empty())
-    run.summary.first_non_ascii = run.first_owner + ": " + found.first_written;
-}
-
-// The batches first, first + step, ... until they end or the run stops.
-void run_batches(worker& w, batch_run& run, std::int64_t first, std::int64_t step) {
-  for (std::int64_t b = first; b < run.batches && !run.turns.stopped(); b += step) {
+// Converts the batches the turns hand out until there are none.
+void run_batches(worker& w, batch_turns& turns, const batch_plan& plan) {
+  for (std::int64_t b; (b = turns.next_batch()) > 0;) {
     w.output.start(b);
-    const std::int64_t begin = b * run.batch_records;
-    const bool whole = w.convert.write_records(begin, std::min(run.records, begin + run.batch_records));
-    if (!w.output.take_turn()) return;  // an earlier batch stopped the run
-    if (whole) w.lines.hand_over();
-    add_findings(run, w.convert.take_findings());
-    if (!whole) {
-      w.failed = true;
-      run.turns.stop();
-      return;
-    }
-    run.turns.pass(b);
+    const std::int64_t first = (b - 1) * plan.batch_records;
+    const bool whole = w.convert.write_records(first, std::min(plan.records, first + plan.batch_records));
+    if (whole)
+      w.lines.hand_over();
+    else
+      w.lines.discard();
+    w.output.finish(w.convert.take_findings(), !whole);
+    if (!whole) return;
   }
 }
 
+// The second thread makes its worker, whose memory is then its own, while
+// the first reads the relations; then both take batches.
 struct second_thread {
-  worker* w;
-  batch_run* run;
-  static void* run_odd_batches(void* self) {
+  database_input& db;
+  const export_settings& settings;
+  const code_page_decoder& decoder;
+  batch_turns& turns;
+  const batch_plan& plan;
+  static void* run(void* self) {
     const second_thread& t = *static_cast<second_thread*>(self);
-    run_batches(*t.w, *t.run, 1, 2);
+    const auto w = std::make_unique<worker>(t.db, t.settings, t.decoder, t.turns);
+    run_batches(*w, t.turns, t.plan);
     return nullptr;
   }
 };
@@ -539,45 +517,61 @@ int processors() {
   return 1;
 }
 
+// A batch at a time, on two threads where there are two processors and
+// likely two batches or more.
+export_result export_batches(database_input& db, database_input* second, const export_settings& settings,
+                             const code_page_decoder& decoder, batch_turns& turns, export_summary& summary) {
+  const auto first = std::make_unique<worker>(db, settings, decoder, turns);  // output 0
+  batch_plan plan{0, settings.batch_records};
+  second_thread other{second != nullptr ? *second : db, settings, decoder, turns, plan};
+  pthread_t thread{};
+  const bool two =
+      second != nullptr && std::min(settings.threads, processors()) >= 2 &&
+      db.persons.record_count() + db.marriages.record_count() > settings.batch_records &&
+      pthread_create(&thread, nullptr, second_thread::run, &other) == 0;
+
+  const bool linked = count_and_link(db, turns.log(), summary);
+  if (linked) {
+    first->output.start(0);
+    first->convert.write_header();
+    first->lines.hand_over();
+    first->output.finish({}, false);
+    plan.records = summary.persons + summary.families;
+    turns.begin(plan.last());
+    run_batches(*first, turns, plan);
+  } else {
+    turns.stop();
+  }
+  if (two) pthread_join(thread, nullptr);
+  int failed = 0;
+  if (!linked || turns.read_failed(&failed)) {
+    summary.failed_input = failed;
+    return export_result::read_failed;
+  }
+
+  first->output.start(plan.last() + 1);
+  first->convert.write_trailer();
+  first->lines.hand_over();
+  first->output.finish({}, false);
+  summary.note_lines = turns.found().note_lines;
+  summary.non_ascii = turns.found().non_ascii;
+  summary.first_non_ascii = turns.first_non_ascii();
+  return export_result::done;
+}
+
 }  // namespace
 
 export_result export_database(database_input& db, database_input* second, const export_settings& settings,
-                              batch_turns& turns, repair_log& log, export_summary* summary, int* error) {
+                              batch_turns& turns, export_summary* summary, int* error) {
   *summary = export_summary();
   code_page_decoder decoder;
   if (const int load_error = decoder.load(*settings.page)) {
     *error = load_error;
     return export_result::no_code_page;
   }
-  if (!count_and_link(db, log, *summary)) return export_result::read_failed;
-
-  const auto first = std::make_unique<worker>(db, settings, decoder, turns, log);
-  first->convert.write_header();  // goes out with the first batch
-  batch_run run{turns, *summary, summary->persons + summary->families, settings.batch_records, 0, {}};
-  run.batches = (run.records + run.batch_records - 1) / run.batch_records;
-
-  // The second thread takes the odd batches; where there is none, this
-  // one takes them all.
-  std::unique_ptr<worker> other;
-  second_thread odd{nullptr, &run};
-  pthread_t thread{};
-  bool two = false;
-  if (second != nullptr && run.batches >= 2 && std::min(settings.threads, processors()) >= 2) {
-    other = std::make_unique<worker>(*second, settings, decoder, turns, log);
-    odd.w = other.get();
-    two = pthread_create(&thread, nullptr, second_thread::run_odd_batches, &odd) == 0;
-  }
-  run_batches(*first, run, 0, two ? 2 : 1);
-  if (two) pthread_join(thread, nullptr);
-  if (first->failed || (two && other->failed)) {
-    summary->failed_input = first->failed ? 0 : 1;
-    return export_result::read_failed;
-  }
-
-  first->output.start(run.batches);  // the turn after the last batch
-  first->convert.write_trailer();
-  first->lines.hand_over();
-  if (const int write_error = turns.error()) {
+  const export_result result = export_batches(db, second, settings, decoder, turns, *summary);
+  if (result != export_result::done) return result;
+  if (const int write_error = turns.write_error()) {
     *error = write_error;
     return export_result::write_failed;
   }

@@ -36,7 +36,7 @@ struct export_settings {
   const std::tm* today;      // the header's DATE; nullptr for none
   // How the work is shared: records to a batch, and threads at most
   // (fewer where the process may run on fewer processors).
-  std::int64_t batch_records = 2048;
+  std::int64_t batch_records = 1024;
   int threads = 2;
 };
 
@@ -51,12 +51,12 @@ struct export_summary {
 
 enum class export_result { done, read_failed, write_failed, no_code_page };
 
-// Writes the file through `turns`. `second`, when not null, reads the
-// same files as `db` for a second thread. On read_failed, the database
+// Writes the file through `turns`, whose log takes the repairs. `second`,
+// when not null, reads the same files as `db` for a second thread. On read_failed, the database
 // file whose error() is set in the input summary->failed_input names (0
 // for `db`, 1 for `second`) tells why; on write_failed, the error number
 // is in *error; on no_code_page, iconv's.
 export_result export_database(database_input& db, database_input* second, const export_settings& settings,
-                              batch_turns& turns, repair_log& log, export_summary* summary, int* error);
+                              batch_turns& turns, export_summary* summary, int* error);
 
 #endif

@@ -1,8 +1,6 @@
 // standard/lines.cc
 #include "standard/lines.h"
 
-#include <sys/mman.h>
-
 #include <cstring>
 
 #include "convert/decimal.h"
@@ -25,15 +23,10 @@ std::size_t conc_cut(std::string_view value, std::size_t limit) {
   return at;
 }
 
-gedcom_lines::gedcom_lines(line_sink& sink) : sink_(sink) {
-  // Asked before the buffer is first touched: one fault for a huge page
-  // instead of 256 for small ones. Where the system has none, nothing
-  // changes.
-  madvise(buffer_, sizeof buffer_, MADV_HUGEPAGE);
-}
+gedcom_lines::gedcom_lines(line_sink& sink) : sink_(sink), buffer_(sink.take(nullptr, 0)) {}
 
 void gedcom_lines::hand_over() {
-  sink_.take(buffer_, used_);
+  buffer_ = sink_.take(buffer_, used_);
   used_ = 0;
 }
 

@@ -16,12 +16,14 @@
 #include "convert/decimal.h"
 #include "convert/words.h"
 
-// Where the lines go.
+// Where the lines go, a buffer at a time.
 class line_sink {
  public:
   virtual ~line_sink() = default;
-  // The bytes are the sink's to read until take returns.
-  virtual void take(const char* data, std::size_t size) = 0;
+  // Takes the `size` bytes at `data` (nothing the first time, when `data`
+  // is null) and returns the buffer of gedcom_lines::buffer_size bytes
+  // that the lines go on in: `data` again, or another.
+  virtual char* take(char* data, std::size_t size) = 0;
 };
 
 class gedcom_lines {
@@ -75,8 +77,12 @@ class gedcom_lines {
   }
 
   // Hands what is buffered to the sink (also done whenever the buffer is
-  // full).
+  // full), or drops it.
   void hand_over();
+  void discard() { used_ = 0; }
+
+  // Bytes of a buffer.
+  static constexpr std::size_t buffer_size = 1 << 18;
 
   // Bytes of value on one line, at most: the grammar allows 255
   // characters to a line, level and tag included.
@@ -120,12 +126,9 @@ class gedcom_lines {
   void put_number(long long n);
   void begin(int level, std::string_view tag);
 
-  static constexpr std::size_t buffer_size = 1 << 20;
-  // Handed over 1 MiB at a time at most: few and cheap writes. Aligned to
-  // 2 MiB, it can be one huge page where the system has them.
-  alignas(1 << 21) char buffer_[buffer_size];
-  std::size_t used_ = 0;
   line_sink& sink_;
+  char* buffer_;
+  std::size_t used_ = 0;
 };
 
 // Where a value longer than `limit` bytes is cut for CONC: never inside a

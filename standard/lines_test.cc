@@ -3,23 +3,27 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 class string_sink : public line_sink {
  public:
-  void take(const char* data, std::size_t size) override { bytes.append(data, size); }
+  char* take(char* data, std::size_t size) override {
+    if (data != nullptr) bytes.append(data, size);
+    return buffer.data();
+  }
   std::string bytes;
+  std::vector<char> buffer = std::vector<char>(gedcom_lines::buffer_size);
 };
 
 // What the lines give.
 std::string written(void (*write)(gedcom_lines&)) {
   string_sink sink;
-  const auto lines = std::make_unique<gedcom_lines>(sink);  // 1 MiB: not on the stack
-  write(*lines);
-  lines->hand_over();
+  gedcom_lines lines(sink);
+  write(lines);
+  lines.hand_over();
   return sink.bytes;
 }
 
