@@ -1,7 +1,6 @@
 // database/write_behind.cc
 #include "database/write_behind.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,12 +18,11 @@ write_behind::~write_behind() {
   pthread_mutex_destroy(&lock_);
 }
 
-void write_behind::open(int fd, bool empty_first, bool write_back) {
+void write_behind::open(int fd, bool empty_first) {
   finish();
   fd_ = fd;
   error_ = 0;
   empty_first_ = empty_first;
-  write_back_ = write_back;
 }
 
 void write_behind::empty_if_due() {
@@ -51,9 +49,6 @@ void write_behind::overlap() {
 void write_behind::write_now(const void* data, std::size_t size) {
   empty_if_due();
   if (error_ == 0) error_ = write_all(fd_, data, size);
-#ifdef __linux__
-  if (error_ == 0 && threaded_ && write_back_) sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
 }
 
 int write_behind::idle() {

@@ -29,14 +29,7 @@ class write_behind {
   // large file costs the kernel as long as filling a buffer does, and the
   // thread does it while the program works on. Until then the file keeps
   // what it held; it never holds old bytes after new ones.
-  // With `write_back`, the thread starts the writing back to the disk of
-  // each buffer it has written, for a file that is to be renamed over
-  // another: the kernel writes such a file back at the rename (ext4 does,
-  // so that a crash leaves the old file or the new one, not an empty one),
-  // and that takes milliseconds at the very end of a run. Started by the
-  // thread, the writing back overlaps the work instead. Nothing waits for
-  // the disk; a pipe or a terminal refuses, and nothing changes.
-  void open(int fd, bool empty_first = false, bool write_back = false);
+  void open(int fd, bool empty_first = false);
 
   // Starts the thread, unless it runs already.
   void overlap();
@@ -62,7 +55,6 @@ class write_behind {
   int fd_ = -1;
   int error_ = 0;
   bool empty_first_ = false;
-  bool write_back_ = false;
   bool threaded_ = false;
   bool stopping_ = false;
   const void* data_ = nullptr;  // handed over and not yet written
