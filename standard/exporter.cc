@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "convert/words.h"
-#include "standard/batches.h"
 #include "database/chain.h"
 #include "standard/date.h"
 #include "standard/links.h"
