@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the fuzzer for a bounded time (FUZZ_SECONDS,
+# UndefinedBehaviorSanitizer, the export's threads under ThreadSanitizer,
+# the fuzzer for a bounded time (FUZZ_SECONDS,
 # 60 by default), and last the suite as it is built for use, with the
 # real genealogy programs and the page in Chromium. Warnings are errors. Each build has a folder of
 # its own under build-tests/, so a build/ of the user's is left alone.
@@ -15,6 +16,12 @@ cmake -S . -B "$out/sanitize" -DDEZURUVI_WERROR=ON -DDEZURUVI_SANITIZE=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$out/sanitize" -j "$jobs"
 ctest --test-dir "$out/sanitize" --output-on-failure -j "$jobs"
+
+echo "== the export's two threads under ThreadSanitizer"
+cmake -S . -B "$out/thread" -DDEZURUVI_WERROR=ON -DDEZURUVI_THREAD_SANITIZE=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$out/thread" -j "$jobs" --target unit_tests
+timeout 600 "$out/thread/tests/unit_tests" --gtest_filter='export_batches.*'
 
 echo "== the fuzzer, ${fuzz_seconds} s"
 cmake -S . -B "$out/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DDEZURUVI_FUZZ=ON -DDEZURUVI_TESTS=OFF \
