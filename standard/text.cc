@@ -6,6 +6,7 @@
 #include <wctype.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "convert/words.h"
@@ -194,9 +195,26 @@ void title_case_words(unicode_text* t, const code_page_decoder& page) {
   title_case(t->chars, t->length, page);
 }
 
+// A word of 1 to 16 capitals, cased: all lowered at once, a word or two
+// that may overlap at a time, then the first raised again, and the third
+// after "MC", as title_case_span does letter by letter.
+void title_case_capitals(char* word, std::size_t n) {
+  if (n >= 8) {
+    store_word(word, load_word<std::uint64_t>(word) | every_byte<std::uint64_t>(0x20));
+    store_word(word + n - 8, load_word<std::uint64_t>(word + n - 8) | every_byte<std::uint64_t>(0x20));
+  } else if (n >= 4) {
+    store_word(word, load_word<std::uint32_t>(word) | every_byte<std::uint32_t>(0x20));
+    store_word(word + n - 4, load_word<std::uint32_t>(word + n - 4) | every_byte<std::uint32_t>(0x20));
+  } else {
+    for (std::size_t i = 1; i < n; ++i) word[i] = letter_lower(word[i]);
+  }
+  word[0] = letter_upper(word[0]);
+  if (n > 2 && word[1] == 'c' && word[0] == 'M') word[2] = letter_upper(word[2]);
+}
+
 int tidy_plain_name(const unsigned char* chars, int length, char* to, const code_page_decoder& page) {
   if (length <= 0) return 0;
-  // A name part fits one vector: one load answers the three questions.
+  // A name part fits one vector: one load answers the questions.
   const std::size_t n = std::size_t(length);
   bool odd, blank, lower;
   if (n < 16) {
@@ -204,6 +222,12 @@ int tidy_plain_name(const unsigned char* chars, int length, char* to, const code
     odd = any_marked(odd_bytes(v));
     blank = any_marked(blanks(v));
     lower = any_marked(lower_case(v));
+    // Capitals alone, as most name parts are: one word, cased at once.
+    if (!any_marked(byte_vector((v < 'A') | (v > 'Z')))) {
+      copy_short(to, chars, n);
+      title_case_capitals(to, n);
+      return length;
+    }
   } else {
     odd = any_byte(chars, n, odd_bytes);
     blank = any_byte(chars, n, blanks);
