@@ -447,16 +447,11 @@ bool exporter::write_family(int f) {
 }
 
 // The families pass's rule for how many there are: the control record's
-// count, up to the first record that is not whole. The persons are
-// counted as their relations are read.
-bool count_and_link(database_input& db, repair_log& log, export_summary& summary) {
+// count, up to the first record that is not whole.
+int family_count(database_input& db) {
   const std::int64_t records = db.marriages.record_count();
   const int counted = db.counts.marriage > 0 ? db.counts.marriage : 0;
-  summary.families = records < counted ? int(records) : counted;
-  if (db.marriages.error() != 0) return false;
-  if (!links.build(db.persons, db.marriages, db.counts.person, summary.families, log)) return false;
-  summary.persons = links.persons();
-  return true;
+  return records < counted ? int(records) : counted;
 }
 
 // One thread's part of the work: its own readers, lines and repairs.
@@ -491,20 +486,57 @@ void run_batches(worker& w, batch_turns& turns, const batch_plan& plan) {
   }
 }
 
-// The second thread makes its worker, whose memory is then its own, while
-// the first reads the relations; then both take batches.
-struct second_thread {
-  database_input& db;
-  const export_settings& settings;
-  const code_page_decoder& decoder;
-  batch_turns& turns;
-  const batch_plan& plan;
+// The second thread reads the marriages while the first reads the
+// persons, then makes its worker, whose memory is then its own; then both
+// take batches.
+class second_thread {
+ public:
+  second_thread(database_input& db, const export_settings& settings, const code_page_decoder& decoder,
+                batch_turns& turns, const batch_plan& plan, int families)
+      : db_(db), settings_(settings), decoder_(decoder), turns_(turns), plan_(plan), families_(families) {
+    pthread_mutex_init(&lock_, nullptr);
+    pthread_cond_init(&changed_, nullptr);
+  }
+  ~second_thread() {
+    pthread_cond_destroy(&changed_);
+    pthread_mutex_destroy(&lock_);
+  }
+  bool start() { return pthread_create(&thread_, nullptr, run, this) == 0; }
+  void join() { pthread_join(thread_, nullptr); }
+  // Waits for the marriages; false when their read failed.
+  bool marriages_read() {
+    pthread_mutex_lock(&lock_);
+    while (!read_) pthread_cond_wait(&changed_, &lock_);
+    const bool ok = read_ok_;
+    pthread_mutex_unlock(&lock_);
+    return ok;
+  }
+
+ private:
   static void* run(void* self) {
-    const second_thread& t = *static_cast<second_thread*>(self);
-    const auto w = std::make_unique<worker>(t.db, t.settings, t.decoder, t.turns);
-    run_batches(*w, t.turns, t.plan);
+    second_thread& t = *static_cast<second_thread*>(self);
+    const bool ok = links.read_marriages(t.db_.marriages, t.families_);
+    pthread_mutex_lock(&t.lock_);
+    t.read_ = true;
+    t.read_ok_ = ok;
+    pthread_cond_broadcast(&t.changed_);
+    pthread_mutex_unlock(&t.lock_);
+    const auto w = std::make_unique<worker>(t.db_, t.settings_, t.decoder_, t.turns_);
+    run_batches(*w, t.turns_, t.plan_);
     return nullptr;
   }
+
+  database_input& db_;
+  const export_settings& settings_;
+  const code_page_decoder& decoder_;
+  batch_turns& turns_;
+  const batch_plan& plan_;
+  const int families_;
+  pthread_t thread_{};
+  pthread_mutex_t lock_;
+  pthread_cond_t changed_;
+  bool read_ = false;
+  bool read_ok_ = false;
 };
 
 // The processors this process may run on.
@@ -520,17 +552,25 @@ int processors() {
 // likely two batches or more.
 export_result export_batches(database_input& db, database_input* second, const export_settings& settings,
                              const code_page_decoder& decoder, batch_turns& turns, export_summary& summary) {
+  summary.families = family_count(db);
+  if (db.marriages.error() != 0) return export_result::read_failed;
   const auto first = std::make_unique<worker>(db, settings, decoder, turns);  // output 0
   batch_plan plan{0, settings.batch_records};
-  second_thread other{second != nullptr ? *second : db, settings, decoder, turns, plan};
-  pthread_t thread{};
-  const bool two =
-      second != nullptr && std::min(settings.threads, processors()) >= 2 &&
-      db.persons.record_count() + db.marriages.record_count() > settings.batch_records &&
-      pthread_create(&thread, nullptr, second_thread::run, &other) == 0;
+  std::unique_ptr<second_thread> other;
+  if (second != nullptr && std::min(settings.threads, processors()) >= 2 &&
+      db.persons.record_count() + summary.families > settings.batch_records) {
+    other = std::make_unique<second_thread>(*second, settings, decoder, turns, plan, summary.families);
+    if (!other->start()) other.reset();
+  }
 
-  const bool linked = count_and_link(db, turns.log(), summary);
+  // The persons are counted as their relations are read.
+  const bool persons_read = links.read_persons(db.persons, db.counts.person);
+  const bool marriages_read =
+      other != nullptr ? other->marriages_read() : persons_read && links.read_marriages(db.marriages, summary.families);
+  const bool linked = persons_read && marriages_read;
   if (linked) {
+    links.link(turns.log());
+    summary.persons = links.persons();
     first->output.start(0);
     first->convert.write_header();
     first->lines.hand_over();
@@ -541,10 +581,16 @@ export_result export_batches(database_input& db, database_input* second, const e
   } else {
     turns.stop();
   }
-  if (two) pthread_join(thread, nullptr);
+  if (other != nullptr) other->join();
   int failed = 0;
   if (!linked || turns.read_failed(&failed)) {
-    summary.failed_input = failed;
+    // The persons are read first: theirs is the failure told.
+    if (!persons_read)
+      summary.failed_input = 0;
+    else if (!marriages_read)
+      summary.failed_input = other != nullptr ? 1 : 0;
+    else
+      summary.failed_input = failed;
     return export_result::read_failed;
   }
 

@@ -29,14 +29,9 @@ std::string family_links::family_target_fault(int link) const {
          " that the control record counts";
 }
 
-bool family_links::build(record_file& person_file, record_file& marriage_file, int person_count,
-                         int families, repair_log& log) {
-  families_ = families;
+bool family_links::read_persons(record_file& person_file, int person_count) {
   std::int64_t reachable = person_file.record_count();
-  family_records_ = marriage_file.record_count();
   if (reachable > linkable_records) reachable = linkable_records;
-  children_full_ = false;
-
   // Every record that a link can reach, exported or not (a chain of
   // siblings may pass through one that is not), and the count, which may
   // go on past them.
@@ -57,8 +52,12 @@ bool family_links::build(record_file& person_file, record_file& marriage_file, i
   }
   persons_ = counted;
   person_records_ = p;
-  if (person_file.error() != 0) return false;
+  return person_file.error() == 0;
+}
 
+bool family_links::read_marriages(record_file& marriage_file, int families) {
+  families_ = families;
+  family_records_ = marriage_file.record_count();
   marriage_file.rewind();
   marriage wed;
   for (int f = 0; f < families_; ++f) {
@@ -66,11 +65,14 @@ bool family_links::build(record_file& person_file, record_file& marriage_file, i
     family_[f] = {wed.spouse_male, wed.spouse_female, wed.next_wed_his, wed.next_wed_hers,
                   wed.child_1, -1, -1};
   }
+  return true;
+}
 
+void family_links::link(repair_log& log) {
+  children_full_ = false;
   choose_spouses(log);
   gather_children(log);
   index_relations();
-  return true;
 }
 
 void family_links::choose_spouses(repair_log& log) {

@@ -42,7 +42,17 @@ class family_links {
   // number of families. Returns false when a read failed: the file tells
   // why.
   bool build(record_file& person_file, record_file& marriage_file, int person_count, int families,
-             repair_log& log);
+             repair_log& log) {
+    if (!read_persons(person_file, person_count) || !read_marriages(marriage_file, families)) return false;
+    link(log);
+    return true;
+  }
+  // build in its three steps. The two reading steps touch nothing of each
+  // other's, so two threads may take one each; each returns false when
+  // its read failed.
+  bool read_persons(record_file& person_file, int person_count);
+  bool read_marriages(record_file& marriage_file, int families);
+  void link(repair_log& log);
 
   std::int64_t persons() const { return persons_; }
   int families() const { return families_; }
