@@ -503,8 +503,17 @@ class second_thread {
   }
   bool start() { return pthread_create(&thread_, nullptr, run, this) == 0; }
   void join() { pthread_join(thread_, nullptr); }
-  // Waits for the marriages; false when their read failed.
-  bool marriages_read() {
+
+  // For the first thread, its persons read: the marriages, read through
+  // `db` (input 0) when the second thread has not begun on them (a new
+  // thread can take a millisecond to run), or else waited for. False when
+  // their read failed; *input is the input that read them.
+  bool marriages(database_input& db, int* input) {
+    if (claim()) {
+      *input = 0;
+      return told(links.read_marriages(db.marriages, families_));
+    }
+    *input = 1;
     pthread_mutex_lock(&lock_);
     while (!read_) pthread_cond_wait(&changed_, &lock_);
     const bool ok = read_ok_;
@@ -515,15 +524,26 @@ class second_thread {
  private:
   static void* run(void* self) {
     second_thread& t = *static_cast<second_thread*>(self);
-    const bool ok = links.read_marriages(t.db_.marriages, t.families_);
-    pthread_mutex_lock(&t.lock_);
-    t.read_ = true;
-    t.read_ok_ = ok;
-    pthread_cond_broadcast(&t.changed_);
-    pthread_mutex_unlock(&t.lock_);
+    if (t.claim()) t.told(links.read_marriages(t.db_.marriages, t.families_));
     const auto w = std::make_unique<worker>(t.db_, t.settings_, t.decoder_, t.turns_);
     run_batches(*w, t.turns_, t.plan_);
     return nullptr;
+  }
+  // True for the thread that is to read the marriages: the first to ask.
+  bool claim() {
+    pthread_mutex_lock(&lock_);
+    const bool mine = !claimed_;
+    claimed_ = true;
+    pthread_mutex_unlock(&lock_);
+    return mine;
+  }
+  bool told(bool ok) {
+    pthread_mutex_lock(&lock_);
+    read_ = true;
+    read_ok_ = ok;
+    pthread_cond_broadcast(&changed_);
+    pthread_mutex_unlock(&lock_);
+    return ok;
   }
 
   database_input& db_;
@@ -535,6 +555,7 @@ class second_thread {
   pthread_t thread_{};
   pthread_mutex_t lock_;
   pthread_cond_t changed_;
+  bool claimed_ = false;
   bool read_ = false;
   bool read_ok_ = false;
 };
@@ -565,8 +586,9 @@ export_result export_batches(database_input& db, database_input* second, const e
 
   // The persons are counted as their relations are read.
   const bool persons_read = links.read_persons(db.persons, db.counts.person);
-  const bool marriages_read =
-      other != nullptr ? other->marriages_read() : persons_read && links.read_marriages(db.marriages, summary.families);
+  int marriages_input = 0;
+  const bool marriages_read = other != nullptr ? other->marriages(db, &marriages_input)
+                                               : persons_read && links.read_marriages(db.marriages, summary.families);
   const bool linked = persons_read && marriages_read;
   if (linked) {
     links.link(turns.log());
@@ -588,7 +610,7 @@ export_result export_batches(database_input& db, database_input* second, const e
     if (!persons_read)
       summary.failed_input = 0;
     else if (!marriages_read)
-      summary.failed_input = other != nullptr ? 1 : 0;
+      summary.failed_input = marriages_input;
     else
       summary.failed_input = failed;
     return export_result::read_failed;
