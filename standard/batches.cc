@@ -20,8 +20,10 @@ batch_turns::~batch_turns() {
 
 int batch_turns::join(batch_output* output) {
   pthread_mutex_lock(&lock_);
-  const int index = output_count_;
-  outputs_[output_count_++] = output;
+  int index = 0;
+  while (index < output_count_ && outputs_[index] != nullptr) ++index;
+  if (index == output_count_) ++output_count_;
+  outputs_[index] = output;
   pthread_mutex_unlock(&lock_);
   return index;
 }

@@ -76,7 +76,9 @@ class batch_turns {
 
  private:
   friend class batch_output;
+  // One for each thread: two at a time at most.
   static constexpr int most_outputs = 2;
+  // Returns the output's number: the first free from 0.
   int join(batch_output* output);
   // With the lock held: writes the parts that are due, unless another
   // thread is doing it.

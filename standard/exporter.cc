@@ -576,10 +576,10 @@ export_result export_batches(database_input& db, database_input* second, const e
   summary.families = family_count(db);
   if (db.marriages.error() != 0) return export_result::read_failed;
   const auto first = std::make_unique<worker>(db, settings, decoder, turns);  // output 0
-  batch_plan plan{0, settings.batch_records};
+  batch_plan plan{0, std::max(settings.batch_records, std::int64_t(1))};
   std::unique_ptr<second_thread> other;
   if (second != nullptr && std::min(settings.threads, processors()) >= 2 &&
-      db.persons.record_count() + summary.families > settings.batch_records) {
+      db.persons.record_count() + summary.families > plan.batch_records) {
     other = std::make_unique<second_thread>(*second, settings, decoder, turns, plan, summary.families);
     if (!other->start()) other.reset();
   }
