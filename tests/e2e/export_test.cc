@@ -200,3 +200,48 @@ TEST_F(export_program, a_failed_write) {
               listing(dir_.path()));
   }
 }
+
+// A read that fails is told with the file that failed, wherever it falls:
+// in the reading of the relations (the marriages may be read by the
+// second thread) or in a batch late in the file, which either thread may
+// have taken. The old export stays as it was.
+TEST_F(export_program, a_failed_read_names_its_file) {
+  database_builder db;
+  for (int i = 0; i < 3000; ++i) {
+    person_values p;
+    p.surname = "SMITH";
+    p.given_1 = "JOHN";
+    p.gender = i % 2 == 0 ? 'M' : 'F';
+    p.birth = db.add_place("14/02/1842", "Leeds");
+    p.notes = db.add_note("A line of note.");
+    db.add_person(p);
+  }
+  for (int i = 0; i + 1 < 3000; i += 2) db.marry(i, i + 1);
+  write(db);
+  ASSERT_TRUE(write_file(dir_.file("family.ged"), "an earlier export\n"));
+  static const struct {
+    const char* file;
+    long long from;  // the first byte that cannot be read (the first is read as the file opens)
+  } cases[] = {
+      {"zelpers.dta", 1},
+      {"zelmarr.dta", 1},
+      {"zelplace.dta", 1100LL * 55},
+      {"zelplace.dta", 2600LL * 55},
+      {"zelnotes.dta", 1100LL * 57},
+      {"zelnotes.dta", 2600LL * 57},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " from byte " + std::to_string(c.from));
+    const std::string script = std::string("LD_PRELOAD=") + FAIL_PREAD_LIBRARY +
+                               " ASAN_OPTIONS=verify_asan_link_order=0 FAIL_PREAD_NAME=" + c.file +
+                               " FAIL_PREAD_FROM=" + std::to_string(c.from) +
+                               " exec \"$0\" -q -o family.ged";
+    const program_run r = run_binary("/bin/sh", dir_.path(), "", {"-c", script, EXPORT_BINARY});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(std::string("dezuruvi-export: can't read ") + c.file + ": Input/output error\n", r.err);
+    EXPECT_EQ("an earlier export\n", read_file(dir_.file("family.ged")));
+    EXPECT_EQ("family.ged\nzelcont.dta\nzelmarr.dta\nzelnotes.dta\nzelpers.dta\nzelplace.dta\n",
+              listing(dir_.path()));
+  }
+}
