@@ -52,10 +52,10 @@ struct export_summary {
 enum class export_result { done, read_failed, write_failed, no_code_page };
 
 // Writes the file through `turns`, whose log takes the repairs. `second`,
-// when not null, reads the same files as `db` for a second thread. On read_failed, the database
-// file whose error() is set in the input summary->failed_input names (0
-// for `db`, 1 for `second`) tells why; on write_failed, the error number
-// is in *error; on no_code_page, iconv's.
+// when not null, reads the same files as `db` for a second thread. On
+// read_failed, the database file whose error() is set in the input that
+// summary->failed_input names (0 for `db`, 1 for `second`) tells why; on
+// write_failed, the error number is in *error; on no_code_page, iconv's.
 export_result export_database(database_input& db, database_input* second, const export_settings& settings,
                               batch_turns& turns, export_summary* summary, int* error);
 

@@ -81,7 +81,8 @@ class gedcom_lines {
   void hand_over();
   void discard() { used_ = 0; }
 
-  // Bytes of a buffer.
+  // Bytes of a buffer, the sink's as well as the first: a batch's lines
+  // fit one as a rule.
   static constexpr std::size_t buffer_size = 1 << 18;
 
   // Bytes of value on one line, at most: the grammar allows 255

@@ -195,6 +195,8 @@ void title_case_words(unicode_text* t, const code_page_decoder& page) {
   title_case(t->chars, t->length, page);
 }
 
+namespace {
+
 // A word of 1 to 16 capitals, cased: all lowered at once, a word or two
 // that may overlap at a time, then the first raised again, and the third
 // after "MC", as title_case_span does letter by letter.
@@ -211,6 +213,8 @@ void title_case_capitals(char* word, std::size_t n) {
   word[0] = letter_upper(word[0]);
   if (n > 2 && word[1] == 'c' && word[0] == 'M') word[2] = letter_upper(word[2]);
 }
+
+}  // namespace
 
 int tidy_plain_name(const unsigned char* chars, int length, char* to, const code_page_decoder& page) {
   if (length <= 0) return 0;
