@@ -102,3 +102,24 @@ TEST(export_lines, where_a_value_is_cut) {
   };
   for (const auto& c : cases) EXPECT_EQ(c.cut, conc_cut(c.value, c.limit)) << c.value;
 }
+
+// Lines that run on past the end of a buffer go on whole in the next: the
+// bytes are those of one long buffer.
+TEST(export_lines, lines_go_on_across_buffers) {
+  static std::string expected;
+  expected.clear();
+  const std::string out = written([](gedcom_lines& lines) {
+    for (int i = 0; expected.size() < 3 * gedcom_lines::buffer_size; ++i) {
+      const std::string value(std::size_t(i % 241), char('a' + i % 26));
+      lines.line(1, "NOTE", value);
+      expected += value.empty() ? "1 NOTE\n" : "1 NOTE " + value + "\n";
+      lines.pointer(2, "FAMS", 'F', i);
+      expected += "2 FAMS @F" + std::to_string(i) + "@\n";
+      const std::string surname = value.substr(0, 233);  // the line at most 240 bytes: no CONC
+      lines.line_joined(1, "NAME", {"John", " /", surname, "/"});
+      expected += "1 NAME John /" + surname + "/\n";
+    }
+  });
+  EXPECT_EQ(expected.size(), out.size());
+  EXPECT_TRUE(expected == out);
+}
