@@ -90,10 +90,16 @@ Word ascii_lower(Word word) {
 // the machine has vectors, and word operations where it has none.
 typedef unsigned char byte_vector __attribute__((vector_size(16)));
 
-// Whether a byte of marks, each 0 or 255, is set.
+// Whether a byte of marks, each 0 or 255, is set: where the machine has
+// SSE2, one instruction gathers their high bits.
 inline bool any_marked(byte_vector marks) {
+#ifdef __SSE2__
+  typedef char signed_bytes __attribute__((vector_size(16)));
+  return __builtin_ia32_pmovmskb128(signed_bytes(marks)) != 0;
+#else
   const char* const bytes = reinterpret_cast<const char*>(&marks);
   return (load_word<std::uint64_t>(bytes) | load_word<std::uint64_t>(bytes + 8)) != 0;
+#endif
 }
 
 // The n bytes at p, 1 to 15 of them, as a vector that holds only those
