@@ -115,7 +115,7 @@ TEST(export_lines, lines_go_on_across_buffers) {
       expected += value.empty() ? "1 NOTE\n" : "1 NOTE " + value + "\n";
       lines.pointer(2, "FAMS", 'F', i);
       expected += "2 FAMS @F" + std::to_string(i) + "@\n";
-      const std::string surname = value.substr(0, 233);  // the line at most 240 bytes: no CONC
+      const std::string surname = value.substr(0, 233);  // a value of 240 bytes at most: no CONC
       lines.line_joined(1, "NAME", {"John", " /", surname, "/"});
       expected += "1 NAME John /" + surname + "/\n";
     }
