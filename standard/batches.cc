@@ -67,7 +67,7 @@ void batch_turns::write_due() {
       batch_output& o = *outputs_[i];
       if (stopped_) {
         for (const batch_output::part& p : o.posted_)
-          if (p.data != nullptr) o.free_[(p.data - o.storage_.get()) / gedcom_lines::buffer_size] = true;
+          if (p.data != nullptr) o.free_buffer(p.data);
         o.posted_.clear();
       } else if (!o.posted_.empty() && o.posted_.front().batch == turn_) {
         owner = &o;
@@ -82,7 +82,7 @@ void batch_turns::write_due() {
     if (p.data != nullptr) write_out(p.data, p.size);
     if (p.last && !p.read_failed) add(p.found);
     pthread_mutex_lock(&lock_);
-    if (p.data != nullptr) owner->free_[(p.data - owner->storage_.get()) / gedcom_lines::buffer_size] = true;
+    if (p.data != nullptr) owner->free_buffer(p.data);
     if (p.last && p.read_failed) {
       stopped_ = true;
       failed_output_ = owner->index_;

@@ -142,6 +142,8 @@ class batch_output : public line_sink, public repair_log {
 
   // Posts a part, with the repairs kept, and has the parts due written.
   void post(char* data, std::size_t size, bool last, bool read_failed, batch_findings found);
+  // With the turns' lock held: the buffer at `data` may be taken again.
+  void free_buffer(const char* data) { free_[(data - storage_.get()) / gedcom_lines::buffer_size] = true; }
 
   batch_turns& turns_;
   int index_;

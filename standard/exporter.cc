@@ -96,8 +96,6 @@ class exporter {
   code_page_decoder decoder_;
   batch_findings found_;
   long long non_ascii_told_ = 0;  // of the decoder's count, in findings taken
-  person who_{};
-  marriage wed_{};
   place where_{};
   notes jottings_{};
   chain_guard visited_;          // a chain of notes
@@ -403,8 +401,8 @@ bool exporter::write_records(std::int64_t first, std::int64_t last) {
 }
 
 bool exporter::write_individual(std::int64_t p) {
-  if (!fetch_record(db_.persons, p, &who_)) return false;
-  const person& who = who_;
+  person who;
+  if (!fetch_record(db_.persons, p, &who)) return false;
   const record_name owner{"person", p + 1};
   out_.record('I', p + 1, "INDI");
   write_names(who, owner);
@@ -433,16 +431,17 @@ bool exporter::write_individual(std::int64_t p) {
 }
 
 bool exporter::write_family(int f) {
-  if (!fetch_record(db_.marriages, f, &wed_)) return false;
+  marriage wed;
+  if (!fetch_record(db_.marriages, f, &wed)) return false;
   const record_name owner{"family", f + 1LL};
   out_.record('F', f + 1, "FAM");
   if (links.husband(f) >= 0) out_.pointer(1, "HUSB", 'I', links.husband(f) + 1LL);
   if (links.wife(f) >= 0) out_.pointer(1, "WIFE", 'I', links.wife(f) + 1LL);
   for (const std::int16_t child : links.children(f)) out_.pointer(1, "CHIL", 'I', child + 1LL);
-  write_event("MARR", wed_.place, nullptr, owner, "marriage place");
+  write_event("MARR", wed.place, nullptr, owner, "marriage place");
   if (db_.place.error() != 0) return false;
   // The grammar gives DIV no value: the tag alone says there was one.
-  if (wed_.divorce == 'Y' || wed_.divorce == 'y') out_.line(1, "DIV");
+  if (wed.divorce == 'Y' || wed.divorce == 'y') out_.line(1, "DIV");
   return true;
 }
 

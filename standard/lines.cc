@@ -2,6 +2,7 @@
 #include "standard/lines.h"
 
 #include <cstring>
+#include <string>
 
 #include "convert/decimal.h"
 

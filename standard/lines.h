@@ -7,10 +7,7 @@
 #define DEZURUVI_STANDARD_LINES_H
 
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <initializer_list>
-#include <string>
 #include <string_view>
 
 #include "convert/decimal.h"
@@ -111,15 +108,8 @@ class gedcom_lines {
     char* to = buffer_ + used_;
     to[0] = char('0' + level);
     to[1] = ' ';
-    put_tag(to + 2, tag);
+    copy_short(to + 2, tag.data(), tag.size());
     return to + 2 + tag.size();
-  }
-  // Most tags are four letters: one word, without a call.
-  static void put_tag(char* to, std::string_view tag) {
-    if (tag.size() == 4)
-      store_word(to, load_word<std::uint32_t>(tag.data()));
-    else
-      std::memcpy(to, tag.data(), tag.size());
   }
   void put_across(const char* p, std::size_t n);
   void line_in_pieces(int level, std::string_view tag, std::string_view value);

@@ -223,15 +223,15 @@ int tidy_plain_name(const unsigned char* chars, int length, char* to, const code
   bool odd, blank, lower;
   if (n < 16) {
     const byte_vector v = short_vector(chars, n);
-    odd = any_marked(odd_bytes(v));
-    blank = any_marked(blanks(v));
-    lower = any_marked(lower_case(v));
     // Capitals alone, as most name parts are: one word, cased at once.
     if (!any_marked(byte_vector((v < 'A') | (v > 'Z')))) {
       copy_short(to, chars, n);
       title_case_capitals(to, n);
       return length;
     }
+    odd = any_marked(odd_bytes(v));
+    blank = any_marked(blanks(v));
+    lower = any_marked(lower_case(v));
   } else {
     odd = any_byte(chars, n, odd_bytes);
     blank = any_byte(chars, n, blanks);
