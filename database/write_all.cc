@@ -16,3 +16,9 @@ int write_all(int fd, const void* data, std::size_t size) {
   }
   return 0;
 }
+
+int empty_file(int fd) {
+  while (ftruncate(fd, 0) != 0)
+    if (errno != EINTR) return errno;
+  return 0;
+}

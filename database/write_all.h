@@ -11,4 +11,8 @@
 // write that took nothing).
 int write_all(int fd, const void* data, std::size_t size);
 
+// Empties the file, as opening it to truncate would have. Returns 0 or
+// the error number.
+int empty_file(int fd);
+
 #endif

@@ -28,11 +28,8 @@ void write_behind::open(int fd, bool empty_first) {
 void write_behind::empty_if_due() {
   if (!empty_first_) return;
   empty_first_ = false;
-  while (ftruncate(fd_, 0) != 0) {
-    if (errno == EINTR) continue;
-    if (error_ == 0) error_ = errno;
-    break;
-  }
+  const int error = empty_file(fd_);
+  if (error_ == 0) error_ = error;
 }
 
 void write_behind::overlap() {

@@ -2,7 +2,6 @@
 #include "gedcom/writer.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,21 +15,21 @@ output::~output() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+int open_output_file(const char* name, int* fd, bool* regular) {
+  *fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (*fd < 0) return errno;
+  struct stat st;
+  *regular = fstat(*fd, &st) != 0 || S_ISREG(st.st_mode);
+  return 0;
+}
+
 int output::open(const char* name) {
   used_ = 0;
-  fd_ = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) return errno;
-  // Asked before the buffers are first touched: one fault for a huge
-  // page instead of 512 for small ones. Where the system has none, or
-  // the storage is not aligned for one, nothing changes.
-  madvise(buffers_[0], 2 * buffer_size, MADV_HUGEPAGE);
+  bool regular = false;
+  if (const int error = open_output_file(name, &fd_, &regular)) return error;
   // A regular file is emptied by the writer's thread, started at once
   // with a write of nothing, while the conversion begins: freeing the
-  // pages of a large old file takes the kernel milliseconds. Anything else
-  // (a FIFO, a terminal) is written as it is, as opening it to empty it
-  // would have done.
-  struct stat st;
-  const bool regular = fstat(fd_, &st) != 0 || S_ISREG(st.st_mode);
+  // pages of a large old file takes the kernel milliseconds.
   writer_.open(fd_, regular);
   if (regular) {
     writer_.overlap();
@@ -73,8 +72,21 @@ void output::xref(char kind, long long value) {
 
 // A full buffer: from here on a thread writes it while the next fills.
 void output::flush() {
+  if (sink_ != nullptr) {
+    pass_on();
+    return;
+  }
   writer_.overlap();
   hand_over();
+}
+
+void output::pass_on() {
+  if (sink_ == nullptr) {
+    hand_over();
+    return;
+  }
+  buffer_ = sink_->take(buffer_, used_);
+  used_ = 0;
 }
 
 void output::hand_over() {

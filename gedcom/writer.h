@@ -26,15 +26,27 @@ struct own_text {
   std::size_t length;
 };
 
+// Where an output's full buffers go in place of the file: one converting
+// thread's share of the batches.
+class buffer_sink {
+ public:
+  virtual ~buffer_sink() = default;
+  // Takes the `size` bytes at `data` (nothing the first time, when `data`
+  // is null) and returns the buffer the output goes on in.
+  virtual unsigned char* take(unsigned char* data, std::size_t size) = 0;
+};
+
 class output {
  public:
-  static constexpr std::size_t buffer_size = 1 << 20;
+  static constexpr std::size_t buffer_size = 1 << 18;
 
   // `storage` holds the two buffers, 2 * buffer_size bytes aligned to a
   // page, and must outlive the output: like the record caches it is the
-  // caller's, out of the stack, and aligned to 2 MiB it can be given one
-  // huge page where the system has them.
+  // caller's, out of the stack.
   explicit output(unsigned char* storage) : buffers_{storage, storage + buffer_size}, buffer_(storage) {}
+  // An output whose buffers, of buffer_size bytes, are the sink's: it
+  // opens no file.
+  explicit output(buffer_sink& sink) : buffers_{nullptr, nullptr}, buffer_(sink.take(nullptr, 0)), sink_(&sink) {}
   ~output();
   output(const output&) = delete;
   output& operator=(const output&) = delete;
@@ -72,6 +84,11 @@ class output {
   // one being filled as it is: a run that stops on an error leaves the
   // file as far as it was handed over, and empty when nothing was.
   void wait_for_writes();
+
+  // Hands what is buffered to the file, or to the sink, now.
+  void pass_on();
+  // Drops what is buffered.
+  void discard() { used_ = 0; }
 
  private:
   // Room for the worst case, every byte a line break, is made once for
@@ -118,14 +135,21 @@ class output {
 
   void (*before_write_)() = nullptr;
   int fd_ = -1;
-  // One write of 1 MiB, page-aligned, costs the kernel far less than
-  // sixteen of 64 KiB. The writer's thread writes each while the next is
+  // One write of 256 KiB, page-aligned, costs the kernel far less than
+  // four of 64 KiB. The writer's thread writes each while the next is
   // filled.
   unsigned char* const buffers_[2];
   unsigned char* buffer_;
   std::size_t used_ = 0;
+  buffer_sink* const sink_ = nullptr;  // or the file, through the writer's thread
   write_behind writer_;
 };
+
+// Opens the file `name` to write, creating it if need be, as `output`
+// does: *regular tells whether it is a regular file, which is to be
+// emptied before it is written (anything else, a FIFO or a terminal, is
+// written as it is). Returns 0 or the error number.
+int open_output_file(const char* name, int* fd, bool* regular);
 
 // "0 HEAD" and its three lines. `now` is the local date to name, or
 // nullptr when the clock gave none: the DATE line then has no value.

@@ -1,10 +1,18 @@
 // run/conversion.cc
 #include "run/conversion.h"
 
-#include <ctime>
+#include <pthread.h>
+#include <sys/mman.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+
+#include "database/processors.h"
 #include "database/record_file.h"
 #include "database/records.h"
+#include "gedcom/batches.h"
 #include "gedcom/family.h"
 #include "gedcom/individual.h"
 #include "gedcom/run_state.h"
@@ -32,23 +40,174 @@ const char control_message[] =
 // records a person or family links to were mostly entered about the same
 // time, so they lie close together in their files; a cache this size
 // serves nearly every fetch and keeps the memory used small and fixed.
+// The second converting thread has caches of its own.
 constexpr int cached_pages = 16;
 constexpr int page_records = record_file::records_per_page;
-unsigned char place_cache[cached_pages * page_records * place_size];
-unsigned char person_cache[cached_pages * page_records * person_size];
-unsigned char marriage_cache[cached_pages * page_records * marriage_size];
-unsigned char notes_cache[cached_pages * page_records * notes_size];
+unsigned char place_cache[2][cached_pages * page_records * place_size];
+unsigned char person_cache[2][cached_pages * page_records * person_size];
+unsigned char marriage_cache[2][cached_pages * page_records * marriage_size];
+unsigned char notes_cache[2][cached_pages * page_records * notes_size];
 unsigned char control_cache[page_records * zelcont_size];
 
-// The output's buffers are large; like the caches they live outside the
-// stack, aligned for a huge page.
-alignas(1 << 21) unsigned char output_storage[2 * output::buffer_size];
+// The output buffers: the output's two, or each converting thread's four.
+// Like the caches they live outside the stack, and they fill one huge
+// page where the system has them.
+constexpr std::size_t share_bytes = batch_share::buffers * batch_share::buffer_bytes;
+alignas(1 << 21) unsigned char output_storage[1 << 21];
+static_assert(2 * share_bytes <= sizeof output_storage && 2 * output::buffer_size <= sizeof output_storage,
+              "the buffers fit");
 output fp_out(output_storage);
+unsigned char* const share_storage[2] = {output_storage, output_storage + share_bytes};
+batch_share::progress_room share_progress[2];
+
+// What the batches are (see gedcom/batches.h): persons, then families,
+// with the rules of their passes.
+struct batch_plan {
+  std::int64_t batch_records = default_batch_records;
+  std::int64_t person_records = 0;
+  int person_limit = 0;        // the control record's count of persons
+  std::int64_t families = 0;   // the control record's count, up to the file's end
+  std::int64_t batches(std::int64_t records) const { return (records + batch_records - 1) / batch_records; }
+  std::int64_t persons_last() const { return batches(person_records); }
+  std::int64_t families_last() const { return persons_last() + batches(families); }
+};
+
+// The four files whose reads can fail while records are written, in the
+// order they are looked at, and what each failure says.
+const char* const read_messages[] = {place_message, person_message, marriage_message, notes_message};
+
+// The first of the four whose read failed, or -1.
+int failed_file(const run_state& s, int* error) {
+  const record_file* files[] = {&s.fp_place, &s.fp_per, &s.fp_marr, &s.fp_notes};
+  for (int i = 0; i < 4; ++i)
+    if (files[i]->error() != 0) {
+      *error = files[i]->error();
+      return i;
+    }
+  return -1;
+}
+
+// One converting thread's own: its share of the batches, its output and
+// the state its writers work on.
+struct converter {
+  converter(record_batches& batches, unsigned char* storage, batch_share::progress_room& progress,
+            record_file& place, record_file& per,
+            record_file& marr, record_file& notes)
+      : share(batches, storage, progress), out(share), s{out, place, per, marr, notes} {}
+  batch_share share;
+  output out;
+  run_state s;
+};
+
+// Converts batch b with the rules of its pass, as one thread would run
+// that stretch of it. False when a read failed.
+bool convert_batch(converter& c, const batch_plan& plan, std::int64_t b) {
+  run_state& s = c.s;
+  c.share.start(b);
+  // Where the family pass begins, or the trailer when it has no batch.
+  if (b == plan.persons_last() + 1) c.share.progress(c.out, "\n\n", 2);
+  bool ends_pass = false;
+  if (b <= plan.persons_last()) {
+    const std::int64_t first = (b - 1) * plan.batch_records;
+    const std::int64_t end = std::min(first + plan.batch_records, plan.person_records);
+    s.fp_per.read_from(first);
+    for (std::int64_t k = first; k < end; ++k) {
+      ends_pass = !read_next(s.fp_per, &s.who) || s.who.person_num >= plan.person_limit;
+      if (ends_pass) break;
+      c.share.progress_line(c.out, "Processing person number ", 25, s.who.person_num + 1LL);
+      write_individual(s);
+      int error = 0;
+      if (failed_file(s, &error) >= 0) break;
+    }
+  } else {
+    const std::int64_t first = (b - plan.persons_last() - 1) * plan.batch_records;
+    const std::int64_t end = std::min(first + plan.batch_records, plan.families);
+    s.fp_marr.read_from(first);
+    for (std::int64_t k = first; k < end; ++k) {
+      ends_pass = !read_next(s.fp_marr, &s.wed);
+      if (ends_pass) break;
+      write_family_opening(c.out, s.wed.family_num);
+      c.share.progress_line(c.out, "Now processing family number ", 29, s.wed.family_num + 1LL);
+      write_family(s);
+      int error = 0;
+      if (failed_file(s, &error) >= 0) break;
+    }
+  }
+  int error = 0;
+  const int failed = failed_file(s, &error);
+  if (failed >= 0) {
+    c.share.fail(c.out, failed, error);
+    return false;
+  }
+  c.share.finish(c.out, ends_pass);
+  return true;
+}
+
+void convert_batches(converter& c, record_batches& batches, const batch_plan& plan) {
+  for (std::int64_t b; (b = batches.next_batch()) > 0;)
+    if (!convert_batch(c, plan, b)) return;
+}
+
+// The second converting thread, with readers of its own on the first
+// thread's open files.
+class second_converter {
+ public:
+  second_converter(record_batches& batches, const batch_plan& plan, const run_state& first)
+      : batches_(batches), plan_(plan) {
+    place_.read_alongside(first.fp_place);
+    per_.read_alongside(first.fp_per);
+    marr_.read_alongside(first.fp_marr);
+    notes_.read_alongside(first.fp_notes);
+  }
+  bool start() {
+    // Its converter lives on its stack.
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 1 << 20);
+    started_ = pthread_create(&thread_, &attributes, run, this) == 0;
+    pthread_attr_destroy(&attributes);
+    return started_;
+  }
+  void join() {
+    if (started_) pthread_join(thread_, nullptr);
+    started_ = false;
+  }
+
+ private:
+  static void* run(void* self) {
+    second_converter& t = *static_cast<second_converter*>(self);
+    converter c(t.batches_, share_storage[1], share_progress[1], t.place_, t.per_, t.marr_, t.notes_);
+    convert_batches(c, t.batches_, t.plan_);
+    return nullptr;
+  }
+
+  record_batches& batches_;
+  const batch_plan& plan_;
+  record_file place_{place_size, place_cache[1], sizeof place_cache[1]};
+  record_file per_{person_size, person_cache[1], sizeof person_cache[1]};
+  record_file marr_{marriage_size, marriage_cache[1], sizeof marriage_cache[1]};
+  record_file notes_{notes_size, notes_cache[1], sizeof notes_cache[1]};
+  pthread_t thread_{};
+  bool started_ = false;
+};
+
+// The threads of a run in batches, while there are.
+struct batch_threads {
+  record_batches& batches;
+  second_converter& second;
+};
+batch_threads* threads = nullptr;
 
 // Every failure once zelmor.ged is open leaves it as far as its buffers
 // went to the system, and emptied if none did.
 [[noreturn]] void stop(const char* message, int error) {
-  fp_out.wait_for_writes();
+  if (threads != nullptr) {
+    threads->batches.stop();
+    threads->second.join();
+    threads->batches.finish();
+  } else {
+    fp_out.wait_for_writes();
+  }
   fail(message, error);
 }
 
@@ -62,21 +221,74 @@ void open_or_fail(record_file& file, const char* name, const char* message) {
 
 // A file that could not be read is reported as one that could not be
 // opened: with its own message, right after the record that needed it.
-void fail_on_read_error(const record_file& fp_place, const record_file& fp_per,
-                        const record_file& fp_marr, const record_file& fp_notes) {
-  const record_file* files[] = {&fp_place, &fp_per, &fp_marr, &fp_notes};
-  const char* messages[] = {place_message, person_message, marriage_message, notes_message};
-  for (int i = 0; i < 4; ++i)
-    if (files[i]->error() != 0) stop(messages[i], files[i]->error());
+void fail_on_read_error(const run_state& s) {
+  int error = 0;
+  const int failed = failed_file(s, &error);
+  if (failed >= 0) stop(read_messages[failed], error);
+}
+
+// The two passes on this thread alone.
+void convert_in_turn(run_state& s, zelcont maximum) {
+  // The person pass stops at the first record that is not whole, or whose
+  // number is not below the control record's count.
+  while (read_next(s.fp_per, &s.who) && s.who.person_num < maximum.person) {
+    console_write("Processing person number ");
+    console_number(s.who.person_num + 1LL);
+    console_write(" \r");
+    console_progress();
+    write_individual(s);
+    fail_on_read_error(s);
+  }
+  fail_on_read_error(s);
+  console_write("\n\n");
+
+  // The family pass reads the control record's count of marriages from
+  // the start of the file, and stops early at the first one not whole.
+  s.fp_marr.rewind();
+  while (--maximum.marriage >= 0 && read_next(s.fp_marr, &s.wed)) {
+    write_family_opening(fp_out, s.wed.family_num);
+    console_write("Now processing family number ");
+    console_number(s.wed.family_num + 1LL);
+    console_write(" \r");
+    console_progress();
+    write_family(s);
+    fail_on_read_error(s);
+  }
+  fail_on_read_error(s);
+
+  write_trailer(fp_out);
+  if (const int error = fp_out.finish()) fail(output_write_message, error);
+}
+
+// The two passes in batches: the header is batch 0, the trailer the
+// batch after the last.
+void convert_in_batches(record_batches& batches, second_converter& second, batch_plan& plan,
+                        const run_state& first, const std::tm* now) {
+  converter c(batches, share_storage[0], share_progress[0], first.fp_place, first.fp_per, first.fp_marr, first.fp_notes);
+  c.share.start(0);
+  write_header(c.out, now);
+  c.share.finish(c.out, false);
+  batches.begin(plan.persons_last(), plan.families_last());
+  convert_batches(c, batches, plan);
+  c.share.start(plan.families_last() + 1);
+  if (plan.families_last() == plan.persons_last()) c.share.progress(c.out, "\n\n", 2);
+  write_trailer(c.out);
+  c.share.finish(c.out, false);
+  second.join();
+  threads = nullptr;
+  const int write_error = batches.finish();
+  int failed = 0, read_error = 0;
+  if (batches.read_failed(&failed, &read_error)) fail(read_messages[failed], read_error);
+  if (write_error != 0) fail(output_write_message, write_error);
 }
 
 }  // namespace
 
-int convert_database() {
-  record_file fp_place(place_size, place_cache, sizeof place_cache);
-  record_file fp_per(person_size, person_cache, sizeof person_cache);
-  record_file fp_marr(marriage_size, marriage_cache, sizeof marriage_cache);
-  record_file fp_notes(notes_size, notes_cache, sizeof notes_cache);
+int convert_database(long long batch_records) {
+  record_file fp_place(place_size, place_cache[0], sizeof place_cache[0]);
+  record_file fp_per(person_size, person_cache[0], sizeof person_cache[0]);
+  record_file fp_marr(marriage_size, marriage_cache[0], sizeof marriage_cache[0]);
+  record_file fp_notes(notes_size, notes_cache[0], sizeof notes_cache[0]);
   record_file fp_cont(zelcont_size, control_cache, sizeof control_cache);
   // And before each write of zelmor.ged: a slow disk then shows the
   // number of the record being written.
@@ -86,12 +298,40 @@ int convert_database() {
   open_or_fail(fp_per, "zelpers.dta", person_message);
   open_or_fail(fp_marr, "zelmarr.dta", marriage_message);
   open_or_fail(fp_notes, "zelnotes.dta", notes_message);
+  run_state s{fp_out, fp_place, fp_per, fp_marr, fp_notes};
+
+  // Asked before the buffers are first touched: one fault for a huge page
+  // instead of 512 for small ones. Where the system has none, nothing
+  // changes.
+  madvise(output_storage, sizeof output_storage, MADV_HUGEPAGE);
+
+  // The threads start now: a new one can take a millisecond to run.
+  record_batches batches(console_write, console_flush);
+  batch_plan plan;
+  plan.batch_records = std::max(batch_records, 1LL);
+  second_converter second(batches, plan, s);
+  batch_threads running{batches, second};
+  if (usable_processors() >= 2 && fp_per.record_count() + fp_marr.record_count() > plan.batch_records) {
+    if (batches.start() && second.start()) {
+      threads = &running;
+    } else {
+      batches.stop();
+      second.join();
+      batches.finish();
+    }
+  }
+
   console_flush();
-  if (const int error = fp_out.open("zelmor.ged")) fail(output_open_message, error);
+  int fd = -1;
+  bool regular = false;
+  const int open_error = threads != nullptr ? open_output_file("zelmor.ged", &fd, &regular) : fp_out.open("zelmor.ged");
+  if (open_error != 0) stop(output_open_message, open_error);
+  if (threads != nullptr) batches.open(fd, regular);
   open_or_fail(fp_cont, "zelcont.dta", control_message);
 
-  std::tm now;
-  write_header(fp_out, local_now(&now));
+  std::tm now_storage;
+  const std::tm* now = local_now(&now_storage);
+  if (threads == nullptr) write_header(fp_out, now);
 
   // A control file shorter than its record reads as zeros where it ends.
   unsigned char raw[zelcont_size] = {};
@@ -100,37 +340,14 @@ int convert_database() {
   zelcont maximum;
   decode_record(raw, &maximum);
 
-  run_state s{fp_out, fp_place, fp_per, fp_marr, fp_notes};
-
-  // The person pass stops at the first record that is not whole, or whose
-  // number is not below the control record's count.
-  while (read_next(fp_per, &s.who) && s.who.person_num < maximum.person) {
-    console_write("Processing person number ");
-    console_number(s.who.person_num + 1LL);
-    console_write(" \r");
-    console_progress();
-    write_individual(s);
-    fail_on_read_error(fp_place, fp_per, fp_marr, fp_notes);
+  if (threads != nullptr) {
+    plan.person_records = fp_per.record_count();
+    plan.person_limit = maximum.person;
+    plan.families = std::min<std::int64_t>(std::max(maximum.marriage, 0), fp_marr.record_count());
+    convert_in_batches(batches, second, plan, s, now);
+  } else {
+    convert_in_turn(s, maximum);
   }
-  fail_on_read_error(fp_place, fp_per, fp_marr, fp_notes);
-  console_write("\n\n");
-
-  // The family pass reads the control record's count of marriages from
-  // the start of the file, and stops early at the first one not whole.
-  fp_marr.rewind();
-  while (--maximum.marriage >= 0 && read_next(fp_marr, &s.wed)) {
-    write_family_opening(fp_out, s.wed.family_num);
-    console_write("Now processing family number ");
-    console_number(s.wed.family_num + 1LL);
-    console_write(" \r");
-    console_progress();
-    write_family(s);
-    fail_on_read_error(fp_place, fp_per, fp_marr, fp_notes);
-  }
-  fail_on_read_error(fp_place, fp_per, fp_marr, fp_notes);
-
-  write_trailer(fp_out);
-  if (const int error = fp_out.finish()) fail(output_write_message, error);
   console_flush();
   return 0;
 }

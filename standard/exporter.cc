@@ -2,7 +2,6 @@
 #include "standard/exporter.h"
 
 #include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +11,7 @@
 
 #include "convert/words.h"
 #include "database/chain.h"
+#include "database/processors.h"
 #include "standard/date.h"
 #include "standard/links.h"
 
@@ -559,15 +559,6 @@ class second_thread {
   bool read_ok_ = false;
 };
 
-// The processors this process may run on.
-int processors() {
-#ifdef __linux__
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-#endif
-  return 1;
-}
-
 // A batch at a time, on two threads where there are two processors and
 // likely two batches or more.
 export_result export_batches(database_input& db, database_input* second, const export_settings& settings,
@@ -577,7 +568,7 @@ export_result export_batches(database_input& db, database_input* second, const e
   const auto first = std::make_unique<worker>(db, settings, decoder, turns);  // output 0
   batch_plan plan{0, std::max(settings.batch_records, std::int64_t(1))};
   std::unique_ptr<second_thread> other;
-  if (second != nullptr && std::min(settings.threads, processors()) >= 2 &&
+  if (second != nullptr && std::min(settings.threads, usable_processors()) >= 2 &&
       db.persons.record_count() + summary.families > plan.batch_records) {
     other = std::make_unique<second_thread>(*second, settings, decoder, turns, plan, summary.families);
     if (!other->start()) other.reset();
