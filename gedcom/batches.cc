@@ -1,6 +1,7 @@
 // gedcom/batches.cc
 #include "gedcom/batches.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,12 +12,14 @@
 record_batches::record_batches(void (*show)(const char*, std::size_t), void (*before_write)())
     : show_(show), before_write_(before_write) {
   pthread_mutex_init(&lock_, nullptr);
-  pthread_cond_init(&changed_, nullptr);
+  pthread_cond_init(&to_writer_, nullptr);
+  pthread_cond_init(&to_converters_, nullptr);
 }
 
 record_batches::~record_batches() {
   finish();
-  pthread_cond_destroy(&changed_);
+  pthread_cond_destroy(&to_writer_);
+  pthread_cond_destroy(&to_converters_);
   pthread_mutex_destroy(&lock_);
 }
 
@@ -34,7 +37,7 @@ void record_batches::open(int fd, bool empty_first) {
   pthread_mutex_lock(&lock_);
   fd_ = fd;
   empty_first_ = empty_first;
-  pthread_cond_broadcast(&changed_);
+  pthread_cond_broadcast(&to_writer_);
   pthread_mutex_unlock(&lock_);
 }
 
@@ -43,7 +46,8 @@ void record_batches::begin(std::int64_t persons_last, std::int64_t families_last
   persons_last_ = persons_end_ = persons_last;
   families_last_ = families_end_ = families_last;
   began_ = true;
-  pthread_cond_broadcast(&changed_);
+  pthread_cond_broadcast(&to_writer_);
+  pthread_cond_broadcast(&to_converters_);
   pthread_mutex_unlock(&lock_);
 }
 
@@ -55,7 +59,7 @@ std::int64_t record_batches::kept_from(std::int64_t b) const {
 
 std::int64_t record_batches::next_batch() {
   pthread_mutex_lock(&lock_);
-  while (!began_ && !stopped_) pthread_cond_wait(&changed_, &lock_);
+  while (!began_ && !stopped_) pthread_cond_wait(&to_converters_, &lock_);
   next_ = kept_from(next_);
   const std::int64_t batch = !stopped_ && next_ <= families_last_ ? next_++ : -1;
   pthread_mutex_unlock(&lock_);
@@ -65,7 +69,8 @@ std::int64_t record_batches::next_batch() {
 void record_batches::stop() {
   pthread_mutex_lock(&lock_);
   stopped_ = true;
-  pthread_cond_broadcast(&changed_);
+  pthread_cond_broadcast(&to_writer_);
+  pthread_cond_broadcast(&to_converters_);
   pthread_mutex_unlock(&lock_);
 }
 
@@ -73,7 +78,7 @@ int record_batches::finish() {
   if (threaded_) {
     pthread_mutex_lock(&lock_);
     finishing_ = true;
-    pthread_cond_broadcast(&changed_);
+    pthread_cond_broadcast(&to_writer_);
     pthread_mutex_unlock(&lock_);
     pthread_join(thread_, nullptr);
     threaded_ = false;
@@ -89,6 +94,23 @@ bool record_batches::read_failed(int* failure, int* error) const {
   return read_error_ != 0;
 }
 
+// A file emptied and written anew is written back to the disk as it is
+// closed (ext4 does so, lest a crash leave it empty), which would take a
+// millisecond or more at the very end of the run: the writing back is
+// started as the file is written, a megabyte at a time. Nothing waits for
+// the disk; a file that cannot, a pipe or a terminal, refuses, and
+// nothing changes.
+void record_batches::write_back(std::size_t written) {
+#ifdef __linux__
+  since_write_back_ += written;
+  if (write_error_ != 0 || since_write_back_ < (1 << 20)) return;
+  sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  since_write_back_ = 0;
+#else
+  (void)written;
+#endif
+}
+
 void* record_batches::run(void* self) {
   static_cast<record_batches*>(self)->write_parts();
   return nullptr;
@@ -98,7 +120,7 @@ void* record_batches::run(void* self) {
 // a part written, so the converting threads go on posting meanwhile.
 void record_batches::write_parts() {
   pthread_mutex_lock(&lock_);
-  while (fd_ < 0 && !stopped_ && !finishing_) pthread_cond_wait(&changed_, &lock_);
+  while (fd_ < 0 && !stopped_ && !finishing_) pthread_cond_wait(&to_writer_, &lock_);
   if (fd_ >= 0 && empty_first_) {
     pthread_mutex_unlock(&lock_);
     write_error_ = empty_file(fd_);
@@ -112,10 +134,10 @@ void record_batches::write_parts() {
       for (; s->count_ > 0 && (stopped_ || dropped(s->front().batch)); freed = true) s->pop();
       if (s->count_ > 0 && s->front().batch == turn_) owner = s;
     }
-    if (freed) pthread_cond_broadcast(&changed_);
+    if (freed) pthread_cond_broadcast(&to_converters_);
     if (owner == nullptr) {
       if (stopped_ || (began_ && turn_ > families_last_ + 1) || (finishing_ && !began_)) break;
-      pthread_cond_wait(&changed_, &lock_);
+      pthread_cond_wait(&to_writer_, &lock_);
       continue;
     }
     // Posted until written: its owner only adds parts behind it, and
@@ -128,11 +150,12 @@ void record_batches::write_parts() {
     if (p.error == 0 && p.size > 0 && write_error_ == 0) {
       before_write_();
       write_error_ = write_all(fd_, owner->bytes(k), p.size);
+      write_back(p.size);
     }
     pthread_mutex_lock(&lock_);
     writing_ = nullptr;
     owner->pop();
-    pthread_cond_broadcast(&changed_);
+    pthread_cond_broadcast(&to_converters_);
     if (p.error != 0) {
       stopped_ = true;
       failure_ = p.failure;
@@ -159,7 +182,7 @@ batch_share::batch_share(record_batches& batches, unsigned char* storage, progre
 batch_share::~batch_share() {
   pthread_mutex_lock(&batches_.lock_);
   while ((count_ > 0 && !batches_.stopped_) || batches_.writing_ == this)
-    pthread_cond_wait(&batches_.changed_, &batches_.lock_);
+    pthread_cond_wait(&batches_.to_converters_, &batches_.lock_);
   for (batch_share*& s : batches_.shares_)
     if (s == this) s = nullptr;
   pthread_mutex_unlock(&batches_.lock_);
@@ -214,7 +237,7 @@ unsigned char* batch_share::take(unsigned char* data, std::size_t size) {
         pthread_mutex_unlock(&b.lock_);
         return bytes(k);
       }
-    pthread_cond_wait(&b.changed_, &b.lock_);
+    pthread_cond_wait(&b.to_converters_, &b.lock_);
   }
 }
 
@@ -236,7 +259,8 @@ void batch_share::post(std::size_t size) {
   }
   queue_[(head_ + count_) % buffers] = current_;
   ++count_;
-  pthread_cond_broadcast(&b.changed_);
+  // The writer waits only for the batch that is due.
+  if (batch_ == b.turn_) pthread_cond_broadcast(&b.to_writer_);
 }
 
 void batch_share::pop() {

@@ -68,6 +68,7 @@ class record_batches {
   static constexpr int most_shares = 2;
   static void* run(void* self);
   void write_parts();
+  void write_back(std::size_t written);
   // Under the lock: whether batch b is dropped, its pass having ended
   // before it.
   bool dropped(std::int64_t b) const {
@@ -81,7 +82,10 @@ class record_batches {
   pthread_t thread_{};
   bool threaded_ = false;
   pthread_mutex_t lock_;
-  pthread_cond_t changed_;
+  // What the writer's thread waits for (a part due, the file, the end),
+  // and what the converting threads wait for (a buffer, the batches).
+  pthread_cond_t to_writer_;
+  pthread_cond_t to_converters_;
   // Under the lock:
   batch_share* shares_[most_shares] = {};
   const batch_share* writing_ = nullptr;  // whose part is being written
@@ -97,6 +101,7 @@ class record_batches {
   int failure_ = 0, read_error_ = 0;
   // The writer's thread's until it ends:
   int write_error_ = 0;
+  std::size_t since_write_back_ = 0;
 };
 
 // One converting thread's way out: the sink of its output's buffers and

@@ -17,11 +17,14 @@ cmake -S . -B "$out/sanitize" -DDEZURUVI_WERROR=ON -DDEZURUVI_SANITIZE=ON \
 cmake --build "$out/sanitize" -j "$jobs"
 ctest --test-dir "$out/sanitize" --output-on-failure -j "$jobs"
 
-echo "== the export's two threads under ThreadSanitizer"
+echo "== both programs' threads under ThreadSanitizer"
 cmake -S . -B "$out/thread" -DDEZURUVI_WERROR=ON -DDEZURUVI_THREAD_SANITIZE=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$out/thread" -j "$jobs" --target unit_tests
-timeout 600 "$out/thread/tests/unit_tests" --gtest_filter='export_batches.*'
+cmake --build "$out/thread" -j "$jobs" --target unit_tests program_tests
+timeout 600 "$out/thread/tests/unit_tests" --gtest_filter='export_batches.*:gedcom_batches.*'
+# A race reported in the program shows on its standard error and in its
+# exit status, which these compare with a run on one processor.
+timeout 600 "$out/thread/tests/program_tests" --gtest_filter='large_run.*'
 
 echo "== the fuzzer, ${fuzz_seconds} s"
 cmake -S . -B "$out/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DDEZURUVI_FUZZ=ON -DDEZURUVI_TESTS=OFF \
