@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
   batch_turns turns(to_stdout ? STDOUT_FILENO : target.fd(), !to_stdout, log);
   export_summary summary;
   int error = 0;
-  switch (export_database(source.input(), &source.second_input(), settings, turns, &summary, &error)) {
+  switch (export_database(source.inputs(), database_source::input_count, settings, turns, &summary, &error)) {
     case export_result::done:
       break;
     case export_result::read_failed:

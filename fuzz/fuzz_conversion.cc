@@ -37,7 +37,7 @@ void export_database_here() {
   // Small batches on two threads, so that the turns are taken often.
   export_settings settings{find_code_page("850"), "family.ged", nullptr};
   settings.batch_records = 3;
-  if (export_database(source.input(), &source.second_input(), settings, out, &summary, &error) !=
+  if (export_database(source.inputs(), database_source::input_count, settings, out, &summary, &error) !=
       export_result::done)
     std::abort();
 }

@@ -18,14 +18,13 @@ batch_turns::~batch_turns() {
   pthread_mutex_destroy(&lock_);
 }
 
-int batch_turns::join(batch_output* output) {
+void batch_turns::join(batch_output* output) {
   pthread_mutex_lock(&lock_);
   int index = 0;
   while (index < output_count_ && outputs_[index] != nullptr) ++index;
   if (index == output_count_) ++output_count_;
   outputs_[index] = output;
   pthread_mutex_unlock(&lock_);
-  return index;
 }
 
 void batch_turns::begin(std::int64_t last) {
@@ -50,9 +49,9 @@ void batch_turns::stop() {
   pthread_mutex_unlock(&lock_);
 }
 
-bool batch_turns::read_failed(int* output) const {
-  *output = failed_output_;
-  return failed_output_ >= 0;
+bool batch_turns::read_failed(int* input) const {
+  *input = failed_input_;
+  return failed_input_ >= 0;
 }
 
 // The lock is not held while a part is written: the other thread goes on
@@ -85,7 +84,7 @@ void batch_turns::write_due() {
     if (p.data != nullptr) owner->free_buffer(p.data);
     if (p.last && p.read_failed) {
       stopped_ = true;
-      failed_output_ = owner->index_;
+      failed_input_ = owner->input_;
     } else if (p.last) {
       ++turn_;
     }
@@ -119,11 +118,10 @@ void batch_turns::add(const batch_findings& found) {
     first_non_ascii_ = found_.first_owner + ": " + found.first_written;
 }
 
-batch_output::batch_output(batch_turns& turns)
-    : turns_(turns),
-      index_(turns.join(this)),
-      storage_(new char[buffers * gedcom_lines::buffer_size]) {
+batch_output::batch_output(batch_turns& turns, int input)
+    : turns_(turns), input_(input), storage_(new char[buffers * gedcom_lines::buffer_size]) {
   for (bool& f : free_) f = true;
+  turns.join(this);
 }
 
 // The parts posted are written from the buffers: the output waits for

@@ -1,9 +1,9 @@
 // standard/batches.h
-// The records are converted a batch at a time, on two threads where the
-// machine has two processors: each thread takes the next batch that no
-// thread has taken, so a thread slowed by the machine takes fewer. Every
-// batch's lines and repairs go out in batch order, so the file and the
-// messages are those of one thread doing it all.
+// The records are converted a batch at a time, on as many threads as the
+// machine has processors, up to three: each thread takes the next batch
+// that no thread has taken, so a thread slowed by the machine takes
+// fewer. Every batch's lines and repairs go out in batch order, so the
+// file and the messages are those of one thread doing it all.
 //
 // A thread's lines go into buffers of its own; a full buffer, a done
 // batch or a run of repairs is a part, posted in order. The parts are
@@ -41,6 +41,9 @@ class batch_output;
 // repairs go to, and what they found, added up in batch order.
 class batch_turns {
  public:
+  // One output for each thread: three at a time at most.
+  static constexpr int most_outputs = 3;
+
   // With `write_back`, the writing back to the disk of what is written
   // is started as it goes, for a file that is to be renamed over
   // another: the kernel writes such a file back at the rename (ext4 does,
@@ -66,20 +69,18 @@ class batch_turns {
   repair_log& log() { return log_; }
 
   // After the threads are done: 0, or the error number of the first
-  // write that failed; whether a batch's read failed, and whose output
-  // it was; what the batches found.
+  // write that failed; whether a batch's read failed, and the input that
+  // read it; what the batches found.
   int write_error() const { return error_; }
-  bool read_failed(int* output) const;
+  bool read_failed(int* input) const;
   const batch_findings& found() const { return found_; }
   // "person 5: Müller": the first text outside ASCII, with its owner.
   const std::string& first_non_ascii() const { return first_non_ascii_; }
 
  private:
   friend class batch_output;
-  // One for each thread: two at a time at most.
-  static constexpr int most_outputs = 2;
-  // Returns the output's number: the first free from 0.
-  int join(batch_output* output);
+  // Takes the first free place.
+  void join(batch_output* output);
   // With the lock held: writes the parts that are due, unless another
   // thread is doing it.
   void write_due();
@@ -99,7 +100,7 @@ class batch_turns {
   std::int64_t turn_ = 0;    // the batch whose parts are due
   bool stopped_ = false;
   bool writing_ = false;     // a thread is writing parts
-  int failed_output_ = -1;
+  int failed_input_ = -1;
   // The writing thread's, until it is done:
   int error_ = 0;
   std::size_t since_write_back_ = 0;
@@ -111,7 +112,8 @@ class batch_turns {
 // repairs.
 class batch_output : public line_sink, public repair_log {
  public:
-  explicit batch_output(batch_turns& turns);
+  // `input` is the number of the input the thread reads through.
+  batch_output(batch_turns& turns, int input);
   ~batch_output() override;
 
   // A batch begins; the one before has finished.
@@ -146,7 +148,7 @@ class batch_output : public line_sink, public repair_log {
   void free_buffer(const char* data) { free_[(data - storage_.get()) / gedcom_lines::buffer_size] = true; }
 
   batch_turns& turns_;
-  int index_;
+  const int input_;
   std::int64_t batch_ = 0;
   std::vector<std::string> kept_;
   std::unique_ptr<char[]> storage_;  // the buffers

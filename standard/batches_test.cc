@@ -1,6 +1,6 @@
 // standard/batches_test.cc
-// The export in batches on two threads writes what one thread writes in
-// one batch: the same bytes, the same repairs in the same order, the same
+// The export in batches on two or three threads writes what one thread
+// writes in one batch: the same bytes, the same repairs in the same order, the same
 // summary, however the batches fall.
 #include "standard/batches.h"
 
@@ -50,7 +50,7 @@ exported run_export(const std::string& dir, std::int64_t batch_records, int thre
     settings.threads = threads;
     int error = 0;
     EXPECT_EQ(export_result::done,
-              export_database(source.input(), &source.second_input(), settings, turns, &e.summary, &error));
+              export_database(source.inputs(), database_source::input_count, settings, turns, &e.summary, &error));
   }
   close(fd);
   e.file = read_file(path);
@@ -88,7 +88,7 @@ database_files many_batches() {
 
 }  // namespace
 
-TEST(export_batches, two_threads_write_what_one_writes_in_one_batch) {
+TEST(export_batches, threads_write_what_one_writes_in_one_batch) {
   scratch_dir dir;
   ASSERT_TRUE(write_database(dir.path(), many_batches()));
   const exported one = run_export(dir.path(), std::int64_t(1) << 40, 1);
@@ -96,15 +96,17 @@ TEST(export_batches, two_threads_write_what_one_writes_in_one_batch) {
   ASSERT_GT(one.file.size(), 600000u);
   EXPECT_EQ("person 2101: M\xc3\xbcller", one.summary.first_non_ascii);
 
-  for (const std::int64_t batch_records : {1, 7, 1000}) {
-    SCOPED_TRACE("batches of " + std::to_string(batch_records));
-    const exported two = run_export(dir.path(), batch_records, 2);
-    EXPECT_TRUE(one.file == two.file);
-    EXPECT_EQ(one.repairs, two.repairs);
-    EXPECT_EQ(one.summary.persons, two.summary.persons);
-    EXPECT_EQ(one.summary.families, two.summary.families);
-    EXPECT_EQ(one.summary.note_lines, two.summary.note_lines);
-    EXPECT_EQ(one.summary.non_ascii, two.summary.non_ascii);
-    EXPECT_EQ(one.summary.first_non_ascii, two.summary.first_non_ascii);
+  for (const int threads : {2, 3}) {
+    for (const std::int64_t batch_records : {1, 7, 1000}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, batches of " + std::to_string(batch_records));
+      const exported more = run_export(dir.path(), batch_records, threads);
+      EXPECT_TRUE(one.file == more.file);
+      EXPECT_EQ(one.repairs, more.repairs);
+      EXPECT_EQ(one.summary.persons, more.summary.persons);
+      EXPECT_EQ(one.summary.families, more.summary.families);
+      EXPECT_EQ(one.summary.note_lines, more.summary.note_lines);
+      EXPECT_EQ(one.summary.non_ascii, more.summary.non_ascii);
+      EXPECT_EQ(one.summary.first_non_ascii, more.summary.first_non_ascii);
+    }
   }
 }

@@ -453,11 +453,12 @@ int family_count(database_input& db) {
   return records < counted ? int(records) : counted;
 }
 
-// One thread's part of the work: its own readers, lines and repairs.
+// One thread's part of the work: its own readers (input number `input`),
+// lines and repairs.
 struct worker {
-  worker(database_input& db, const export_settings& settings, const code_page_decoder& decoder,
+  worker(database_input& db, int input, const export_settings& settings, const code_page_decoder& decoder,
          batch_turns& turns)
-      : output(turns), lines(output), convert(db, settings, decoder, lines, output) {}
+      : output(turns, input), lines(output), convert(db, settings, decoder, lines, output) {}
   batch_output output;
   gedcom_lines lines;
   exporter convert;
@@ -485,18 +486,27 @@ void run_batches(worker& w, batch_turns& turns, const batch_plan& plan) {
   }
 }
 
-// The second thread reads the marriages while the first reads the
-// persons, then makes its worker, whose memory is then its own; then both
-// take batches.
-class second_thread {
+// A thread beside the first. The second reads the marriages while the
+// first reads the persons; each then makes its worker, whose memory is
+// then its own, and all take batches.
+class helper_thread {
  public:
-  second_thread(database_input& db, const export_settings& settings, const code_page_decoder& decoder,
-                batch_turns& turns, const batch_plan& plan, int families)
-      : db_(db), settings_(settings), decoder_(decoder), turns_(turns), plan_(plan), families_(families) {
+  // The helper reads through `db`, input number `input`; the one with
+  // `reads_marriages` reads the marriages for all.
+  helper_thread(database_input& db, int input, bool reads_marriages, const export_settings& settings,
+                const code_page_decoder& decoder, batch_turns& turns, const batch_plan& plan, int families)
+      : db_(db),
+        input_(input),
+        settings_(settings),
+        decoder_(decoder),
+        turns_(turns),
+        plan_(plan),
+        families_(families),
+        claimed_(!reads_marriages) {
     pthread_mutex_init(&lock_, nullptr);
     pthread_cond_init(&changed_, nullptr);
   }
-  ~second_thread() {
+  ~helper_thread() {
     pthread_cond_destroy(&changed_);
     pthread_mutex_destroy(&lock_);
   }
@@ -504,15 +514,15 @@ class second_thread {
   void join() { pthread_join(thread_, nullptr); }
 
   // For the first thread, its persons read: the marriages, read through
-  // `db` (input 0) when the second thread has not begun on them (a new
-  // thread can take a millisecond to run), or else waited for. False when
-  // their read failed; *input is the input that read them.
+  // `db` (input 0) when the helper that reads them has not begun on them
+  // (a new thread can take a millisecond to run), or else waited for.
+  // False when their read failed; *input is the input that read them.
   bool marriages(database_input& db, int* input) {
     if (claim()) {
       *input = 0;
       return told(links.read_marriages(db.marriages, families_));
     }
-    *input = 1;
+    *input = input_;
     pthread_mutex_lock(&lock_);
     while (!read_) pthread_cond_wait(&changed_, &lock_);
     const bool ok = read_ok_;
@@ -522,9 +532,9 @@ class second_thread {
 
  private:
   static void* run(void* self) {
-    second_thread& t = *static_cast<second_thread*>(self);
+    helper_thread& t = *static_cast<helper_thread*>(self);
     if (t.claim()) t.told(links.read_marriages(t.db_.marriages, t.families_));
-    const auto w = std::make_unique<worker>(t.db_, t.settings_, t.decoder_, t.turns_);
+    const auto w = std::make_unique<worker>(t.db_, t.input_, t.settings_, t.decoder_, t.turns_);
     run_batches(*w, t.turns_, t.plan_);
     return nullptr;
   }
@@ -546,6 +556,7 @@ class second_thread {
   }
 
   database_input& db_;
+  const int input_;
   const export_settings& settings_;
   const code_page_decoder& decoder_;
   batch_turns& turns_;
@@ -554,31 +565,42 @@ class second_thread {
   pthread_t thread_{};
   pthread_mutex_t lock_;
   pthread_cond_t changed_;
-  bool claimed_ = false;
+  bool claimed_;
   bool read_ = false;
   bool read_ok_ = false;
 };
 
-// A batch at a time, on two threads where there are two processors and
-// likely two batches or more.
-export_result export_batches(database_input& db, database_input* second, const export_settings& settings,
+// A batch at a time, on a thread for each processor, up to one for each
+// input and the threads the settings allow, where there are likely two
+// batches or more.
+export_result export_batches(database_input* inputs, int input_count, const export_settings& settings,
                              const code_page_decoder& decoder, batch_turns& turns, export_summary& summary) {
+  database_input& db = inputs[0];
   summary.families = family_count(db);
   if (db.marriages.error() != 0) return export_result::read_failed;
-  const auto first = std::make_unique<worker>(db, settings, decoder, turns);  // output 0
+  const auto first = std::make_unique<worker>(db, 0, settings, decoder, turns);
   batch_plan plan{0, std::max(settings.batch_records, std::int64_t(1))};
-  std::unique_ptr<second_thread> other;
-  if (second != nullptr && std::min(settings.threads, usable_processors()) >= 2 &&
-      db.persons.record_count() + summary.families > plan.batch_records) {
-    other = std::make_unique<second_thread>(*second, settings, decoder, turns, plan, summary.families);
-    if (!other->start()) other.reset();
+  std::unique_ptr<helper_thread> helpers[batch_turns::most_outputs - 1];
+  int helper_count = 0;
+  if (db.persons.record_count() + summary.families > plan.batch_records) {
+    const int threads = std::min({settings.threads, usable_processors(), input_count, batch_turns::most_outputs});
+    for (int k = 1; k < threads; ++k) {
+      auto& h = helpers[helper_count];
+      h = std::make_unique<helper_thread>(inputs[k], k, k == 1, settings, decoder, turns, plan, summary.families);
+      if (!h->start()) {
+        h.reset();
+        break;
+      }
+      ++helper_count;
+    }
   }
 
   // The persons are counted as their relations are read.
   const bool persons_read = links.read_persons(db.persons, db.counts.person);
   int marriages_input = 0;
-  const bool marriages_read = other != nullptr ? other->marriages(db, &marriages_input)
-                                               : persons_read && links.read_marriages(db.marriages, summary.families);
+  const bool marriages_read = helper_count > 0
+                                  ? helpers[0]->marriages(db, &marriages_input)
+                                  : persons_read && links.read_marriages(db.marriages, summary.families);
   const bool linked = persons_read && marriages_read;
   if (linked) {
     links.link(turns.log());
@@ -593,7 +615,7 @@ export_result export_batches(database_input& db, database_input* second, const e
   } else {
     turns.stop();
   }
-  if (other != nullptr) other->join();
+  for (int k = 0; k < helper_count; ++k) helpers[k]->join();
   int failed = 0;
   if (!linked || turns.read_failed(&failed)) {
     // The persons are read first: theirs is the failure told.
@@ -618,7 +640,7 @@ export_result export_batches(database_input& db, database_input* second, const e
 
 }  // namespace
 
-export_result export_database(database_input& db, database_input* second, const export_settings& settings,
+export_result export_database(database_input* inputs, int input_count, const export_settings& settings,
                               batch_turns& turns, export_summary* summary, int* error) {
   *summary = export_summary();
   code_page_decoder decoder;
@@ -626,7 +648,7 @@ export_result export_database(database_input& db, database_input* second, const 
     *error = load_error;
     return export_result::no_code_page;
   }
-  const export_result result = export_batches(db, second, settings, decoder, turns, *summary);
+  const export_result result = export_batches(inputs, input_count, settings, decoder, turns, *summary);
   if (result != export_result::done) return result;
   if (const int write_error = turns.write_error()) {
     *error = write_error;

@@ -37,7 +37,7 @@ struct export_settings {
   // How the work is shared: records to a batch, and threads at most
   // (fewer where the process may run on fewer processors).
   std::int64_t batch_records = 1024;
-  int threads = 2;
+  int threads = 3;
 };
 
 struct export_summary {
@@ -51,12 +51,13 @@ struct export_summary {
 
 enum class export_result { done, read_failed, write_failed, no_code_page };
 
-// Writes the file through `turns`, whose log takes the repairs. `second`,
-// when not null, reads the same files as `db` for a second thread. On
-// read_failed, the database file whose error() is set in the input that
-// summary->failed_input names (0 for `db`, 1 for `second`) tells why; on
-// write_failed, the error number is in *error; on no_code_page, iconv's.
-export_result export_database(database_input& db, database_input* second, const export_settings& settings,
+// Writes the file through `turns`, whose log takes the repairs. The
+// `input_count` inputs read the same files, each for a thread of its own;
+// the counts are read from the first. On read_failed, the database file
+// whose error() is set in the input that summary->failed_input numbers
+// tells why; on write_failed, the error number is in *error; on
+// no_code_page, iconv's.
+export_result export_database(database_input* inputs, int input_count, const export_settings& settings,
                               batch_turns& turns, export_summary* summary, int* error);
 
 #endif

@@ -15,17 +15,19 @@ database_source::readers::readers()
       marriages(marriage_size, marriage_cache, sizeof marriage_cache),
       notes(notes_size, notes_cache, sizeof notes_cache) {}
 
+static_assert(database_source::input_count == 3, "one input for each reader");
+
 database_source::database_source()
     : control_(zelcont_size, control_cache_, sizeof control_cache_),
-      input_{first_.place, first_.persons, first_.marriages, first_.notes, {}},
-      second_input_{second_.place, second_.persons, second_.marriages, second_.notes, {}} {}
+      inputs_{readers_[0].input(), readers_[1].input(), readers_[2].input()} {}
 
 int database_source::open(int dir, const char** file) {
   for (int i = 0; i < 5; ++i) {
     *file = file_names[i];
-    record_file& f = i < 4 ? *first_.files[i] : control_;
+    record_file& f = i < 4 ? *readers_[0].files[i] : control_;
     if (const int error = f.open(file_names[i], dir)) return error;
-    if (i < 4) second_.files[i]->read_alongside(f);
+    if (i < 4)
+      for (int k = 1; k < input_count; ++k) readers_[k].files[i]->read_alongside(f);
   }
   return 0;
 }
@@ -34,13 +36,13 @@ int database_source::read_control() {
   unsigned char raw[zelcont_size] = {};
   control_.read_head(raw, sizeof raw);
   if (control_.error() != 0) return control_.error();
-  decode_record(raw, &input_.counts);
-  second_input_.counts = input_.counts;
+  decode_record(raw, &inputs_[0].counts);
+  for (int k = 1; k < input_count; ++k) inputs_[k].counts = inputs_[0].counts;
   return 0;
 }
 
 const char* database_source::failed_file(int input, int* error) const {
-  const readers& r = input == 0 ? first_ : second_;
+  const readers& r = readers_[input >= 0 && input < input_count ? input : 0];
   for (int i = 0; i < 5; ++i) {
     const record_file& f = i < 4 ? *r.files[i] : control_;
     if (f.error() != 0) {

@@ -1,8 +1,9 @@
 // standard/source.h
 // The five database files the export reads, opened in one directory by
 // name as the converter finds them, with the control record read. Each
-// file is read by two readers, one for each of the export's threads. The
-// page caches are members, so one source is best kept in static storage.
+// file is read by three readers, one for each of the export's threads.
+// The page caches are members, so one source is best kept in static
+// storage.
 #ifndef DEZURUVI_STANDARD_SOURCE_H
 #define DEZURUVI_STANDARD_SOURCE_H
 
@@ -24,13 +25,15 @@ class database_source {
   // number.
   int read_control();
 
-  // The first readers, and the second.
-  database_input& input() { return input_; }
-  database_input& second_input() { return second_input_; }
+  // The readers, input_count of them: the first is the one the control
+  // record is read into.
+  static constexpr int input_count = 3;
+  database_input& input() { return inputs_[0]; }
+  database_input* inputs() { return inputs_; }
 
   // After export_result::read_failed: the name of the file whose read
-  // failed, in input 0 (the first) or 1, and its error number; nullptr
-  // when none has one.
+  // failed in input `input`, and its error number; nullptr when none has
+  // one.
   const char* failed_file(int input, int* error) const;
 
  private:
@@ -45,11 +48,12 @@ class database_source {
     unsigned char notes_cache[cached_pages * page_records * notes_size];
     record_file place, persons, marriages, notes;
     record_file* const files[4] = {&place, &persons, &marriages, &notes};
+    database_input input() { return {place, persons, marriages, notes, {}}; }
   };
-  readers first_, second_;
+  readers readers_[input_count];
   unsigned char control_cache_[page_records * zelcont_size];
   record_file control_;
-  database_input input_, second_input_;
+  database_input inputs_[input_count];
 };
 
 #endif
