@@ -192,17 +192,16 @@ void batch_share::make_progress_room(output& out, std::size_t length) {
   if (parts_[current_].progress + length > progress_bytes) out.pass_on();
 }
 
-void batch_share::progress(output& out, const char* text, std::size_t length) {
-  make_progress_room(out, length);
-  char* to = progress_.lines[current_] + parts_[current_].progress;
-  for (std::size_t i = 0; i < length; ++i) to[i] = text[i];
-  parts_[current_].progress += length;
+void batch_share::progress(output& out, own_text text) {
+  make_progress_room(out, text.length);
+  copy_short(progress_.lines[current_] + parts_[current_].progress, text.chars, text.length);
+  parts_[current_].progress += text.length;
 }
 
-void batch_share::progress_line(output& out, const char* text, std::size_t length, long long number) {
+void batch_share::progress_line(output& out, own_text text, long long number) {
   constexpr std::size_t longest_number = 20;
-  make_progress_room(out, length + longest_number + 2);
-  progress(out, text, length);
+  make_progress_room(out, text.length + longest_number + 2);
+  progress(out, text);
   char* to = progress_.lines[current_] + parts_[current_].progress;
   const int digits = format_decimal(number, to);
   to[digits] = ' ';

@@ -96,8 +96,8 @@ class record_batches {
   bool finishing_ = false;
   std::int64_t persons_last_ = 0, families_last_ = 0;
   std::int64_t persons_end_ = 0, families_end_ = 0;  // where each pass ended
-  std::int64_t next_ = 1;  // to hand out
-  std::int64_t turn_ = 0;  // the batch due to be written
+  std::int64_t next_ = 1;                            // to hand out
+  std::int64_t turn_ = 0;                            // the batch due to be written
   int failure_ = 0, read_error_ = 0;
   // The writer's thread's until it ends:
   int write_error_ = 0;
@@ -130,8 +130,8 @@ class batch_share : public buffer_sink {
   // so that a slow disk shows the record being written: `text` and, for
   // a line, the number and " \r" ("Processing person number 5 \r").
   // When the room for it is full, what `out` holds is handed over first.
-  void progress(output& out, const char* text, std::size_t length);
-  void progress_line(output& out, const char* text, std::size_t length, long long number);
+  void progress(output& out, own_text text);
+  void progress_line(output& out, own_text text, long long number);
   // Posts the batch's end with what `out` holds. `ends_pass`: its pass
   // ended inside it.
   void finish(output& out, bool ends_pass);
@@ -149,7 +149,7 @@ class batch_share : public buffer_sink {
     std::size_t progress;  // bytes of progress lines
     bool last;             // the batch's end
     bool ends_pass;
-    int failure, error;    // a failed read when error is not 0
+    int failure, error;  // a failed read when error is not 0
   };
 
   // Under the batches' lock: posts the buffer being filled, `size` bytes

@@ -36,7 +36,9 @@ struct plan {
 };
 
 std::size_t record_size(std::int64_t b) { return b % 5 == 0 ? std::size_t(b) * 997 : 97; }
-std::string record_bytes(std::int64_t b, int k) { return std::string(record_size(b), char('a' + (b + k) % 26)); }
+std::string record_bytes(std::int64_t b, int k) {
+  return std::string(record_size(b), char('a' + (b + k) % 26));
+}
 std::string progress_line(std::int64_t b, int k) { return "rec " + std::to_string(b * 100 + k) + " \r"; }
 
 // Converts batch b as a thread would; false on the failed read.
@@ -49,7 +51,7 @@ bool convert(batch_share& share, output& out, const plan& p, std::int64_t b) {
       return false;
     }
     if (ends && k == 1) break;
-    share.progress_line(out, "rec ", 4, b * 100 + k);
+    share.progress_line(out, "rec ", b * 100 + k);
     const std::string bytes = record_bytes(b, k);
     out.bytes(bytes.data(), int(bytes.size()));
   }

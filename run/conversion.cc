@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
-#include <optional>
 
 #include "database/processors.h"
 #include "database/record_file.h"
@@ -65,8 +64,8 @@ batch_share::progress_room share_progress[2];
 struct batch_plan {
   std::int64_t batch_records = default_batch_records;
   std::int64_t person_records = 0;
-  int person_limit = 0;        // the control record's count of persons
-  std::int64_t families = 0;   // the control record's count, up to the file's end
+  int person_limit = 0;       // the control record's count of persons
+  std::int64_t families = 0;  // the control record's count, up to the file's end
   std::int64_t batches(std::int64_t records) const { return (records + batch_records - 1) / batch_records; }
   std::int64_t persons_last() const { return batches(person_records); }
   std::int64_t families_last() const { return persons_last() + batches(families); }
@@ -87,12 +86,16 @@ int failed_file(const run_state& s, int* error) {
   return -1;
 }
 
+bool a_read_failed(const run_state& s) {
+  int error = 0;
+  return failed_file(s, &error) >= 0;
+}
+
 // One converting thread's own: its share of the batches, its output and
 // the state its writers work on.
 struct converter {
   converter(record_batches& batches, unsigned char* storage, batch_share::progress_room& progress,
-            record_file& place, record_file& per,
-            record_file& marr, record_file& notes)
+            record_file& place, record_file& per, record_file& marr, record_file& notes)
       : share(batches, storage, progress), out(share), s{out, place, per, marr, notes} {}
   batch_share share;
   output out;
@@ -105,7 +108,7 @@ bool convert_batch(converter& c, const batch_plan& plan, std::int64_t b) {
   run_state& s = c.s;
   c.share.start(b);
   // Where the family pass begins, or the trailer when it has no batch.
-  if (b == plan.persons_last() + 1) c.share.progress(c.out, "\n\n", 2);
+  if (b == plan.persons_last() + 1) c.share.progress(c.out, "\n\n");
   bool ends_pass = false;
   if (b <= plan.persons_last()) {
     const std::int64_t first = (b - 1) * plan.batch_records;
@@ -114,10 +117,9 @@ bool convert_batch(converter& c, const batch_plan& plan, std::int64_t b) {
     for (std::int64_t k = first; k < end; ++k) {
       ends_pass = !read_next(s.fp_per, &s.who) || s.who.person_num >= plan.person_limit;
       if (ends_pass) break;
-      c.share.progress_line(c.out, "Processing person number ", 25, s.who.person_num + 1LL);
+      c.share.progress_line(c.out, "Processing person number ", s.who.person_num + 1LL);
       write_individual(s);
-      int error = 0;
-      if (failed_file(s, &error) >= 0) break;
+      if (a_read_failed(s)) break;
     }
   } else {
     const std::int64_t first = (b - plan.persons_last() - 1) * plan.batch_records;
@@ -127,10 +129,9 @@ bool convert_batch(converter& c, const batch_plan& plan, std::int64_t b) {
       ends_pass = !read_next(s.fp_marr, &s.wed);
       if (ends_pass) break;
       write_family_opening(c.out, s.wed.family_num);
-      c.share.progress_line(c.out, "Now processing family number ", 29, s.wed.family_num + 1LL);
+      c.share.progress_line(c.out, "Now processing family number ", s.wed.family_num + 1LL);
       write_family(s);
-      int error = 0;
-      if (failed_file(s, &error) >= 0) break;
+      if (a_read_failed(s)) break;
     }
   }
   int error = 0;
@@ -191,7 +192,8 @@ class second_converter {
   bool started_ = false;
 };
 
-// The threads of a run in batches, while there are.
+// The threads of a run in batches while they run: a failure stops them
+// before the process ends.
 struct batch_threads {
   record_batches& batches;
   second_converter& second;
@@ -264,14 +266,15 @@ void convert_in_turn(run_state& s, zelcont maximum) {
 // batch after the last.
 void convert_in_batches(record_batches& batches, second_converter& second, batch_plan& plan,
                         const run_state& first, const std::tm* now) {
-  converter c(batches, share_storage[0], share_progress[0], first.fp_place, first.fp_per, first.fp_marr, first.fp_notes);
+  converter c(batches, share_storage[0], share_progress[0], first.fp_place, first.fp_per, first.fp_marr,
+              first.fp_notes);
   c.share.start(0);
   write_header(c.out, now);
   c.share.finish(c.out, false);
   batches.begin(plan.persons_last(), plan.families_last());
   convert_batches(c, batches, plan);
   c.share.start(plan.families_last() + 1);
-  if (plan.families_last() == plan.persons_last()) c.share.progress(c.out, "\n\n", 2);
+  if (plan.families_last() == plan.persons_last()) c.share.progress(c.out, "\n\n");
   write_trailer(c.out);
   c.share.finish(c.out, false);
   second.join();
@@ -324,7 +327,8 @@ int convert_database(long long batch_records) {
   console_flush();
   int fd = -1;
   bool regular = false;
-  const int open_error = threads != nullptr ? open_output_file("zelmor.ged", &fd, &regular) : fp_out.open("zelmor.ged");
+  const int open_error =
+      threads != nullptr ? open_output_file("zelmor.ged", &fd, &regular) : fp_out.open("zelmor.ged");
   if (open_error != 0) stop(output_open_message, open_error);
   if (threads != nullptr) batches.open(fd, regular);
   open_or_fail(fp_cont, "zelcont.dta", control_message);

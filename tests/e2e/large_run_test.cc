@@ -26,7 +26,8 @@ database_builder large_tree() {
     p.surname = surnames[i % 4];
     if (i % 7 == 0) p.maiden_name = surnames[(i + 1) % 4];
     p.gender = i % 2 == 0 ? 'M' : 'F';
-    p.date_birth = std::to_string(1 + i % 28) + "/" + std::to_string(1 + i % 12) + "/" + std::to_string(1700 + i % 250);
+    p.date_birth =
+        std::to_string(1 + i % 28) + "/" + std::to_string(1 + i % 12) + "/" + std::to_string(1700 + i % 250);
     if (i % 5 == 0) p.birth = db.add_place("", "Leeds, Yorkshire");
     if (i % 11 == 0) p.burial = db.add_place("3/4/1901", "St Mary's");
     if (i % 13 == 0) p.notes = db.add_note_chain({"A line of note.", "And\nanother."});
@@ -64,9 +65,9 @@ void expect_same_run(const program_run& want, const program_run& got) {
 TEST_F(large_run, the_passes_as_on_one_processor) {
   static const struct {
     const char* name;
-    int persons;    // the control counts, or own_position
+    int persons;  // the control counts, or own_position
     int marriages;
-    int stop_at;    // a person record whose number ends the person pass, or -1
+    int stop_at;  // a person record whose number ends the person pass, or -1
   } cases[] = {
       {"whole", own_position, own_position, -1},
       {"persons and families counted short", 1500, 1200, -1},
