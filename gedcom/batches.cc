@@ -9,8 +9,10 @@
 #include "convert/decimal.h"
 #include "database/write_all.h"
 
-record_batches::record_batches(void (*show)(const char*, std::size_t), void (*before_write)())
-    : show_(show), before_write_(before_write) {
+record_batches::record_batches(unsigned char* storage, progress_room& progress,
+                               void (*show)(const char*, std::size_t), void (*before_write)())
+    : storage_(storage), progress_(progress), show_(show), before_write_(before_write) {
+  for (bool& f : free_) f = true;
   pthread_mutex_init(&lock_, nullptr);
   pthread_cond_init(&to_writer_, nullptr);
   pthread_cond_init(&to_converters_, nullptr);
@@ -144,12 +146,12 @@ void record_batches::write_parts() {
     // waits for it before it goes.
     writing_ = owner;
     const int k = owner->queue_[owner->head_];
-    const batch_share::part p = owner->parts_[k];
+    const part p = parts_[k];
     pthread_mutex_unlock(&lock_);
-    show_(owner->progress_.lines[k], p.progress);
+    show_(progress_.lines[k], p.progress);
     if (p.error == 0 && p.size > 0 && write_error_ == 0) {
       before_write_();
-      write_error_ = write_all(fd_, owner->bytes(k), p.size);
+      write_error_ = write_all(fd_, bytes(k), p.size);
       write_back(p.size);
     }
     pthread_mutex_lock(&lock_);
@@ -167,9 +169,7 @@ void record_batches::write_parts() {
   pthread_mutex_unlock(&lock_);
 }
 
-batch_share::batch_share(record_batches& batches, unsigned char* storage, progress_room& progress)
-    : batches_(batches), storage_(storage), progress_(progress) {
-  for (bool& f : free_) f = true;
+batch_share::batch_share(record_batches& batches) : batches_(batches) {
   pthread_mutex_lock(&batches_.lock_);
   for (batch_share*& s : batches_.shares_)
     if (s == nullptr) {
@@ -189,53 +189,58 @@ batch_share::~batch_share() {
 }
 
 void batch_share::make_progress_room(output& out, std::size_t length) {
-  if (parts_[current_].progress + length > progress_bytes) out.pass_on();
+  if (filling().progress + length > record_batches::progress_bytes) out.pass_on();
 }
 
 void batch_share::progress(output& out, own_text text) {
   make_progress_room(out, text.length);
-  copy_short(progress_.lines[current_] + parts_[current_].progress, text.chars, text.length);
-  parts_[current_].progress += text.length;
+  copy_short(progress_lines() + filling().progress, text.chars, text.length);
+  filling().progress += text.length;
 }
 
 void batch_share::progress_line(output& out, own_text text, long long number) {
   constexpr std::size_t longest_number = 20;
   make_progress_room(out, text.length + longest_number + 2);
   progress(out, text);
-  char* to = progress_.lines[current_] + parts_[current_].progress;
+  char* to = progress_lines() + filling().progress;
   const int digits = format_decimal(number, to);
   to[digits] = ' ';
   to[digits + 1] = '\r';
-  parts_[current_].progress += std::size_t(digits) + 2;
+  filling().progress += std::size_t(digits) + 2;
 }
 
 void batch_share::finish(output& out, bool ends_pass) {
-  parts_[current_].last = true;
-  parts_[current_].ends_pass = ends_pass;
+  filling().last = true;
+  filling().ends_pass = ends_pass;
   out.pass_on();
 }
 
 void batch_share::fail(output& out, int failure, int error) {
-  parts_[current_].last = true;
-  parts_[current_].failure = failure;
-  parts_[current_].error = error;
+  filling().last = true;
+  filling().failure = failure;
+  filling().error = error;
   out.discard();
   out.pass_on();
 }
 
+// The thread with the batch that is due, or behind it, may take any free
+// buffer; a thread ahead may have most_ahead parts posted, so that two
+// buffers are always left to the other: one to fill while the other is
+// written.
 unsigned char* batch_share::take(unsigned char* data, std::size_t size) {
   record_batches& b = batches_;
   pthread_mutex_lock(&b.lock_);
   if (data != nullptr) post(size);
   for (;;) {
-    for (int k = 0; k < buffers; ++k)
-      if (free_[k]) {
-        free_[k] = false;
-        current_ = k;
-        parts_[k] = part{batch_, 0, 0, false, false, 0, 0};
-        pthread_mutex_unlock(&b.lock_);
-        return bytes(k);
-      }
+    if (count_ < most_ahead || batch_ <= b.turn_ || b.stopped_)
+      for (int k = 0; k < buffers; ++k)
+        if (b.free_[k]) {
+          b.free_[k] = false;
+          current_ = k;
+          filling() = part{batch_, 0, 0, false, false, 0, 0};
+          pthread_mutex_unlock(&b.lock_);
+          return b.bytes(k);
+        }
     pthread_cond_wait(&b.to_converters_, &b.lock_);
   }
 }
@@ -245,11 +250,11 @@ unsigned char* batch_share::take(unsigned char* data, std::size_t size) {
 // ended already.
 void batch_share::post(std::size_t size) {
   record_batches& b = batches_;
-  part& p = parts_[current_];
+  part& p = filling();
   p.batch = batch_;
   p.size = size;
   if (b.stopped_ || b.dropped(batch_)) {
-    free_[current_] = true;
+    b.free_[current_] = true;
     return;
   }
   if (p.ends_pass) {
@@ -263,7 +268,7 @@ void batch_share::post(std::size_t size) {
 }
 
 void batch_share::pop() {
-  free_[queue_[head_]] = true;
+  batches_.free_[queue_[head_]] = true;
   head_ = (head_ + 1) % buffers;
   --count_;
 }

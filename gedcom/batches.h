@@ -15,7 +15,10 @@
 // already handed over and its progress lines up to the record that
 // failed, and nothing after.
 //
-// No memory comes from the heap: each thread's buffers are its caller's.
+// The converting threads take their buffers from one pool: a thread
+// ahead of the batch that is due leaves two to the thread that has it,
+// which then never waits for the other. No memory comes from the heap:
+// the buffers are the caller's.
 #ifndef DEZURUVI_GEDCOM_BATCHES_H
 #define DEZURUVI_GEDCOM_BATCHES_H
 
@@ -30,9 +33,20 @@ class batch_share;
 
 class record_batches {
  public:
-  // The progress lines are given to `show`, and `before_write` is
-  // called before each write of the file: the console's.
-  record_batches(void (*show)(const char* text, std::size_t length), void (*before_write)());
+  static constexpr int buffers = 8;
+  static constexpr std::size_t buffer_bytes = output::buffer_size;
+  static constexpr std::size_t progress_bytes = 1 << 14;
+  // The room for the progress lines of each buffer.
+  struct progress_room {
+    char lines[buffers][progress_bytes];
+  };
+
+  // `storage` holds the buffers, buffers * buffer_bytes bytes; it and
+  // `progress` are the caller's to keep. The progress lines are given to
+  // `show`, and `before_write` is called before each write of the file:
+  // the console's.
+  record_batches(unsigned char* storage, progress_room& progress, void (*show)(const char* text, std::size_t length),
+                 void (*before_write)());
   ~record_batches();
   record_batches(const record_batches&) = delete;
   record_batches& operator=(const record_batches&) = delete;
@@ -66,6 +80,17 @@ class record_batches {
  private:
   friend class batch_share;
   static constexpr int most_shares = 2;
+  // A part: a buffer handed over, with the progress lines of the records
+  // written into it.
+  struct part {
+    std::int64_t batch;
+    std::size_t size;
+    std::size_t progress;  // bytes of progress lines
+    bool last;             // the batch's end
+    bool ends_pass;
+    int failure, error;  // a failed read when error is not 0
+  };
+  unsigned char* bytes(int k) const { return storage_ + std::size_t(k) * buffer_bytes; }
   static void* run(void* self);
   void write_parts();
   void write_back(std::size_t written);
@@ -77,6 +102,9 @@ class record_batches {
   // Under the lock: the first batch from b on that is not dropped.
   std::int64_t kept_from(std::int64_t b) const;
 
+  unsigned char* const storage_;
+  progress_room& progress_;
+  part parts_[buffers];  // each buffer's, its filler's until it is posted
   void (*const show_)(const char*, std::size_t);
   void (*const before_write_)();
   pthread_t thread_{};
@@ -88,6 +116,7 @@ class record_batches {
   pthread_cond_t to_converters_;
   // Under the lock:
   batch_share* shares_[most_shares] = {};
+  bool free_[buffers];
   const batch_share* writing_ = nullptr;  // whose part is being written
   int fd_ = -1;
   bool empty_first_ = false;
@@ -106,21 +135,11 @@ class record_batches {
 
 // One converting thread's way out: the sink of its output's buffers and
 // the keeper of its progress lines. Each buffer handed over is a part,
-// posted in order; a thread with every buffer posted waits for one to be
-// written.
+// posted in order; a thread waits for a buffer when none is free, or
+// when it is ahead and has posted all it may.
 class batch_share : public buffer_sink {
  public:
-  static constexpr int buffers = 4;
-  static constexpr std::size_t buffer_bytes = output::buffer_size;
-  static constexpr std::size_t progress_bytes = 1 << 14;
-  // The room for the progress lines of each buffer.
-  struct progress_room {
-    char lines[buffers][progress_bytes];
-  };
-
-  // `storage` holds the buffers, buffers * buffer_bytes bytes; it and
-  // `progress` are the caller's to keep.
-  batch_share(record_batches& batches, unsigned char* storage, progress_room& progress);
+  explicit batch_share(record_batches& batches);
   // Waits until the parts posted are written, or the run has stopped.
   ~batch_share() override;
 
@@ -143,35 +162,28 @@ class batch_share : public buffer_sink {
 
  private:
   friend class record_batches;
-  struct part {
-    std::int64_t batch;
-    std::size_t size;
-    std::size_t progress;  // bytes of progress lines
-    bool last;             // the batch's end
-    bool ends_pass;
-    int failure, error;  // a failed read when error is not 0
-  };
+  using part = record_batches::part;
+  static constexpr int buffers = record_batches::buffers;
+  // Parts a thread ahead of the batch due may have posted.
+  static constexpr int most_ahead = buffers - 2;
 
   // Under the batches' lock: posts the buffer being filled, `size` bytes
   // of it; the front part is done with; the front part.
   void post(std::size_t size);
   void pop();
-  const part& front() const { return parts_[queue_[head_]]; }
+  const part& front() const { return batches_.parts_[queue_[head_]]; }
+  // The buffer being filled, its part and its progress lines.
+  part& filling() { return batches_.parts_[current_]; }
+  char* progress_lines() { return batches_.progress_.lines[current_]; }
   // Makes room for `length` bytes of progress text.
   void make_progress_room(output& out, std::size_t length);
 
-  unsigned char* bytes(int k) const { return storage_ + std::size_t(k) * buffer_bytes; }
-
   record_batches& batches_;
-  unsigned char* const storage_;
-  progress_room& progress_;
   std::int64_t batch_ = 0;
   int current_ = -1;  // the buffer being filled
-  part parts_[buffers];
   // Under the batches' lock:
   int queue_[buffers];  // posted buffers, in order
   int head_ = 0, count_ = 0;
-  bool free_[buffers];
 };
 
 #endif

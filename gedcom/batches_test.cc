@@ -22,8 +22,8 @@ std::string shown;
 void show(const char* text, std::size_t length) { shown.append(text, length); }
 void before_write() {}
 
-unsigned char storage[2][batch_share::buffers * batch_share::buffer_bytes];
-batch_share::progress_room progress[2];
+unsigned char storage[record_batches::buffers * record_batches::buffer_bytes];
+record_batches::progress_room progress;
 
 // A made-up database: batches 1 to 20 are persons, 21 to 35 families.
 // Batch b holds b records, of b * 997 bytes each in every fifth batch,
@@ -66,7 +66,7 @@ struct thread_args {
 
 void* second_thread(void* raw) {
   const thread_args& a = *static_cast<thread_args*>(raw);
-  batch_share share(*a.batches, storage[1], progress[1]);
+  batch_share share(*a.batches);
   output out(share);
   for (std::int64_t b; (b = a.batches->next_batch()) > 0;)
     if (!convert(share, out, *a.p, b)) break;
@@ -85,14 +85,14 @@ result run(const scratch_dir& dir, const plan& p) {
   EXPECT_TRUE(write_file(path, "an earlier run"));
   shown.clear();
   result r;
-  record_batches batches(show, before_write);
+  record_batches batches(storage, progress, show, before_write);
   EXPECT_TRUE(batches.start());
   thread_args args{&batches, &p};
   pthread_t thread;
   EXPECT_EQ(0, pthread_create(&thread, nullptr, second_thread, &args));
   batches.open(open(path.c_str(), O_WRONLY), true);
   {
-    batch_share share(batches, storage[0], progress[0]);
+    batch_share share(batches);
     output out(share);
     share.start(0);
     out.bytes("HEAD ", 5);
@@ -180,7 +180,7 @@ TEST(gedcom_batches, a_run_stopped_before_it_begins_leaves_the_file_empty) {
   scratch_dir dir;
   const std::string path = dir.file("zelmor.ged");
   ASSERT_TRUE(write_file(path, "an earlier run"));
-  record_batches batches(show, before_write);
+  record_batches batches(storage, progress, show, before_write);
   ASSERT_TRUE(batches.start());
   batches.open(open(path.c_str(), O_WRONLY), true);
   batches.stop();

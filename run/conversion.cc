@@ -48,16 +48,15 @@ unsigned char marriage_cache[2][cached_pages * page_records * marriage_size];
 unsigned char notes_cache[2][cached_pages * page_records * notes_size];
 unsigned char control_cache[page_records * zelcont_size];
 
-// The output buffers: the output's two, or each converting thread's four.
-// Like the caches they live outside the stack, and they fill one huge
-// page where the system has them.
-constexpr std::size_t share_bytes = batch_share::buffers * batch_share::buffer_bytes;
+// The output buffers: the output's two, or the batches' eight. Like the
+// caches they live outside the stack, and they fill one huge page where
+// the system has them.
 alignas(1 << 21) unsigned char output_storage[1 << 21];
-static_assert(2 * share_bytes <= sizeof output_storage && 2 * output::buffer_size <= sizeof output_storage,
+static_assert(record_batches::buffers * record_batches::buffer_bytes <= sizeof output_storage &&
+                  2 * output::buffer_size <= sizeof output_storage,
               "the buffers fit");
 output fp_out(output_storage);
-unsigned char* const share_storage[2] = {output_storage, output_storage + share_bytes};
-batch_share::progress_room share_progress[2];
+record_batches::progress_room batch_progress;
 
 // What the batches are (see gedcom/batches.h): persons, then families,
 // with the rules of their passes.
@@ -94,9 +93,9 @@ bool a_read_failed(const run_state& s) {
 // One converting thread's own: its share of the batches, its output and
 // the state its writers work on.
 struct converter {
-  converter(record_batches& batches, unsigned char* storage, batch_share::progress_room& progress,
-            record_file& place, record_file& per, record_file& marr, record_file& notes)
-      : share(batches, storage, progress), out(share), s{out, place, per, marr, notes} {}
+  converter(record_batches& batches, record_file& place, record_file& per, record_file& marr,
+            record_file& notes)
+      : share(batches), out(share), s{out, place, per, marr, notes} {}
   batch_share share;
   output out;
   run_state s;
@@ -177,7 +176,7 @@ class second_converter {
  private:
   static void* run(void* self) {
     second_converter& t = *static_cast<second_converter*>(self);
-    converter c(t.batches_, share_storage[1], share_progress[1], t.place_, t.per_, t.marr_, t.notes_);
+    converter c(t.batches_, t.place_, t.per_, t.marr_, t.notes_);
     convert_batches(c, t.batches_, t.plan_);
     return nullptr;
   }
@@ -266,8 +265,7 @@ void convert_in_turn(run_state& s, zelcont maximum) {
 // batch after the last.
 void convert_in_batches(record_batches& batches, second_converter& second, batch_plan& plan,
                         const run_state& first, const std::tm* now) {
-  converter c(batches, share_storage[0], share_progress[0], first.fp_place, first.fp_per, first.fp_marr,
-              first.fp_notes);
+  converter c(batches, first.fp_place, first.fp_per, first.fp_marr, first.fp_notes);
   c.share.start(0);
   write_header(c.out, now);
   c.share.finish(c.out, false);
@@ -309,7 +307,7 @@ int convert_database(long long batch_records) {
   madvise(output_storage, sizeof output_storage, MADV_HUGEPAGE);
 
   // The threads start now: a new one can take a millisecond to run.
-  record_batches batches(console_write, console_flush);
+  record_batches batches(output_storage, batch_progress, console_write, console_flush);
   batch_plan plan;
   plan.batch_records = std::max(batch_records, 1LL);
   second_converter second(batches, plan, s);
