@@ -45,8 +45,8 @@ class record_batches {
   // `progress` are the caller's to keep. The progress lines are given to
   // `show`, and `before_write` is called before each write of the file:
   // the console's.
-  record_batches(unsigned char* storage, progress_room& progress, void (*show)(const char* text, std::size_t length),
-                 void (*before_write)());
+  record_batches(unsigned char* storage, progress_room& progress,
+                 void (*show)(const char* text, std::size_t length), void (*before_write)());
   ~record_batches();
   record_batches(const record_batches&) = delete;
   record_batches& operator=(const record_batches&) = delete;
@@ -79,7 +79,7 @@ class record_batches {
 
  private:
   friend class batch_share;
-  static constexpr int most_shares = 2;
+  static constexpr int most_shares = 3;
   // A part: a buffer handed over, with the progress lines of the records
   // written into it.
   struct part {
@@ -164,8 +164,9 @@ class batch_share : public buffer_sink {
   friend class record_batches;
   using part = record_batches::part;
   static constexpr int buffers = record_batches::buffers;
-  // Parts a thread ahead of the batch due may have posted.
-  static constexpr int most_ahead = buffers - 2;
+  // Parts a thread ahead of the batch due may have posted: two buffers
+  // are left to the thread that has it, whatever the others hold.
+  static constexpr int most_ahead = (buffers - 2) / (record_batches::most_shares - 1);
 
   // Under the batches' lock: posts the buffer being filled, `size` bytes
   // of it; the front part is done with; the front part.

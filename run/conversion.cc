@@ -39,13 +39,14 @@ const char control_message[] =
 // records a person or family links to were mostly entered about the same
 // time, so they lie close together in their files; a cache this size
 // serves nearly every fetch and keeps the memory used small and fixed.
-// The second converting thread has caches of its own.
+// Each converting thread has caches of its own.
+constexpr int converting_threads = 3;
 constexpr int cached_pages = 16;
 constexpr int page_records = record_file::records_per_page;
-unsigned char place_cache[2][cached_pages * page_records * place_size];
-unsigned char person_cache[2][cached_pages * page_records * person_size];
-unsigned char marriage_cache[2][cached_pages * page_records * marriage_size];
-unsigned char notes_cache[2][cached_pages * page_records * notes_size];
+unsigned char place_cache[converting_threads][cached_pages * page_records * place_size];
+unsigned char person_cache[converting_threads][cached_pages * page_records * person_size];
+unsigned char marriage_cache[converting_threads][cached_pages * page_records * marriage_size];
+unsigned char notes_cache[converting_threads][cached_pages * page_records * notes_size];
 unsigned char control_cache[page_records * zelcont_size];
 
 // The output buffers: the output's two, or the batches' eight. Like the
@@ -90,12 +91,19 @@ bool a_read_failed(const run_state& s) {
   return failed_file(s, &error) >= 0;
 }
 
+// The four files records are written from, open.
+struct record_files {
+  record_file& place;
+  record_file& per;
+  record_file& marr;
+  record_file& notes;
+};
+
 // One converting thread's own: its share of the batches, its output and
 // the state its writers work on.
 struct converter {
-  converter(record_batches& batches, record_file& place, record_file& per, record_file& marr,
-            record_file& notes)
-      : share(batches), out(share), s{out, place, per, marr, notes} {}
+  converter(record_batches& batches, const record_files& files)
+      : share(batches), out(share), s{out, files.place, files.per, files.marr, files.notes} {}
   batch_share share;
   output out;
   run_state s;
@@ -148,16 +156,21 @@ void convert_batches(converter& c, record_batches& batches, const batch_plan& pl
     if (!convert_batch(c, plan, b)) return;
 }
 
-// The second converting thread, with readers of its own on the first
-// thread's open files.
-class second_converter {
+// A converting thread beside the first, number k from 1, with readers of
+// its own on the first thread's open files.
+class helper_converter {
  public:
-  second_converter(record_batches& batches, const batch_plan& plan, const run_state& first)
-      : batches_(batches), plan_(plan) {
-    place_.read_alongside(first.fp_place);
-    per_.read_alongside(first.fp_per);
-    marr_.read_alongside(first.fp_marr);
-    notes_.read_alongside(first.fp_notes);
+  helper_converter(int k, record_batches& batches, const batch_plan& plan, const record_files& first)
+      : batches_(batches),
+        plan_(plan),
+        place_(place_size, place_cache[k], sizeof place_cache[k]),
+        per_(person_size, person_cache[k], sizeof person_cache[k]),
+        marr_(marriage_size, marriage_cache[k], sizeof marriage_cache[k]),
+        notes_(notes_size, notes_cache[k], sizeof notes_cache[k]) {
+    place_.read_alongside(first.place);
+    per_.read_alongside(first.per);
+    marr_.read_alongside(first.marr);
+    notes_.read_alongside(first.notes);
   }
   bool start() {
     // Its converter lives on its stack.
@@ -175,18 +188,15 @@ class second_converter {
 
  private:
   static void* run(void* self) {
-    second_converter& t = *static_cast<second_converter*>(self);
-    converter c(t.batches_, t.place_, t.per_, t.marr_, t.notes_);
+    helper_converter& t = *static_cast<helper_converter*>(self);
+    converter c(t.batches_, {t.place_, t.per_, t.marr_, t.notes_});
     convert_batches(c, t.batches_, t.plan_);
     return nullptr;
   }
 
   record_batches& batches_;
   const batch_plan& plan_;
-  record_file place_{place_size, place_cache[1], sizeof place_cache[1]};
-  record_file per_{person_size, person_cache[1], sizeof person_cache[1]};
-  record_file marr_{marriage_size, marriage_cache[1], sizeof marriage_cache[1]};
-  record_file notes_{notes_size, notes_cache[1], sizeof notes_cache[1]};
+  record_file place_, per_, marr_, notes_;
   pthread_t thread_{};
   bool started_ = false;
 };
@@ -195,7 +205,11 @@ class second_converter {
 // before the process ends.
 struct batch_threads {
   record_batches& batches;
-  second_converter& second;
+  helper_converter* helpers;
+  int helper_count;
+  void join_helpers() {
+    for (int k = 0; k < helper_count; ++k) helpers[k].join();
+  }
 };
 batch_threads* threads = nullptr;
 
@@ -204,7 +218,7 @@ batch_threads* threads = nullptr;
 [[noreturn]] void stop(const char* message, int error) {
   if (threads != nullptr) {
     threads->batches.stop();
-    threads->second.join();
+    threads->join_helpers();
     threads->batches.finish();
   } else {
     fp_out.wait_for_writes();
@@ -263,9 +277,9 @@ void convert_in_turn(run_state& s, zelcont maximum) {
 
 // The two passes in batches: the header is batch 0, the trailer the
 // batch after the last.
-void convert_in_batches(record_batches& batches, second_converter& second, batch_plan& plan,
-                        const run_state& first, const std::tm* now) {
-  converter c(batches, first.fp_place, first.fp_per, first.fp_marr, first.fp_notes);
+void convert_in_batches(record_batches& batches, batch_threads& running, batch_plan& plan,
+                        const record_files& first, const std::tm* now) {
+  converter c(batches, first);
   c.share.start(0);
   write_header(c.out, now);
   c.share.finish(c.out, false);
@@ -275,7 +289,7 @@ void convert_in_batches(record_batches& batches, second_converter& second, batch
   if (plan.families_last() == plan.persons_last()) c.share.progress(c.out, "\n\n");
   write_trailer(c.out);
   c.share.finish(c.out, false);
-  second.join();
+  running.join_helpers();
   threads = nullptr;
   const int write_error = batches.finish();
   int failed = 0, read_error = 0;
@@ -299,7 +313,7 @@ int convert_database(long long batch_records) {
   open_or_fail(fp_per, "zelpers.dta", person_message);
   open_or_fail(fp_marr, "zelmarr.dta", marriage_message);
   open_or_fail(fp_notes, "zelnotes.dta", notes_message);
-  run_state s{fp_out, fp_place, fp_per, fp_marr, fp_notes};
+  const record_files files{fp_place, fp_per, fp_marr, fp_notes};
 
   // Asked before the buffers are first touched: one fault for a huge page
   // instead of 512 for small ones. Where the system has none, nothing
@@ -310,14 +324,18 @@ int convert_database(long long batch_records) {
   record_batches batches(output_storage, batch_progress, console_write, console_flush);
   batch_plan plan;
   plan.batch_records = std::max(batch_records, 1LL);
-  second_converter second(batches, plan, s);
-  batch_threads running{batches, second};
-  if (usable_processors() >= 2 && fp_per.record_count() + fp_marr.record_count() > plan.batch_records) {
-    if (batches.start() && second.start()) {
+  helper_converter helpers[converting_threads - 1] = {{1, batches, plan, files}, {2, batches, plan, files}};
+  batch_threads running{batches, helpers, 0};
+  const int processors = usable_processors();
+  if (processors >= 2 && fp_per.record_count() + fp_marr.record_count() > plan.batch_records &&
+      batches.start()) {
+    while (running.helper_count < std::min(processors, converting_threads) - 1 &&
+           helpers[running.helper_count].start())
+      ++running.helper_count;
+    if (running.helper_count > 0) {
       threads = &running;
     } else {
       batches.stop();
-      second.join();
       batches.finish();
     }
   }
@@ -346,8 +364,9 @@ int convert_database(long long batch_records) {
     plan.person_records = fp_per.record_count();
     plan.person_limit = maximum.person;
     plan.families = std::min<std::int64_t>(std::max(maximum.marriage, 0), fp_marr.record_count());
-    convert_in_batches(batches, second, plan, s, now);
+    convert_in_batches(batches, running, plan, files, now);
   } else {
+    run_state s{fp_out, fp_place, fp_per, fp_marr, fp_notes};
     convert_in_turn(s, maximum);
   }
   console_flush();
