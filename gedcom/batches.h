@@ -1,10 +1,10 @@
 // gedcom/batches.h
-// The records converted a batch at a time on two threads, where the
-// machine has two processors, while a third writes the file: each
-// converting thread takes the next batch no thread has taken, so a thread
-// slowed by the machine takes fewer, and the writer writes every batch,
-// with its progress lines, in batch order. The file and the console are
-// those of one thread doing it all.
+// The records converted a batch at a time on two or three threads, one
+// for each processor the machine has, while another writes the file:
+// each converting thread takes the next batch no thread has taken, so a
+// thread slowed by the machine takes fewer, and the writer writes every
+// batch, with its progress lines, in batch order. The file and the
+// console are those of one thread doing it all.
 //
 // Batch 0 is the header; batches 1 to `persons_last` are the person
 // pass, the next ones up to `families_last` the family pass, and the one

@@ -4,9 +4,9 @@
 #ifndef DEZURUVI_RUN_CONVERSION_H
 #define DEZURUVI_RUN_CONVERSION_H
 
-// Where there are two processors, a database of more than one batch is
-// converted a batch at a time on two threads; a thousand records are
-// about half a millisecond's work.
+// Where there are two processors or more, a database of more than one
+// batch is converted a batch at a time on two or three threads; a
+// thousand records are about half a millisecond's work.
 constexpr long long default_batch_records = 1024;
 
 // Converts the database in the current directory into "zelmor.ged".
