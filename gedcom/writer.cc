@@ -24,6 +24,7 @@ int open_output_file(const char* name, int* fd, bool* regular) {
 }
 
 int output::open(const char* name) {
+  buffer_ = half_;
   used_ = 0;
   bool regular = false;
   if (const int error = open_output_file(name, &fd_, &regular)) return error;
@@ -33,7 +34,7 @@ int output::open(const char* name) {
   writer_.open(fd_, regular);
   if (regular) {
     writer_.overlap();
-    writer_.write(buffer_, 0);
+    writer_.write(half_, 0);
   }
   return 0;
 }
@@ -70,10 +71,16 @@ void output::xref(char kind, long long value) {
   used_ += std::size_t(n) + 1;
 }
 
-// A full buffer: from here on a thread writes it while the next fills.
+// A full buffer: the next begins where it ends while a whole one fits in
+// the half; then a thread writes the half while the other fills.
 void output::flush() {
   if (sink_ != nullptr) {
     pass_on();
+    return;
+  }
+  if (buffer_ + used_ + buffer_size <= half_ + write_size) {
+    buffer_ += used_;
+    used_ = 0;
     return;
   }
   writer_.overlap();
@@ -90,9 +97,11 @@ void output::pass_on() {
 }
 
 void output::hand_over() {
-  if (before_write_ != nullptr && writer_.idle() == 0 && used_ > 0) before_write_();
-  writer_.write(buffer_, used_);
-  buffer_ = buffer_ == buffers_[0] ? buffers_[1] : buffers_[0];
+  const std::size_t size = std::size_t(buffer_ + used_ - half_);
+  if (before_write_ != nullptr && writer_.idle() == 0 && size > 0) before_write_();
+  writer_.write(half_, size);
+  half_ = half_ == halves_[0] ? halves_[1] : halves_[0];
+  buffer_ = half_;
   used_ = 0;
 }
 

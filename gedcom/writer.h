@@ -38,15 +38,20 @@ class buffer_sink {
 
 class output {
  public:
+  // What is filled at a time, and the file's writes, which gather
+  // buffers one after the other (the last may be shorter).
   static constexpr std::size_t buffer_size = 1 << 18;
+  static constexpr std::size_t write_size = 1 << 20;
 
-  // `storage` holds the two buffers, 2 * buffer_size bytes aligned to a
+  // `storage` holds the two writes, 2 * write_size bytes aligned to a
   // page, and must outlive the output: like the record caches it is the
   // caller's, out of the stack.
-  explicit output(unsigned char* storage) : buffers_{storage, storage + buffer_size}, buffer_(storage) {}
+  explicit output(unsigned char* storage)
+      : halves_{storage, storage + write_size}, half_(storage), buffer_(storage) {}
   // An output whose buffers, of buffer_size bytes, are the sink's: it
   // opens no file.
-  explicit output(buffer_sink& sink) : buffers_{nullptr, nullptr}, buffer_(sink.take(nullptr, 0)), sink_(&sink) {}
+  explicit output(buffer_sink& sink)
+      : halves_{nullptr, nullptr}, half_(nullptr), buffer_(sink.take(nullptr, 0)), sink_(&sink) {}
   ~output();
   output(const output&) = delete;
   output& operator=(const output&) = delete;
@@ -135,10 +140,11 @@ class output {
 
   void (*before_write_)() = nullptr;
   int fd_ = -1;
-  // One write of 256 KiB, page-aligned, costs the kernel far less than
-  // four of 64 KiB. The writer's thread writes each while the next is
-  // filled.
-  unsigned char* const buffers_[2];
+  // One write of 1 MiB, page-aligned, costs the kernel far less than
+  // sixteen of 64 KiB. The writer's thread writes each half of the
+  // storage while the buffer moves on through the other.
+  unsigned char* const halves_[2];
+  unsigned char* half_;  // the half being filled
   unsigned char* buffer_;
   std::size_t used_ = 0;
   buffer_sink* const sink_ = nullptr;  // or the file, through the writer's thread

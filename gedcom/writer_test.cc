@@ -13,7 +13,7 @@
 namespace {
 
 // The buffers of the outputs the tests make, one at a time.
-alignas(4096) unsigned char storage[2 * output::buffer_size];
+alignas(4096) unsigned char storage[2 * output::write_size];
 
 // Writes through `output` into a scratch file and gives back its bytes.
 template <class Write>
@@ -169,14 +169,14 @@ TEST(output, writes_behind_the_filling_keep_errors_hooks_and_order) {
   out.before_write([] { ++hooks; });
   ASSERT_EQ(0, out.open(name.c_str()));
   std::string expected;
-  for (int i = 0; expected.size() < 2 * output::buffer_size + 100; ++i) {
+  for (int i = 0; expected.size() < 2 * output::write_size + 100; ++i) {
     out.xref('I', i);
     expected += "@I" + std::to_string(i) + "@";
   }
   out.wait_for_writes();
   const std::string handed_over = read_file(name);
   EXPECT_EQ(2, hooks);
-  EXPECT_TRUE(handed_over.size() <= 2 * output::buffer_size && handed_over.size() > output::buffer_size);
+  EXPECT_TRUE(handed_over.size() <= 2 * output::write_size && handed_over.size() > output::write_size);
   EXPECT_TRUE(expected.compare(0, handed_over.size(), handed_over) == 0);
   EXPECT_EQ(0, out.finish());
   EXPECT_EQ(3, hooks);
@@ -188,8 +188,8 @@ TEST(output, writes_behind_the_filling_keep_errors_hooks_and_order) {
 TEST(output, an_old_file_is_emptied_before_the_first_write) {
   scratch_dir dir;
   const std::string name = dir.file("zelmor.ged");
-  const std::string old(3 * output::buffer_size, 'x');
-  for (const std::size_t lines : {std::size_t(0), std::size_t(1), 2 * output::buffer_size / 8}) {
+  const std::string old(3 * output::write_size, 'x');
+  for (const std::size_t lines : {std::size_t(0), std::size_t(1), 2 * output::write_size / 8}) {
     {
       std::FILE* f = std::fopen(name.c_str(), "wb");
       ASSERT_NE(nullptr, f);

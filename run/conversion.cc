@@ -54,7 +54,7 @@ unsigned char control_cache[page_records * zelcont_size];
 // the system has them.
 alignas(1 << 21) unsigned char output_storage[1 << 21];
 static_assert(record_batches::buffers * record_batches::buffer_bytes <= sizeof output_storage &&
-                  2 * output::buffer_size <= sizeof output_storage,
+                  2 * output::write_size <= sizeof output_storage,
               "the buffers fit");
 output fp_out(output_storage);
 record_batches::progress_room batch_progress;
