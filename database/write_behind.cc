@@ -1,10 +1,6 @@
 // database/write_behind.cc
 #include "database/write_behind.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "database/write_all.h"
 
 write_behind::write_behind() {

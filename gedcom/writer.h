@@ -38,8 +38,8 @@ class buffer_sink {
 
 class output {
  public:
-  // What is filled at a time, and the file's writes, which gather
-  // buffers one after the other (the last may be shorter).
+  // What is filled at a time, and what the file is written in: the
+  // buffer moves on through a write's room while a whole one fits.
   static constexpr std::size_t buffer_size = 1 << 18;
   static constexpr std::size_t write_size = 1 << 20;
 
