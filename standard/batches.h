@@ -1,6 +1,6 @@
 // standard/batches.h
 // The records are converted a batch at a time, on as many threads as the
-// machine has processors, up to three: each thread takes the next batch
+// machine has processors, up to four: each thread takes the next batch
 // that no thread has taken, so a thread slowed by the machine takes
 // fewer. Every batch's lines and repairs go out in batch order, so the
 // file and the messages are those of one thread doing it all.
@@ -8,7 +8,7 @@
 // A thread's lines go into buffers of its own; a full buffer, a done
 // batch or a run of repairs is a part, posted in order. The parts are
 // written, and their repairs told, by whichever thread finds the next one
-// due: a thread writes the file itself while the other converts, so the
+// due: a thread writes the file itself while the others convert, so the
 // kernel's copying overlaps the conversion. A thread with every buffer
 // posted, or too many parts, waits until some are written; the thread
 // with the batch that is due never waits for the other.
@@ -41,8 +41,8 @@ class batch_output;
 // repairs go to, and what they found, added up in batch order.
 class batch_turns {
  public:
-  // One output for each thread: three at a time at most.
-  static constexpr int most_outputs = 3;
+  // One output for each thread: four at a time at most.
+  static constexpr int most_outputs = 4;
 
   // With `write_back`, the writing back to the disk of what is written
   // is started as it goes, for a file that is to be renamed over

@@ -1,5 +1,5 @@
 // standard/batches_test.cc
-// The export in batches on two or three threads writes what one thread
+// The export in batches on two to four threads writes what one thread
 // writes in one batch: the same bytes, the same repairs in the same order, the same
 // summary, however the batches fall.
 #include "standard/batches.h"
@@ -96,7 +96,7 @@ TEST(export_batches, threads_write_what_one_writes_in_one_batch) {
   ASSERT_GT(one.file.size(), 600000u);
   EXPECT_EQ("person 2101: M\xc3\xbcller", one.summary.first_non_ascii);
 
-  for (const int threads : {2, 3}) {
+  for (const int threads : {2, 3, 4}) {
     for (const std::int64_t batch_records : {1, 7, 1000}) {
       SCOPED_TRACE(std::to_string(threads) + " threads, batches of " + std::to_string(batch_records));
       const exported more = run_export(dir.path(), batch_records, threads);

@@ -37,7 +37,7 @@ struct export_settings {
   // How the work is shared: records to a batch, and threads at most
   // (fewer where the process may run on fewer processors).
   std::int64_t batch_records = 1024;
-  int threads = 3;
+  int threads = 4;
 };
 
 struct export_summary {

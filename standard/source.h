@@ -1,7 +1,7 @@
 // standard/source.h
 // The five database files the export reads, opened in one directory by
 // name as the converter finds them, with the control record read. Each
-// file is read by three readers, one for each of the export's threads.
+// file is read by four readers, one for each of the export's threads.
 // The page caches are members, so one source is best kept in static
 // storage.
 #ifndef DEZURUVI_STANDARD_SOURCE_H
@@ -27,7 +27,7 @@ class database_source {
 
   // The readers, input_count of them: the first is the one the control
   // record is read into.
-  static constexpr int input_count = 3;
+  static constexpr int input_count = 4;
   database_input& input() { return inputs_[0]; }
   database_input* inputs() { return inputs_; }
 
