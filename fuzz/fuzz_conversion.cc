@@ -34,7 +34,7 @@ void export_database_here() {
   batch_turns out(null_fd, false, log);
   export_summary summary;
   int error = 0;
-  // Small batches on two threads, so that the turns are taken often.
+  // Small batches on several threads, so that the turns are taken often.
   export_settings settings{find_code_page("850"), "family.ged", nullptr};
   settings.batch_records = 3;
   if (export_database(source.inputs(), database_source::input_count, settings, out, &summary, &error) !=

@@ -203,7 +203,7 @@ TEST_F(export_program, a_failed_write) {
 
 // A read that fails is told with the file that failed, wherever it falls:
 // in the reading of the relations (the marriages may be read by the
-// second thread) or in a batch late in the file, which either thread may
+// second thread) or in a batch late in the file, which any thread may
 // have taken. The old export stays as it was.
 TEST_F(export_program, a_failed_read_names_its_file) {
   database_builder db;

@@ -1,7 +1,7 @@
 // tests/e2e/large_run_test.cc
 // A database of several thousand records, converted a batch at a time on
-// two threads where the machine has two processors, gives the bytes a run
-// on one processor gives: the file, the console, the messages and the
+// two or three threads where the machine has two processors or more,
+// gives the bytes a run on one processor gives: the file, the console, the messages and the
 // exit status, where its passes end early, where a read fails and where
 // the disk is full. (On a machine of one processor both runs are the
 // same run.)
