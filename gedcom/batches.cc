@@ -1,7 +1,6 @@
 // gedcom/batches.cc
 #include "gedcom/batches.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,23 +95,6 @@ bool record_batches::read_failed(int* failure, int* error) const {
   return read_error_ != 0;
 }
 
-// A file emptied and written anew is written back to the disk as it is
-// closed (ext4 does so, lest a crash leave it empty), which would take a
-// millisecond or more at the very end of the run: the writing back is
-// started as the file is written, a megabyte at a time. Nothing waits for
-// the disk; a file that cannot, a pipe or a terminal, refuses, and
-// nothing changes.
-void record_batches::write_back(std::size_t written) {
-#ifdef __linux__
-  since_write_back_ += written;
-  if (write_error_ != 0 || since_write_back_ < (1 << 20)) return;
-  sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-  since_write_back_ = 0;
-#else
-  (void)written;
-#endif
-}
-
 void* record_batches::run(void* self) {
   static_cast<record_batches*>(self)->write_parts();
   return nullptr;
@@ -152,7 +134,8 @@ void record_batches::write_parts() {
     if (p.error == 0 && p.size > 0 && write_error_ == 0) {
       before_write_();
       write_error_ = write_all(fd_, bytes(k), p.size);
-      write_back(p.size);
+      // The file is closed after being emptied and written anew.
+      if (write_error_ == 0) back_.written(fd_, p.size);
     }
     pthread_mutex_lock(&lock_);
     writing_ = nullptr;

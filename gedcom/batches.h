@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "database/write_all.h"
 #include "gedcom/writer.h"
 
 class batch_share;
@@ -93,7 +94,6 @@ class record_batches {
   unsigned char* bytes(int k) const { return storage_ + std::size_t(k) * buffer_bytes; }
   static void* run(void* self);
   void write_parts();
-  void write_back(std::size_t written);
   // Under the lock: whether batch b is dropped, its pass having ended
   // before it.
   bool dropped(std::int64_t b) const {
@@ -130,7 +130,7 @@ class record_batches {
   int failure_ = 0, read_error_ = 0;
   // The writer's thread's until it ends:
   int write_error_ = 0;
-  std::size_t since_write_back_ = 0;
+  write_back back_;
 };
 
 // One converting thread's way out: the sink of its output's buffers and

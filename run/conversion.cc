@@ -277,7 +277,7 @@ void convert_in_turn(run_state& s, zelcont maximum) {
 
 // The two passes in batches: the header is batch 0, the trailer the
 // batch after the last.
-void convert_in_batches(record_batches& batches, batch_threads& running, batch_plan& plan,
+void convert_in_batches(record_batches& batches, batch_threads& running, const batch_plan& plan,
                         const record_files& first, const std::tm* now) {
   converter c(batches, first);
   c.share.start(0);

@@ -1,8 +1,6 @@
 // standard/batches.cc
 #include "standard/batches.h"
 
-#include <fcntl.h>
-
 #include <utility>
 
 #include "database/write_all.h"
@@ -97,14 +95,7 @@ void batch_turns::write_due() {
 void batch_turns::write_out(const char* data, std::size_t size) {
   if (size == 0 || error_ != 0) return;
   error_ = write_all(fd_, data, size);
-#ifdef __linux__
-  // A megabyte at a time: each call looks through the file's pages.
-  since_write_back_ += size;
-  if (error_ == 0 && write_back_ && since_write_back_ >= (1 << 20)) {
-    sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-    since_write_back_ = 0;
-  }
-#endif
+  if (error_ == 0 && write_back_) back_.written(fd_, size);
 }
 
 // The first text outside ASCII is the first batch's that decoded one,

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "database/write_all.h"
 #include "standard/lines.h"
 #include "standard/repair_log.h"
 
@@ -45,12 +46,8 @@ class batch_turns {
   static constexpr int most_outputs = 4;
 
   // With `write_back`, the writing back to the disk of what is written
-  // is started as it goes, for a file that is to be renamed over
-  // another: the kernel writes such a file back at the rename (ext4 does,
-  // so that a crash leaves the old file or the new one, not an empty
-  // one), and that would take milliseconds at the very end of a run.
-  // Nothing waits for the disk; a pipe or a terminal refuses, and nothing
-  // changes.
+  // is started as it goes (see write_back in database/write_all.h), for
+  // a file that is to be renamed over another.
   batch_turns(int fd, bool write_back, repair_log& log);
   ~batch_turns();
   batch_turns(const batch_turns&) = delete;
@@ -103,7 +100,7 @@ class batch_turns {
   int failed_input_ = -1;
   // The writing thread's, until it is done:
   int error_ = 0;
-  std::size_t since_write_back_ = 0;
+  write_back back_;
   batch_findings found_;
   std::string first_non_ascii_;
 };
