@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
     if (const int error = target.create(output_path)) return file_error("write", output_path, error);
 
   export_settings settings{page, to_stdout ? std::string() : file_line_value(output_path), nullptr};
+  if (!to_stdout) settings.while_linking = [&target] { target.let_go_of_old_pages(); };
   std::tm today;
   const std::time_t now = std::time(nullptr);
   if (now != std::time_t(-1)) settings.today = localtime_r(&now, &today);

@@ -492,11 +492,14 @@ void run_batches(worker& w, batch_turns& turns, const batch_plan& plan) {
 class helper_thread {
  public:
   // The helper reads through `db`, input number `input`; the one with
-  // `reads_marriages` reads the marriages for all.
-  helper_thread(database_input& db, int input, bool reads_marriages, const export_settings& settings,
-                const code_page_decoder& decoder, batch_turns& turns, const batch_plan& plan, int families)
+  // `reads_marriages` reads the marriages for all, the one with
+  // `does_side_work` does the settings' while_linking.
+  helper_thread(database_input& db, int input, bool reads_marriages, bool does_side_work,
+                const export_settings& settings, const code_page_decoder& decoder, batch_turns& turns,
+                const batch_plan& plan, int families)
       : db_(db),
         input_(input),
+        does_side_work_(does_side_work),
         settings_(settings),
         decoder_(decoder),
         turns_(turns),
@@ -535,6 +538,7 @@ class helper_thread {
     helper_thread& t = *static_cast<helper_thread*>(self);
     if (t.claim()) t.told(links.read_marriages(t.db_.marriages, t.families_));
     const auto w = std::make_unique<worker>(t.db_, t.input_, t.settings_, t.decoder_, t.turns_);
+    if (t.does_side_work_ && t.settings_.while_linking) t.settings_.while_linking();
     run_batches(*w, t.turns_, t.plan_);
     return nullptr;
   }
@@ -557,6 +561,7 @@ class helper_thread {
 
   database_input& db_;
   const int input_;
+  const bool does_side_work_;
   const export_settings& settings_;
   const code_page_decoder& decoder_;
   batch_turns& turns_;
@@ -586,7 +591,8 @@ export_result export_batches(database_input* inputs, int input_count, const expo
     const int threads = std::min({settings.threads, usable_processors(), input_count, batch_turns::most_outputs});
     for (int k = 1; k < threads; ++k) {
       auto& h = helpers[helper_count];
-      h = std::make_unique<helper_thread>(inputs[k], k, k == 1, settings, decoder, turns, plan, summary.families);
+      h = std::make_unique<helper_thread>(inputs[k], k, k == 1, k == threads - 1, settings, decoder, turns, plan,
+                                          summary.families);
       if (!h->start()) {
         h.reset();
         break;

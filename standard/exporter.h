@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "database/record_file.h"
@@ -38,6 +39,10 @@ struct export_settings {
   // (fewer where the process may run on fewer processors).
   std::int64_t batch_records = 1024;
   int threads = 4;
+  // The front end's own work, for a helper thread that would otherwise
+  // wait while the first reads and links the relations; not done at all
+  // where there is no helper.
+  std::function<void()> while_linking{};
 };
 
 struct export_summary {
