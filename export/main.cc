@@ -13,6 +13,7 @@
 #include <ctime>
 #include <string>
 
+#include "database/processors.h"
 #include "export/replace_file.h"
 #include "standard/exporter.h"
 #include "standard/repair_log.h"
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
     if (const int error = target.create(output_path)) return file_error("write", output_path, error);
 
   export_settings settings{page, to_stdout ? std::string() : file_line_value(output_path), nullptr};
+  settings.threads = usable_processors();
   if (!to_stdout) settings.while_linking = [&target] { target.let_go_of_old_pages(); };
   std::tm today;
   const std::time_t now = std::time(nullptr);

@@ -60,8 +60,11 @@ exported run_export(const std::string& dir, std::int64_t batch_records, int thre
 
 // Persons enough for many batches, with repairs all through them, a note
 // longer than a buffer, a person with more repairs than a batch keeps, and
-// the first text outside ASCII far from the start.
-database_files many_batches() {
+// the first text outside ASCII far from the start. Chains of children run
+// from the first families through the later persons; with `persons_end`,
+// the person pass ends at that record, in a later part of the persons
+// that threads read apart, and the children past it are left out.
+database_files many_batches(int persons_end = -1) {
   database_builder db;
   const int place = db.add_place("14/02/1842", "Leeds");
   for (int i = 0; i < 3000; ++i) {
@@ -73,6 +76,11 @@ database_files many_batches() {
     db.add_person(p);
   }
   for (int i = 0; i + 1 < 3000; i += 2) db.marry(i, i + 1, place);
+  for (int f = 0; f < 300; ++f) {
+    db.add_child(f, 2999 - f);
+    db.add_child(f, 1999 - f);
+  }
+  if (persons_end >= 0) db.person(persons_end).person_num = 3000;
   db.person(2100).surname = "M\x9aLLER";  // "MÜLLER" in code page 850
   std::vector<std::string> long_note;
   for (int i = 0; i < 6000; ++i) long_note.push_back("Line " + std::to_string(i) + " of a long note.");
@@ -89,24 +97,34 @@ database_files many_batches() {
 }  // namespace
 
 TEST(export_batches, threads_write_what_one_writes_in_one_batch) {
-  scratch_dir dir;
-  ASSERT_TRUE(write_database(dir.path(), many_batches()));
-  const exported one = run_export(dir.path(), std::int64_t(1) << 40, 1);
-  ASSERT_GT(one.repairs.size(), 2000u);
-  ASSERT_GT(one.file.size(), 600000u);
-  EXPECT_EQ("person 2101: M\xc3\xbcller", one.summary.first_non_ascii);
+  static const struct {
+    int persons_end;  // -1 for none: the persons are all exported
+    std::int64_t persons;
+  } cases[] = {{-1, 3000}, {1700, 1700}, {2600, 2600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("persons end at " + std::to_string(c.persons_end));
+    scratch_dir dir;
+    ASSERT_TRUE(write_database(dir.path(), many_batches(c.persons_end)));
+    const exported one = run_export(dir.path(), std::int64_t(1) << 40, 1);
+    ASSERT_EQ(c.persons, one.summary.persons);
+    ASSERT_GT(one.repairs.size(), 1500u);
+    ASSERT_GT(one.file.size(), 400000u);
+    if (c.persons_end < 0) {
+      EXPECT_EQ("person 2101: M\xc3\xbcller", one.summary.first_non_ascii);
+    }
 
-  for (const int threads : {2, 3, 4}) {
-    for (const std::int64_t batch_records : {1, 7, 1000}) {
-      SCOPED_TRACE(std::to_string(threads) + " threads, batches of " + std::to_string(batch_records));
-      const exported more = run_export(dir.path(), batch_records, threads);
-      EXPECT_TRUE(one.file == more.file);
-      EXPECT_EQ(one.repairs, more.repairs);
-      EXPECT_EQ(one.summary.persons, more.summary.persons);
-      EXPECT_EQ(one.summary.families, more.summary.families);
-      EXPECT_EQ(one.summary.note_lines, more.summary.note_lines);
-      EXPECT_EQ(one.summary.non_ascii, more.summary.non_ascii);
-      EXPECT_EQ(one.summary.first_non_ascii, more.summary.first_non_ascii);
+    for (const int threads : {2, 3, 4}) {
+      for (const std::int64_t batch_records : {1, 7, 1000}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads, batches of " + std::to_string(batch_records));
+        const exported more = run_export(dir.path(), batch_records, threads);
+        EXPECT_TRUE(one.file == more.file);
+        EXPECT_EQ(one.repairs, more.repairs);
+        EXPECT_EQ(one.summary.persons, more.summary.persons);
+        EXPECT_EQ(one.summary.families, more.summary.families);
+        EXPECT_EQ(one.summary.note_lines, more.summary.note_lines);
+        EXPECT_EQ(one.summary.non_ascii, more.summary.non_ascii);
+        EXPECT_EQ(one.summary.first_non_ascii, more.summary.first_non_ascii);
+      }
     }
   }
 }

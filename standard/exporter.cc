@@ -11,7 +11,6 @@
 
 #include "convert/words.h"
 #include "database/chain.h"
-#include "database/processors.h"
 #include "standard/date.h"
 #include "standard/links.h"
 
@@ -486,26 +485,27 @@ void run_batches(worker& w, batch_turns& turns, const batch_plan& plan) {
   }
 }
 
-// A thread beside the first. The second reads the marriages while the
-// first reads the persons; each then makes its worker, whose memory is
-// then its own, and all take batches.
+// A thread beside the first. Each first reads a part of the relations
+// (the marriages, or a part of the persons) while the first reads its own
+// part of the persons; each then makes its worker, whose memory is then
+// its own, and all take batches.
 class helper_thread {
  public:
-  // The helper reads through `db`, input number `input`; the one with
-  // `reads_marriages` reads the marriages for all, the one with
-  // `does_side_work` does the settings' while_linking.
-  helper_thread(database_input& db, int input, bool reads_marriages, bool does_side_work,
+  // The helper reads through `db`, input number `input`: the marriages,
+  // or with `part` that part of the persons. The one with
+  // `does_side_work` then does the settings' while_linking.
+  helper_thread(database_input& db, int input, family_links::person_part* part, bool does_side_work,
                 const export_settings& settings, const code_page_decoder& decoder, batch_turns& turns,
                 const batch_plan& plan, int families)
       : db_(db),
         input_(input),
+        part_(part),
         does_side_work_(does_side_work),
         settings_(settings),
         decoder_(decoder),
         turns_(turns),
         plan_(plan),
-        families_(families),
-        claimed_(!reads_marriages) {
+        families_(families) {
     pthread_mutex_init(&lock_, nullptr);
     pthread_cond_init(&changed_, nullptr);
   }
@@ -516,14 +516,14 @@ class helper_thread {
   bool start() { return pthread_create(&thread_, nullptr, run, this) == 0; }
   void join() { pthread_join(thread_, nullptr); }
 
-  // For the first thread, its persons read: the marriages, read through
-  // `db` (input 0) when the helper that reads them has not begun on them
-  // (a new thread can take a millisecond to run), or else waited for.
-  // False when their read failed; *input is the input that read them.
-  bool marriages(database_input& db, int* input) {
+  // For the first thread, its own part read: the helper's part, read
+  // through `db` (input 0) when the helper has not begun on it (a new
+  // thread can take a millisecond to run), or else waited for. False when
+  // its read failed; *input is the input that read it.
+  bool relations(database_input& db, int* input) {
     if (claim()) {
       *input = 0;
-      return told(links.read_marriages(db.marriages, families_));
+      return told(read(db));
     }
     *input = input_;
     pthread_mutex_lock(&lock_);
@@ -536,13 +536,17 @@ class helper_thread {
  private:
   static void* run(void* self) {
     helper_thread& t = *static_cast<helper_thread*>(self);
-    if (t.claim()) t.told(links.read_marriages(t.db_.marriages, t.families_));
+    if (t.claim()) t.told(t.read(t.db_));
     const auto w = std::make_unique<worker>(t.db_, t.input_, t.settings_, t.decoder_, t.turns_);
     if (t.does_side_work_ && t.settings_.while_linking) t.settings_.while_linking();
     run_batches(*w, t.turns_, t.plan_);
     return nullptr;
   }
-  // True for the thread that is to read the marriages: the first to ask.
+  bool read(database_input& db) {
+    if (part_ == nullptr) return links.read_marriages(db.marriages, families_);
+    return links.read_person_part(db.persons, db.counts.person, part_);
+  }
+  // True for the thread that is to read the part: the first to ask.
   bool claim() {
     pthread_mutex_lock(&lock_);
     const bool mine = !claimed_;
@@ -561,6 +565,7 @@ class helper_thread {
 
   database_input& db_;
   const int input_;
+  family_links::person_part* const part_;
   const bool does_side_work_;
   const export_settings& settings_;
   const code_page_decoder& decoder_;
@@ -570,14 +575,53 @@ class helper_thread {
   pthread_t thread_{};
   pthread_mutex_t lock_;
   pthread_cond_t changed_;
-  bool claimed_;
+  bool claimed_ = false;
   bool read_ = false;
   bool read_ok_ = false;
 };
 
-// A batch at a time, on a thread for each processor, up to one for each
-// input and the threads the settings allow, where there are likely two
-// batches or more.
+// With more than two threads, the persons are read in a part for each
+// thread but the one that reads the marriages.
+int person_part_count(int threads) { return threads > 2 ? threads - 1 : 1; }
+
+// The relations pass, read in parts: the first thread reads the first
+// part of the persons, the first helper the marriages, the others a part
+// of the persons each; a part whose helper did not start is the first
+// thread's. Then the relations are linked. Returns false when a read
+// failed, with summary.failed_input the input whose files tell why: the
+// persons' failure first, as they are read first.
+bool read_relations(database_input& db, const std::unique_ptr<helper_thread>* helpers, int helper_count,
+                    int threads, family_links::person_part* parts, repair_log& log, export_summary& summary) {
+  int part_input[batch_turns::most_outputs] = {};
+  bool persons_read = links.read_person_part(db.persons, db.counts.person, &parts[0]);
+  for (int k = 2; k < threads; ++k) {
+    if (k <= helper_count)
+      helpers[k - 1]->relations(db, &part_input[k - 1]);
+    else
+      links.read_person_part(db.persons, db.counts.person, &parts[k - 1]);
+  }
+  int failed_part = -1;
+  persons_read = persons_read && links.add_person_parts(db.persons, db.counts.person, parts,
+                                                        person_part_count(threads), &failed_part);
+  int marriages_input = 0;
+  const bool marriages_read = helper_count > 0
+                                  ? helpers[0]->relations(db, &marriages_input)
+                                  : persons_read && links.read_marriages(db.marriages, summary.families);
+  if (!persons_read) {
+    summary.failed_input = failed_part < 0 ? 0 : part_input[failed_part];
+    return false;
+  }
+  if (!marriages_read) {
+    summary.failed_input = marriages_input;
+    return false;
+  }
+  links.link(log);
+  summary.persons = links.persons();
+  return true;
+}
+
+// A batch at a time, on as many threads as the settings allow, up to one
+// for each input, where there are likely two batches or more.
 export_result export_batches(database_input* inputs, int input_count, const export_settings& settings,
                              const code_page_decoder& decoder, batch_turns& turns, export_summary& summary) {
   database_input& db = inputs[0];
@@ -585,32 +629,26 @@ export_result export_batches(database_input* inputs, int input_count, const expo
   if (db.marriages.error() != 0) return export_result::read_failed;
   const auto first = std::make_unique<worker>(db, 0, settings, decoder, turns);
   batch_plan plan{0, std::max(settings.batch_records, std::int64_t(1))};
+  int threads = 1;
+  if (db.persons.record_count() + summary.families > plan.batch_records)
+    threads = std::max(1, std::min({settings.threads, input_count, batch_turns::most_outputs}));
+  family_links::person_part parts[batch_turns::most_outputs];
+  family_links::cut_person_parts(db.persons, parts, person_part_count(threads));
   std::unique_ptr<helper_thread> helpers[batch_turns::most_outputs - 1];
   int helper_count = 0;
-  if (db.persons.record_count() + summary.families > plan.batch_records) {
-    const int threads = std::min({settings.threads, usable_processors(), input_count, batch_turns::most_outputs});
-    for (int k = 1; k < threads; ++k) {
-      auto& h = helpers[helper_count];
-      h = std::make_unique<helper_thread>(inputs[k], k, k == 1, k == threads - 1, settings, decoder, turns, plan,
-                                          summary.families);
-      if (!h->start()) {
-        h.reset();
-        break;
-      }
-      ++helper_count;
+  for (int k = 1; k < threads; ++k) {
+    auto& h = helpers[helper_count];
+    h = std::make_unique<helper_thread>(inputs[k], k, k == 1 ? nullptr : &parts[k - 1], k == threads - 1,
+                                        settings, decoder, turns, plan, summary.families);
+    if (!h->start()) {
+      h.reset();
+      break;
     }
+    ++helper_count;
   }
 
-  // The persons are counted as their relations are read.
-  const bool persons_read = links.read_persons(db.persons, db.counts.person);
-  int marriages_input = 0;
-  const bool marriages_read = helper_count > 0
-                                  ? helpers[0]->marriages(db, &marriages_input)
-                                  : persons_read && links.read_marriages(db.marriages, summary.families);
-  const bool linked = persons_read && marriages_read;
+  const bool linked = read_relations(db, helpers, helper_count, threads, parts, turns.log(), summary);
   if (linked) {
-    links.link(turns.log());
-    summary.persons = links.persons();
     first->output.start(0);
     first->convert.write_header();
     first->lines.hand_over();
@@ -622,15 +660,10 @@ export_result export_batches(database_input* inputs, int input_count, const expo
     turns.stop();
   }
   for (int k = 0; k < helper_count; ++k) helpers[k]->join();
+  if (!linked) return export_result::read_failed;
   int failed = 0;
-  if (!linked || turns.read_failed(&failed)) {
-    // The persons are read first: theirs is the failure told.
-    if (!persons_read)
-      summary.failed_input = 0;
-    else if (!marriages_read)
-      summary.failed_input = marriages_input;
-    else
-      summary.failed_input = failed;
+  if (turns.read_failed(&failed)) {
+    summary.failed_input = failed;
     return export_result::read_failed;
   }
 

@@ -36,7 +36,8 @@ struct export_settings {
   std::string file_name;     // the header's FILE line; empty for none
   const std::tm* today;      // the header's DATE; nullptr for none
   // How the work is shared: records to a batch, and threads at most
-  // (fewer where the process may run on fewer processors).
+  // (up to four): the front end gives the processors it may run on, a
+  // test as many as it tries.
   std::int64_t batch_records = 1024;
   int threads = 4;
   // The front end's own work, for a helper thread that would otherwise

@@ -30,29 +30,69 @@ std::string family_links::family_target_fault(int link) const {
 }
 
 bool family_links::read_persons(record_file& person_file, int person_count) {
+  person_part all;
+  cut_person_parts(person_file, &all, 1);
+  int failed = 0;
+  return read_person_part(person_file, person_count, &all) &&
+         add_person_parts(person_file, person_count, &all, 1, &failed);
+}
+
+// Every record that a link can reach is read, exported or not (a chain
+// of siblings may pass through one that is not).
+void family_links::cut_person_parts(const record_file& person_file, person_part* parts, int count) {
   std::int64_t reachable = person_file.record_count();
   if (reachable > linkable_records) reachable = linkable_records;
-  // Every record that a link can reach, exported or not (a chain of
-  // siblings may pass through one that is not), and the count, which may
-  // go on past them.
-  person_file.rewind();
+  for (int i = 0; i < count; ++i) {
+    parts[i] = person_part();
+    parts[i].first = reachable * i / count;
+    parts[i].end = reachable * (i + 1) / count;
+  }
+}
+
+bool family_links::read_person_part(record_file& person_file, int person_count, person_part* part) {
+  person_file.read_from(part->first);
   person_relations who;
-  std::int64_t counted = 0;
-  bool counting = true;
-  int p = 0;
-  while ((counting || p < reachable) && read_next(person_file, &who)) {
-    counting = counting && who.person_num < person_count;
-    if (counting) ++counted;
-    if (p < reachable) {
-      sex_[p] = (unsigned char)sex_of(who.gender);
-      next_sibling_[p] = std::int16_t(who.next_sibling);
-      childs_family_[p] = std::int16_t(who.childs_family);
-      ++p;
+  std::int64_t p = part->first;
+  for (; p < part->end && read_next(person_file, &who); ++p) {
+    if (part->count_stop < 0 && who.person_num >= person_count) part->count_stop = p;
+    sex_[p] = (unsigned char)sex_of(who.gender);
+    next_sibling_[p] = std::int16_t(who.next_sibling);
+    childs_family_[p] = std::int16_t(who.childs_family);
+  }
+  part->read_end = p;
+  part->read = person_file.error() == 0;
+  return part->read;
+}
+
+// The persons are counted by the person pass's rule: records in order, up
+// to the first that is not whole or whose number is not below the count,
+// which may go on past the records links reach.
+bool family_links::add_person_parts(record_file& person_file, int person_count, const person_part* parts,
+                                    int count, int* failed_part) {
+  std::int64_t records = 0;
+  std::int64_t counted = -1;
+  bool whole = true;  // every part read to its end
+  for (int i = 0; i < count && whole; ++i) {
+    if (!parts[i].read) {
+      *failed_part = i;
+      return false;
+    }
+    if (counted < 0) counted = parts[i].count_stop;
+    records = parts[i].read_end;
+    whole = parts[i].read_end == parts[i].end;
+  }
+  if (counted < 0 && whole) {
+    person_file.read_from(records);
+    person_relations who;
+    for (counted = records; read_next(person_file, &who) && who.person_num < person_count;) ++counted;
+    if (person_file.error() != 0) {
+      *failed_part = -1;
+      return false;
     }
   }
-  persons_ = counted;
-  person_records_ = p;
-  return person_file.error() == 0;
+  persons_ = counted < 0 ? records : counted;
+  person_records_ = records;
+  return true;
 }
 
 bool family_links::read_marriages(record_file& marriage_file, int families) {

@@ -54,6 +54,25 @@ class family_links {
   bool read_marriages(record_file& marriage_file, int families);
   void link(repair_log& log);
 
+  // read_persons in parts, for threads that read the person file each
+  // through a reader of its own: the records that links reach are cut
+  // into runs, read_person_part reads one, touching only its run's
+  // relations, and add_person_parts adds them up, in order, to what
+  // read_persons gives.
+  struct person_part {
+    std::int64_t first = 0, end = 0;  // the records to read
+    std::int64_t read_end = 0;        // where the reading stopped
+    std::int64_t count_stop = -1;     // the first whose number is not below the count
+    bool read = false;                // the file gave no error
+  };
+  static void cut_person_parts(const record_file& person_file, person_part* parts, int count);
+  bool read_person_part(record_file& person_file, int person_count, person_part* part);
+  // `person_file` is read on past the parts while the count goes on.
+  // Returns false when a read failed, with *failed_part set to the part
+  // (-1 for the reading past them).
+  bool add_person_parts(record_file& person_file, int person_count, const person_part* parts, int count,
+                        int* failed_part);
+
   std::int64_t persons() const { return persons_; }
   int families() const { return families_; }
 

@@ -202,9 +202,9 @@ TEST_F(export_program, a_failed_write) {
 }
 
 // A read that fails is told with the file that failed, wherever it falls:
-// in the reading of the relations (the marriages may be read by the
-// second thread) or in a batch late in the file, which any thread may
-// have taken. The old export stays as it was.
+// in the reading of the relations (the marriages, and the later parts of
+// the persons, may be read by other threads) or in a batch late in the
+// file, which any thread may have taken. The old export stays as it was.
 TEST_F(export_program, a_failed_read_names_its_file) {
   database_builder db;
   for (int i = 0; i < 3000; ++i) {
@@ -224,6 +224,7 @@ TEST_F(export_program, a_failed_read_names_its_file) {
     long long from;  // the first byte that cannot be read (the first is read as the file opens)
   } cases[] = {
       {"zelpers.dta", 1},
+      {"zelpers.dta", 2500LL * 117},
       {"zelmarr.dta", 1},
       {"zelplace.dta", 1100LL * 55},
       {"zelplace.dta", 2600LL * 55},
