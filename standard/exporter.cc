@@ -485,140 +485,134 @@ void run_batches(worker& w, batch_turns& turns, const batch_plan& plan) {
   }
 }
 
-// A thread beside the first. Each first reads a part of the relations
-// (the marriages, or a part of the persons) while the first reads its own
-// part of the persons; each then makes its worker, whose memory is then
-// its own, and all take batches.
-class helper_thread {
+// The reads of the relations pass: the marriages, then the person file in
+// parts, each taken by the first thread to ask, through its own input.
+// The first thread, which links the relations, mostly takes the
+// marriages, the larger table, so that it finds it in its own cache. The
+// threads begin on the reads together, once all have started: a new
+// thread may run first on its creator's processor, and one that began
+// reading at once would keep its creator from starting the others.
+class relation_reads {
  public:
-  // The helper reads through `db`, input number `input`: the marriages,
-  // or with `part` that part of the persons. The one with
-  // `does_side_work` then does the settings' while_linking.
-  helper_thread(database_input& db, int input, family_links::person_part* part, bool does_side_work,
-                const export_settings& settings, const code_page_decoder& decoder, batch_turns& turns,
-                const batch_plan& plan, int families)
-      : db_(db),
-        input_(input),
-        part_(part),
-        does_side_work_(does_side_work),
-        settings_(settings),
-        decoder_(decoder),
-        turns_(turns),
-        plan_(plan),
-        families_(families) {
+  relation_reads(const record_file& person_file, int part_count, int families)
+      : part_count_(part_count), families_(families) {
+    family_links::cut_person_parts(person_file, parts_, part_count);
     pthread_mutex_init(&lock_, nullptr);
     pthread_cond_init(&changed_, nullptr);
   }
-  ~helper_thread() {
+  ~relation_reads() {
     pthread_cond_destroy(&changed_);
     pthread_mutex_destroy(&lock_);
   }
+
+  // The threads are all started: the reads may be taken.
+  void open() {
+    pthread_mutex_lock(&lock_);
+    open_ = true;
+    pthread_cond_broadcast(&changed_);
+    pthread_mutex_unlock(&lock_);
+  }
+  // Takes reads, once they are open, and does them through `db`, input
+  // number `input`, until there are none left to take.
+  void take(database_input& db, int input) {
+    pthread_mutex_lock(&lock_);
+    while (!open_) pthread_cond_wait(&changed_, &lock_);
+    while (next_ <= part_count_) {
+      const int read = next_++;
+      pthread_mutex_unlock(&lock_);
+      const int part = read - 1;
+      const bool ok = part < 0 ? links.read_marriages(db.marriages, families_)
+                               : links.read_person_part(db.persons, db.counts.person, &parts_[part]);
+      pthread_mutex_lock(&lock_);
+      if (part < 0)
+        marriages_ = {ok, input};
+      else
+        part_input_[part] = input;
+      if (++done_ == part_count_ + 1) pthread_cond_broadcast(&changed_);
+    }
+    pthread_mutex_unlock(&lock_);
+  }
+
+  // For the first thread, once it has taken its own: waits until every
+  // read is done, then adds up the persons and links the relations.
+  // Returns false when a read failed, with summary.failed_input the input
+  // whose files tell why: the persons' failure first, as they are read
+  // first.
+  bool link(database_input& db, repair_log& log, export_summary& summary) {
+    pthread_mutex_lock(&lock_);
+    while (done_ < part_count_ + 1) pthread_cond_wait(&changed_, &lock_);
+    pthread_mutex_unlock(&lock_);
+    int failed_part = -1;
+    if (!links.add_person_parts(db.persons, db.counts.person, parts_, part_count_, &failed_part)) {
+      summary.failed_input = failed_part < 0 ? 0 : part_input_[failed_part];
+      return false;
+    }
+    if (!marriages_.ok) {
+      summary.failed_input = marriages_.input;
+      return false;
+    }
+    links.link(log);
+    summary.persons = links.persons();
+    return true;
+  }
+
+ private:
+  const int part_count_;
+  const int families_;
+  family_links::person_part parts_[batch_turns::most_outputs];
+  pthread_mutex_t lock_;
+  pthread_cond_t changed_;
+  // Under the lock:
+  bool open_ = false;
+  int next_ = 0;  // the marriages, then the parts
+  int done_ = 0;
+  int part_input_[batch_turns::most_outputs] = {};
+  struct {
+    bool ok;
+    int input;
+  } marriages_ = {false, 0};
+};
+
+// A thread beside the first: it takes reads of the relations, then makes
+// its worker, whose memory is then its own, and takes batches.
+class helper_thread {
+ public:
+  // The helper reads through `db`, input number `input`; the one with
+  // `does_side_work` does the settings' while_linking before its batches.
+  helper_thread(database_input& db, int input, bool does_side_work, const export_settings& settings,
+                const code_page_decoder& decoder, relation_reads& reads, batch_turns& turns,
+                const batch_plan& plan)
+      : db_(db),
+        input_(input),
+        does_side_work_(does_side_work),
+        settings_(settings),
+        decoder_(decoder),
+        reads_(reads),
+        turns_(turns),
+        plan_(plan) {}
   bool start() { return pthread_create(&thread_, nullptr, run, this) == 0; }
   void join() { pthread_join(thread_, nullptr); }
-
-  // For the first thread, its own part read: the helper's part, read
-  // through `db` (input 0) when the helper has not begun on it (a new
-  // thread can take a millisecond to run), or else waited for. False when
-  // its read failed; *input is the input that read it.
-  bool relations(database_input& db, int* input) {
-    if (claim()) {
-      *input = 0;
-      return told(read(db));
-    }
-    *input = input_;
-    pthread_mutex_lock(&lock_);
-    while (!read_) pthread_cond_wait(&changed_, &lock_);
-    const bool ok = read_ok_;
-    pthread_mutex_unlock(&lock_);
-    return ok;
-  }
 
  private:
   static void* run(void* self) {
     helper_thread& t = *static_cast<helper_thread*>(self);
-    if (t.claim()) t.told(t.read(t.db_));
+    t.reads_.take(t.db_, t.input_);
     const auto w = std::make_unique<worker>(t.db_, t.input_, t.settings_, t.decoder_, t.turns_);
     if (t.does_side_work_ && t.settings_.while_linking) t.settings_.while_linking();
     run_batches(*w, t.turns_, t.plan_);
     return nullptr;
   }
-  bool read(database_input& db) {
-    if (part_ == nullptr) return links.read_marriages(db.marriages, families_);
-    return links.read_person_part(db.persons, db.counts.person, part_);
-  }
-  // True for the thread that is to read the part: the first to ask.
-  bool claim() {
-    pthread_mutex_lock(&lock_);
-    const bool mine = !claimed_;
-    claimed_ = true;
-    pthread_mutex_unlock(&lock_);
-    return mine;
-  }
-  bool told(bool ok) {
-    pthread_mutex_lock(&lock_);
-    read_ = true;
-    read_ok_ = ok;
-    pthread_cond_broadcast(&changed_);
-    pthread_mutex_unlock(&lock_);
-    return ok;
-  }
 
   database_input& db_;
   const int input_;
-  family_links::person_part* const part_;
   const bool does_side_work_;
   const export_settings& settings_;
   const code_page_decoder& decoder_;
+  relation_reads& reads_;
   batch_turns& turns_;
   const batch_plan& plan_;
-  const int families_;
   pthread_t thread_{};
-  pthread_mutex_t lock_;
-  pthread_cond_t changed_;
-  bool claimed_ = false;
-  bool read_ = false;
-  bool read_ok_ = false;
 };
-
-// With more than two threads, the persons are read in a part for each
-// thread but the one that reads the marriages.
-int person_part_count(int threads) { return threads > 2 ? threads - 1 : 1; }
-
-// The relations pass, read in parts: the first thread reads the first
-// part of the persons, the first helper the marriages, the others a part
-// of the persons each; a part whose helper did not start is the first
-// thread's. Then the relations are linked. Returns false when a read
-// failed, with summary.failed_input the input whose files tell why: the
-// persons' failure first, as they are read first.
-bool read_relations(database_input& db, const std::unique_ptr<helper_thread>* helpers, int helper_count,
-                    int threads, family_links::person_part* parts, repair_log& log, export_summary& summary) {
-  int part_input[batch_turns::most_outputs] = {};
-  bool persons_read = links.read_person_part(db.persons, db.counts.person, &parts[0]);
-  for (int k = 2; k < threads; ++k) {
-    if (k <= helper_count)
-      helpers[k - 1]->relations(db, &part_input[k - 1]);
-    else
-      links.read_person_part(db.persons, db.counts.person, &parts[k - 1]);
-  }
-  int failed_part = -1;
-  persons_read = persons_read && links.add_person_parts(db.persons, db.counts.person, parts,
-                                                        person_part_count(threads), &failed_part);
-  int marriages_input = 0;
-  const bool marriages_read = helper_count > 0
-                                  ? helpers[0]->relations(db, &marriages_input)
-                                  : persons_read && links.read_marriages(db.marriages, summary.families);
-  if (!persons_read) {
-    summary.failed_input = failed_part < 0 ? 0 : part_input[failed_part];
-    return false;
-  }
-  if (!marriages_read) {
-    summary.failed_input = marriages_input;
-    return false;
-  }
-  links.link(log);
-  summary.persons = links.persons();
-  return true;
-}
 
 // A batch at a time, on as many threads as the settings allow, up to one
 // for each input, where there are likely two batches or more.
@@ -632,22 +626,23 @@ export_result export_batches(database_input* inputs, int input_count, const expo
   int threads = 1;
   if (db.persons.record_count() + summary.families > plan.batch_records)
     threads = std::max(1, std::min({settings.threads, input_count, batch_turns::most_outputs}));
-  family_links::person_part parts[batch_turns::most_outputs];
-  family_links::cut_person_parts(db.persons, parts, person_part_count(threads));
+  // A part of the persons for each thread but the first.
+  relation_reads reads(db.persons, std::max(1, threads - 1), summary.families);
   std::unique_ptr<helper_thread> helpers[batch_turns::most_outputs - 1];
   int helper_count = 0;
   for (int k = 1; k < threads; ++k) {
     auto& h = helpers[helper_count];
-    h = std::make_unique<helper_thread>(inputs[k], k, k == 1 ? nullptr : &parts[k - 1], k == threads - 1,
-                                        settings, decoder, turns, plan, summary.families);
+    h = std::make_unique<helper_thread>(inputs[k], k, k == threads - 1, settings, decoder, reads, turns, plan);
     if (!h->start()) {
       h.reset();
       break;
     }
     ++helper_count;
   }
+  reads.open();
+  reads.take(db, 0);
 
-  const bool linked = read_relations(db, helpers, helper_count, threads, parts, turns.log(), summary);
+  const bool linked = reads.link(db, turns.log(), summary);
   if (linked) {
     first->output.start(0);
     first->convert.write_header();
