@@ -6,11 +6,12 @@
 
 #include <cerrno>
 
-int write_all(int fd, const void* data, std::size_t size) {
+int write_all(int fd, const void* data, std::size_t size, room_maker* room) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n = ::write(fd, p, size);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == ENOSPC || errno == EDQUOT) && room != nullptr && room->make_room()) continue;
     if (n <= 0) return n < 0 ? errno : EIO;
     p += n;
     size -= std::size_t(n);

@@ -14,11 +14,12 @@ write_behind::~write_behind() {
   pthread_mutex_destroy(&lock_);
 }
 
-void write_behind::open(int fd, bool empty_first) {
+void write_behind::open(int fd, bool empty_first, room_maker* room) {
   finish();
   fd_ = fd;
   error_ = 0;
   empty_first_ = empty_first;
+  room_ = room;
 }
 
 void write_behind::empty_if_due() {
@@ -41,7 +42,7 @@ void write_behind::overlap() {
 
 void write_behind::write_now(const void* data, std::size_t size) {
   empty_if_due();
-  if (error_ == 0) error_ = write_all(fd_, data, size);
+  if (error_ == 0) error_ = write_all(fd_, data, size, room_);
 }
 
 int write_behind::idle() {

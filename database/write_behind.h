@@ -16,6 +16,8 @@
 
 #include <cstddef>
 
+#include "database/write_all.h"
+
 class write_behind {
  public:
   write_behind();
@@ -28,8 +30,10 @@ class write_behind {
   // the first write, or by `finish` when nothing was written: emptying a
   // large file costs the kernel as long as filling a buffer does, and the
   // thread does it while the program works on. Until then the file keeps
-  // what it held; it never holds old bytes after new ones.
-  void open(int fd, bool empty_first = false);
+  // what it held; it never holds old bytes after new ones. A write that
+  // finds no room waits for the `room` being freed, if any, and is tried
+  // again.
+  void open(int fd, bool empty_first = false, room_maker* room = nullptr);
 
   // Starts the thread, unless it runs already.
   void overlap();
@@ -55,6 +59,7 @@ class write_behind {
   int fd_ = -1;
   int error_ = 0;
   bool empty_first_ = false;
+  room_maker* room_ = nullptr;
   bool threaded_ = false;
   bool stopping_ = false;
   const void* data_ = nullptr;  // handed over and not yet written

@@ -34,10 +34,11 @@ bool record_batches::start() {
   return threaded_;
 }
 
-void record_batches::open(int fd, bool empty_first) {
+void record_batches::open(int fd, bool empty_first, room_maker* room) {
   pthread_mutex_lock(&lock_);
   fd_ = fd;
   empty_first_ = empty_first;
+  room_ = room;
   pthread_cond_broadcast(&to_writer_);
   pthread_mutex_unlock(&lock_);
 }
@@ -133,7 +134,7 @@ void record_batches::write_parts() {
     show_(progress_.lines[k], p.progress);
     if (p.error == 0 && p.size > 0 && write_error_ == 0) {
       before_write_();
-      write_error_ = write_all(fd_, bytes(k), p.size);
+      write_error_ = write_all(fd_, bytes(k), p.size, room_);
       // The file is closed after being emptied and written anew.
       if (write_error_ == 0) back_.written(fd_, p.size);
     }

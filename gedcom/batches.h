@@ -58,8 +58,9 @@ class record_batches {
   // The file the batches go to, which `finish` closes. With
   // `empty_first` the writer's thread empties it at once, while the
   // program goes on: freeing the pages of a large old file takes the
-  // kernel milliseconds.
-  void open(int fd, bool empty_first);
+  // kernel milliseconds. A write that finds no room waits for the
+  // `room` being freed, if any, and is tried again.
+  void open(int fd, bool empty_first, room_maker* room = nullptr);
   // Opens batches 1 to `families_last` to the converting threads; the
   // header must be posted first.
   void begin(std::int64_t persons_last, std::int64_t families_last);
@@ -120,6 +121,7 @@ class record_batches {
   const batch_share* writing_ = nullptr;  // whose part is being written
   int fd_ = -1;
   bool empty_first_ = false;
+  room_maker* room_ = nullptr;
   bool began_ = false;
   bool stopped_ = false;
   bool finishing_ = false;

@@ -15,23 +15,15 @@ output::~output() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-int open_output_file(const char* name, int* fd, bool* regular) {
-  *fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (*fd < 0) return errno;
-  struct stat st;
-  *regular = fstat(*fd, &st) != 0 || S_ISREG(st.st_mode);
-  return 0;
-}
-
 int output::open(const char* name) {
   buffer_ = half_;
   used_ = 0;
   bool regular = false;
-  if (const int error = open_output_file(name, &fd_, &regular)) return error;
+  if (const int error = replacing_.open(name, &fd_, &regular)) return error;
   // A regular file is emptied by the writer's thread, started at once
   // with a write of nothing, while the conversion begins: freeing the
   // pages of a large old file takes the kernel milliseconds.
-  writer_.open(fd_, regular);
+  writer_.open(fd_, regular, &replacing_);
   if (regular) {
     writer_.overlap();
     writer_.write(half_, 0);
@@ -112,6 +104,7 @@ int output::finish() {
   int error = writer_.finish();
   if (fd_ >= 0 && ::close(fd_) != 0 && error == 0) error = errno;
   fd_ = -1;
+  replacing_.finish();
   return error;
 }
 

@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "convert/words.h"
+#include "database/output_replacement.h"
 #include "database/write_behind.h"
 
 // A text of the program's own, a literal such as "\r\n1 NAME ": its line
@@ -149,13 +150,9 @@ class output {
   std::size_t used_ = 0;
   buffer_sink* const sink_ = nullptr;  // or the file, through the writer's thread
   write_behind writer_;
+  output_replacement replacing_;  // of an old file, freed while the new is written
 };
 
-// Opens the file `name` to write, creating it if need be, as `output`
-// does: *regular tells whether it is a regular file, which is to be
-// emptied before it is written (anything else, a FIFO or a terminal, is
-// written as it is). Returns 0 or the error number.
-int open_output_file(const char* name, int* fd, bool* regular);
 
 // "0 HEAD" and its three lines. `now` is the local date to name, or
 // nullptr when the clock gave none: the DATE line then has no value.

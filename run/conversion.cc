@@ -57,6 +57,8 @@ static_assert(record_batches::buffers * record_batches::buffer_bytes <= sizeof o
                   2 * output::write_size <= sizeof output_storage,
               "the buffers fit");
 output fp_out(output_storage);
+// zelmor.ged when it is written in batches, which fp_out does not open.
+output_replacement batches_output;
 record_batches::progress_room batch_progress;
 
 // What the batches are (see gedcom/batches.h): persons, then families,
@@ -292,6 +294,7 @@ void convert_in_batches(record_batches& batches, batch_threads& running, const b
   running.join_helpers();
   threads = nullptr;
   const int write_error = batches.finish();
+  batches_output.finish();
   int failed = 0, read_error = 0;
   if (batches.read_failed(&failed, &read_error)) fail(read_messages[failed], read_error);
   if (write_error != 0) fail(output_write_message, write_error);
@@ -344,9 +347,9 @@ int convert_database(long long batch_records) {
   int fd = -1;
   bool regular = false;
   const int open_error =
-      threads != nullptr ? open_output_file("zelmor.ged", &fd, &regular) : fp_out.open("zelmor.ged");
+      threads != nullptr ? batches_output.open("zelmor.ged", &fd, &regular) : fp_out.open("zelmor.ged");
   if (open_error != 0) stop(output_open_message, open_error);
-  if (threads != nullptr) batches.open(fd, regular);
+  if (threads != nullptr) batches.open(fd, regular, &batches_output);
   open_or_fail(fp_cont, "zelcont.dta", control_message);
 
   std::tm now_storage;

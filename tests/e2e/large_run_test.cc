@@ -5,6 +5,7 @@
 // exit status, where its passes end early, where a read fails and where
 // the disk is full. (On a machine of one processor both runs are the
 // same run.)
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -87,6 +88,42 @@ TEST_F(large_run, the_passes_as_on_one_processor) {
     const program_run here = run_here();
     expect_same_run(one, here);
     EXPECT_TRUE(masked_date(expected) == masked_date(zelmor())) << "zelmor.ged differs";
+  }
+}
+
+// An old zelmor.ged of megabytes is replaced by a new file, which keeps
+// its permissions, and nothing is left beside it; one that is a symbolic
+// link has its target written, the link kept.
+TEST_F(large_run, an_old_file_is_replaced_with_its_permissions) {
+  write(large_tree());
+  const program_run fresh = run_on_one();
+  const std::string expected = masked_date(zelmor());
+  const std::string listing = run_binary("/bin/sh", dir_.path(), "", {"-c", "ls -A"}).out;
+  const std::string old(3 << 20, 'x');
+  for (const bool on_one : {true, false}) {
+    for (const bool linked : {false, true}) {
+      SCOPED_TRACE(std::string(on_one ? "on one processor" : "as the machine allows") +
+                   (linked ? ", through a link" : ""));
+      const std::string file = dir_.file(linked ? "target.ged" : "zelmor.ged");
+      ASSERT_EQ(0, unlink(dir_.file("zelmor.ged").c_str()));
+      ASSERT_TRUE(write_file(file, old));
+      ASSERT_EQ(0, chmod(file.c_str(), 0640));
+      if (linked) {
+        ASSERT_EQ(0, symlink("target.ged", dir_.file("zelmor.ged").c_str()));
+      }
+      const program_run r = on_one ? run_on_one() : run_here();
+      expect_same_run(fresh, r);
+      EXPECT_TRUE(expected == masked_date(read_file(file))) << "the file differs";
+      struct stat st;
+      ASSERT_EQ(0, stat(file.c_str(), &st));
+      EXPECT_EQ(0640u, st.st_mode & 07777);
+      ASSERT_EQ(0, lstat(dir_.file("zelmor.ged").c_str(), &st));
+      EXPECT_EQ(linked, S_ISLNK(st.st_mode));
+      if (linked) {
+        ASSERT_EQ(0, unlink(file.c_str()));
+      }
+      EXPECT_EQ(listing, run_binary("/bin/sh", dir_.path(), "", {"-c", "ls -A"}).out);
+    }
   }
 }
 
