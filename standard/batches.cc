@@ -1,12 +1,33 @@
 // standard/batches.cc
 #include "standard/batches.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <new>
 #include <utility>
 
 #include "database/write_all.h"
 
+namespace {
+
+constexpr std::size_t huge_page = std::size_t(1) << 21;
+constexpr std::size_t storage_size =
+    std::size_t(batch_turns::most_outputs) * batch_turns::output_buffers * gedcom_lines::buffer_size;
+
+char* new_storage() {
+  void* storage = std::aligned_alloc(huge_page, storage_size);
+  if (storage == nullptr) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  madvise(storage, storage_size, MADV_HUGEPAGE);
+#endif
+  return static_cast<char*>(storage);
+}
+
+}  // namespace
+
 batch_turns::batch_turns(int fd, bool write_back, repair_log& log)
-    : fd_(fd), write_back_(write_back), log_(log) {
+    : fd_(fd), write_back_(write_back), log_(log), storage_(new_storage()) {
   pthread_mutex_init(&lock_, nullptr);
   pthread_cond_init(&changed_, nullptr);
 }
@@ -14,15 +35,17 @@ batch_turns::batch_turns(int fd, bool write_back, repair_log& log)
 batch_turns::~batch_turns() {
   pthread_cond_destroy(&changed_);
   pthread_mutex_destroy(&lock_);
+  std::free(storage_);
 }
 
-void batch_turns::join(batch_output* output) {
+char* batch_turns::join(batch_output* output) {
   pthread_mutex_lock(&lock_);
   int index = 0;
   while (index < output_count_ && outputs_[index] != nullptr) ++index;
   if (index == output_count_) ++output_count_;
   outputs_[index] = output;
   pthread_mutex_unlock(&lock_);
+  return storage_ + std::size_t(index) * output_buffers * gedcom_lines::buffer_size;
 }
 
 void batch_turns::begin(std::int64_t last) {
@@ -110,9 +133,8 @@ void batch_turns::add(const batch_findings& found) {
 }
 
 batch_output::batch_output(batch_turns& turns, int input)
-    : turns_(turns), input_(input), storage_(new char[buffers * gedcom_lines::buffer_size]) {
+    : turns_(turns), input_(input), storage_(turns.join(this)) {
   for (bool& f : free_) f = true;
-  turns.join(this);
 }
 
 // The parts posted are written from the buffers: the output waits for
@@ -142,7 +164,7 @@ char* batch_output::take(char* data, std::size_t size) {
       if (free_[k]) {
         free_[k] = false;
         pthread_mutex_unlock(&turns_.lock_);
-        return storage_.get() + std::size_t(k) * gedcom_lines::buffer_size;
+        return storage_ + std::size_t(k) * gedcom_lines::buffer_size;
       }
     pthread_cond_wait(&turns_.changed_, &turns_.lock_);
   }

@@ -42,8 +42,10 @@ class batch_output;
 // repairs go to, and what they found, added up in batch order.
 class batch_turns {
  public:
-  // One output for each thread: four at a time at most.
+  // One output for each thread: four at a time at most, with four
+  // buffers each.
   static constexpr int most_outputs = 4;
+  static constexpr int output_buffers = 4;
 
   // With `write_back`, the writing back to the disk of what is written
   // is started as it goes (see write_back in database/write_all.h), for
@@ -76,8 +78,8 @@ class batch_turns {
 
  private:
   friend class batch_output;
-  // Takes the first free place.
-  void join(batch_output* output);
+  // Takes the first free place; returns the place's buffers.
+  char* join(batch_output* output);
   // With the lock held: writes the parts that are due, unless another
   // thread is doing it.
   void write_due();
@@ -87,6 +89,10 @@ class batch_turns {
   int fd_;
   bool write_back_;
   repair_log& log_;
+  // The outputs' buffers, a place's after another's, in huge pages where
+  // the system has them: the first write to a buffer then costs no
+  // fault for each small page.
+  char* storage_;
   pthread_mutex_t lock_;
   pthread_cond_t changed_;
   // Under the lock:
@@ -135,20 +141,20 @@ class batch_output : public line_sink, public repair_log {
     bool read_failed = false;
     batch_findings found;
   };
-  static constexpr int buffers = 4;
+  static constexpr int buffers = batch_turns::output_buffers;
   static constexpr std::size_t most_kept = 1000;  // repairs kept, then posted
   static constexpr std::size_t most_parts = buffers + 4;
 
   // Posts a part, with the repairs kept, and has the parts due written.
   void post(char* data, std::size_t size, bool last, bool read_failed, batch_findings found);
   // With the turns' lock held: the buffer at `data` may be taken again.
-  void free_buffer(const char* data) { free_[(data - storage_.get()) / gedcom_lines::buffer_size] = true; }
+  void free_buffer(const char* data) { free_[(data - storage_) / gedcom_lines::buffer_size] = true; }
 
   batch_turns& turns_;
   const int input_;
   std::int64_t batch_ = 0;
   std::vector<std::string> kept_;
-  std::unique_ptr<char[]> storage_;  // the buffers
+  char* const storage_;  // the buffers of its place in the turns
   // Under the turns' lock:
   std::deque<part> posted_;
   bool free_[buffers];
