@@ -53,7 +53,9 @@ bool output_replacement::replace(const char* name, int old, int* fd) {
   const int fresh = mkostemp(temp, O_CLOEXEC);
   if (fresh < 0) return false;
   struct stat made;
-  const bool ok = fstat(fresh, &made) == 0 &&
+  // A new file that a directory's default access list or label reaches
+  // would differ from the old one too.
+  const bool ok = fstat(fresh, &made) == 0 && flistxattr(fresh, nullptr, 0) == 0 &&
                   (made.st_gid == st.st_gid || fchown(fresh, uid_t(-1), st.st_gid) == 0) &&
                   fchmod(fresh, st.st_mode & 07777) == 0 && rename(temp, name) == 0;
   if (!ok) {
