@@ -18,13 +18,20 @@ constexpr std::size_t storage_size =
 char* new_storage() {
   void* storage = std::aligned_alloc(huge_page, storage_size);
   if (storage == nullptr) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-  madvise(storage, storage_size, MADV_HUGEPAGE);
-#endif
   return static_cast<char*>(storage);
 }
 
 }  // namespace
+
+// One thread's buffers are not worth a huge page: a small database's run
+// would clear two megabytes to use a few kilobytes.
+void batch_turns::expect_outputs(int count) {
+#ifdef MADV_HUGEPAGE
+  if (count > 1) madvise(storage_, storage_size, MADV_HUGEPAGE);
+#else
+  (void)count;
+#endif
+}
 
 batch_turns::batch_turns(int fd, bool write_back, repair_log& log)
     : fd_(fd), write_back_(write_back), log_(log), storage_(new_storage()) {

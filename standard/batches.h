@@ -55,6 +55,9 @@ class batch_turns {
   batch_turns(const batch_turns&) = delete;
   batch_turns& operator=(const batch_turns&) = delete;
 
+  // How many outputs there will be, told before the first line is
+  // written to any.
+  void expect_outputs(int count);
   // Batch 0 is the thread that calls begin's own (the file's header);
   // `begin` opens batches 1 to `last` to all. Until then, or `stop`,
   // next_batch waits.
@@ -90,8 +93,8 @@ class batch_turns {
   bool write_back_;
   repair_log& log_;
   // The outputs' buffers, a place's after another's, in huge pages where
-  // the system has them: the first write to a buffer then costs no
-  // fault for each small page.
+  // the system has them and there are outputs enough: the first write to
+  // a buffer then costs no fault for each small page.
   char* storage_;
   pthread_mutex_t lock_;
   pthread_cond_t changed_;

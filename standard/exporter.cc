@@ -626,6 +626,7 @@ export_result export_batches(database_input* inputs, int input_count, const expo
   int threads = 1;
   if (db.persons.record_count() + summary.families > plan.batch_records)
     threads = std::max(1, std::min({settings.threads, input_count, batch_turns::most_outputs}));
+  turns.expect_outputs(threads);
   // A part of the persons for each thread but the first.
   relation_reads reads(db.persons, std::max(1, threads - 1), summary.families);
   std::unique_ptr<helper_thread> helpers[batch_turns::most_outputs - 1];
