@@ -11,7 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include "database/processors.h"
 
 namespace {
 
@@ -66,11 +67,7 @@ bool output_replacement::replace(const char* name, int old, int* fd) {
   *fd = fresh;
   // The old file has no name now: closing it frees it.
   old_ = old;
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 64 * 1024);
-  freeing_ = pthread_create(&thread_, &attributes, free_old, this) == 0;
-  pthread_attr_destroy(&attributes);
+  freeing_ = start_thread(&thread_, free_old, this, 64 * 1024);
   if (!freeing_) free_old(this);
   return true;
 #else

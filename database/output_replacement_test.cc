@@ -47,42 +47,25 @@ opened open_with(output_replacement& r, const std::string& path) {
 
 }  // namespace
 
-TEST(output_replacement, a_large_old_file_is_replaced_with_its_mode_and_no_trace) {
-  scratch_dir dir;
-  const std::string name = dir.file("zelmor.ged");
-  ASSERT_TRUE(write_file(name, large));
-  ASSERT_EQ(0, chmod(name.c_str(), 0604));
-  const ino_t old = inode_of(name);
-  output_replacement r;
-  const opened o = open_with(r, name);
-  ASSERT_EQ(0, o.error);
-  EXPECT_TRUE(o.regular);
-  EXPECT_NE(old, o.inode);
-  EXPECT_EQ(o.inode, inode_of(name));
-  r.finish();
-  EXPECT_FALSE(r.make_room());  // nothing left to wait for
-  struct stat st;
-  ASSERT_EQ(0, stat(name.c_str(), &st));
-  EXPECT_EQ(0604u, st.st_mode & 07777);
-  EXPECT_EQ(0, st.st_size);
-  EXPECT_EQ("zelmor.ged\n", listing(dir.path()));
-}
-
-// A small file, a file with a second name, a symbolic link, a file with
-// an extended attribute: each is opened where it is (the caller empties
-// it), its other name, link or attribute as they were.
-TEST(output_replacement, other_old_files_are_opened_where_they_are) {
+// A large file of its own is replaced by a new one with its permissions,
+// and nothing is left beside it. A small file, a file with a second name,
+// a symbolic link, a file with an extended attribute: each is opened
+// where it is (the caller empties it), its other name, link or attribute
+// as they were.
+TEST(output_replacement, only_a_large_file_of_its_own_is_replaced) {
   static const struct {
     const char* what;
+    bool replaced;
     bool small;
     bool second_name;
     bool symbolic_link;
     bool attribute;
   } cases[] = {
-      {"a small file", true, false, false, false},
-      {"a file with a second name", false, true, false, false},
-      {"a symbolic link", false, false, true, false},
-      {"a file with an extended attribute", false, false, false, true},
+      {"a large file of its own", true, false, false, false, false},
+      {"a small file", false, true, false, false, false},
+      {"a file with a second name", false, false, true, false, false},
+      {"a symbolic link", false, false, false, true, false},
+      {"a file with an extended attribute", false, false, false, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -90,6 +73,7 @@ TEST(output_replacement, other_old_files_are_opened_where_they_are) {
     const std::string name = dir.file("zelmor.ged");
     const std::string file = c.symbolic_link ? dir.file("target.ged") : name;
     ASSERT_TRUE(write_file(file, c.small ? std::string(100, 'x') : large));
+    ASSERT_EQ(0, chmod(file.c_str(), 0604));
     if (c.second_name) {
       ASSERT_EQ(0, link(name.c_str(), dir.file("other.ged").c_str()));
     }
@@ -100,19 +84,22 @@ TEST(output_replacement, other_old_files_are_opened_where_they_are) {
       EXPECT_TRUE(errno == ENOTSUP || errno == EPERM) << errno;
       continue;  // a file system without them
     }
+    const std::string before = listing(dir.path());
     const ino_t old = inode_of(file);
     output_replacement r;
     const opened o = open_with(r, name);
     ASSERT_EQ(0, o.error);
     EXPECT_TRUE(o.regular);
-    EXPECT_EQ(old, o.inode);
-    EXPECT_EQ(old, inode_of(file));
-    EXPECT_FALSE(r.make_room());
-    if (c.symbolic_link) {
-      struct stat st;
-      ASSERT_EQ(0, lstat(name.c_str(), &st));
-      EXPECT_TRUE(S_ISLNK(st.st_mode));
-    }
+    EXPECT_EQ(c.replaced, o.inode != old);
+    EXPECT_EQ(o.inode, inode_of(file));
+    r.finish();
+    EXPECT_FALSE(r.make_room());  // nothing left to wait for
+    EXPECT_EQ(before, listing(dir.path()));
+    struct stat st;
+    ASSERT_EQ(0, stat(name.c_str(), &st));
+    EXPECT_EQ(0604u, st.st_mode & 07777);
+    ASSERT_EQ(0, lstat(name.c_str(), &st));
+    EXPECT_EQ(c.symbolic_link, S_ISLNK(st.st_mode));
     if (c.second_name) {
       EXPECT_EQ(old, inode_of(dir.file("other.ged")));
     }

@@ -1,6 +1,7 @@
 // database/write_behind.cc
 #include "database/write_behind.h"
 
+#include "database/processors.h"
 #include "database/write_all.h"
 
 write_behind::write_behind() {
@@ -33,11 +34,7 @@ void write_behind::overlap() {
   if (threaded_) return;
   stopping_ = false;
   // The thread only calls write: a small stack is plenty.
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 64 * 1024);
-  threaded_ = pthread_create(&thread_, &attributes, run, this) == 0;
-  pthread_attr_destroy(&attributes);
+  threaded_ = start_thread(&thread_, run, this, 64 * 1024);
 }
 
 void write_behind::write_now(const void* data, std::size_t size) {

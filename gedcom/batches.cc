@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "convert/decimal.h"
+#include "database/processors.h"
 #include "database/write_all.h"
 
 record_batches::record_batches(unsigned char* storage, progress_room& progress,
@@ -26,11 +27,7 @@ record_batches::~record_batches() {
 
 bool record_batches::start() {
   // The thread calls little more than write: a small stack is plenty.
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 64 * 1024);
-  threaded_ = pthread_create(&thread_, &attributes, run, this) == 0;
-  pthread_attr_destroy(&attributes);
+  threaded_ = start_thread(&thread_, run, this, 64 * 1024);
   return threaded_;
 }
 

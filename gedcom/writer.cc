@@ -1,12 +1,9 @@
 // gedcom/writer.cc
 #include "gedcom/writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "convert/decimal.h"
 

@@ -176,11 +176,7 @@ class helper_converter {
   }
   bool start() {
     // Its converter lives on its stack.
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 1 << 20);
-    started_ = pthread_create(&thread_, &attributes, run, this) == 0;
-    pthread_attr_destroy(&attributes);
+    started_ = start_thread(&thread_, run, this, 1 << 20);
     return started_;
   }
   void join() {
