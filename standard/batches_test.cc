@@ -61,9 +61,11 @@ exported run_export(const std::string& dir, std::int64_t batch_records, int thre
 // Persons enough for many batches, with repairs all through them, a note
 // longer than a buffer, a person with more repairs than a batch keeps, and
 // the first text outside ASCII far from the start. Chains of children run
-// from the first families through the later persons; with `persons_end`,
-// the person pass ends at that record, in a later part of the persons
-// that threads read apart, and the children past it are left out.
+// from the first families through the later persons, and more persons
+// name a family as their parents' than its chain reaches. With
+// `persons_end`, the person pass ends at that record, in a later part of
+// the persons that threads read apart, and the children past it are left
+// out.
 database_files many_batches(int persons_end = -1) {
   database_builder db;
   const int place = db.add_place("14/02/1842", "Leeds");
@@ -80,6 +82,9 @@ database_files many_batches(int persons_end = -1) {
     db.add_child(f, 2999 - f);
     db.add_child(f, 1999 - f);
   }
+  // More children than the linking keeps repairs for name a family whose
+  // chain does not reach them.
+  for (int i = 0; i < 1500; ++i) db.person(1100 + i).childs_family = i % 300;
   if (persons_end >= 0) db.person(persons_end).person_num = 3000;
   db.person(2100).surname = "M\x9aLLER";  // "MÜLLER" in code page 850
   std::vector<std::string> long_note;

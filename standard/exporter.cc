@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/words.h"
 #include "database/chain.h"
@@ -485,17 +486,21 @@ void run_batches(worker& w, batch_turns& turns, const batch_plan& plan) {
   }
 }
 
-// The reads of the relations pass: the marriages, then the person file in
-// parts, each taken by the first thread to ask, through its own input.
-// The first thread, which links the relations, mostly takes the
-// marriages, the larger table, so that it finds it in its own cache. The
-// threads begin on the reads together, once all have started: a new
-// thread may run first on its creator's processor, and one that began
-// reading at once would keep its creator from starting the others.
+// The relations pass on all threads at once. Its reads, the marriages
+// and then the person file in parts, are each taken by the first thread
+// to ask, through its own input; the first thread, which links the
+// relations, mostly takes the marriages, the larger table, so that it
+// finds it in its own cache. The threads begin on the reads together,
+// once all have started: a new thread may run first on its creator's
+// processor, and one that began reading at once would keep its creator
+// from starting the others. The linking then goes in its two halves,
+// the spouses on the first thread and the children on the first helper
+// done with its reads, whose repairs are held until the spouses' are
+// told.
 class relation_reads {
  public:
-  relation_reads(const record_file& person_file, int part_count, int families)
-      : part_count_(part_count), families_(families) {
+  relation_reads(const record_file& person_file, int part_count, int families, repair_log& log)
+      : part_count_(part_count), families_(families), children_log_(log) {
     family_links::cut_person_parts(person_file, parts_, part_count);
     pthread_mutex_init(&lock_, nullptr);
     pthread_cond_init(&changed_, nullptr);
@@ -533,33 +538,72 @@ class relation_reads {
     pthread_mutex_unlock(&lock_);
   }
 
-  // For the first thread, once it has taken its own: waits until every
-  // read is done, then adds up the persons and links the relations.
-  // Returns false when a read failed, with summary.failed_input the input
-  // whose files tell why: the persons' failure first, as they are read
-  // first.
+  // For a helper done with its reads: links the children, unless another
+  // thread does, once the first thread has counted the persons.
+  void link_children() {
+    if (!claim_children()) return;
+    pthread_mutex_lock(&lock_);
+    while (linking_ == undecided) pthread_cond_wait(&changed_, &lock_);
+    const bool go = linking_ == yes;
+    pthread_mutex_unlock(&lock_);
+    if (go) links.link_children(children_log_);
+    pthread_mutex_lock(&lock_);
+    children_done_ = true;
+    pthread_cond_broadcast(&changed_);
+    pthread_mutex_unlock(&lock_);
+  }
+
+  // For the first thread, once it has taken its own reads: waits until
+  // every read is done, adds up the persons and links the relations,
+  // telling the repairs to `log`. Returns false when a read failed, with
+  // summary.failed_input the input whose files tell why: the persons'
+  // failure first, as they are read first.
   bool link(database_input& db, repair_log& log, export_summary& summary) {
     pthread_mutex_lock(&lock_);
     while (done_ < part_count_ + 1) pthread_cond_wait(&changed_, &lock_);
     pthread_mutex_unlock(&lock_);
     int failed_part = -1;
+    bool read = true;
     if (!links.add_person_parts(db.persons, db.counts.person, parts_, part_count_, &failed_part)) {
       summary.failed_input = failed_part < 0 ? 0 : part_input_[failed_part];
-      return false;
-    }
-    if (!marriages_.ok) {
+      read = false;
+    } else if (!marriages_.ok) {
       summary.failed_input = marriages_.input;
-      return false;
+      read = false;
     }
-    links.link(log);
+    pthread_mutex_lock(&lock_);
+    linking_ = read ? yes : no;
+    pthread_cond_broadcast(&changed_);
+    pthread_mutex_unlock(&lock_);
+    if (!read) return false;
+
+    links.link_spouses(log);
+    if (claim_children()) {
+      links.link_children(log);
+    } else {
+      children_log_.let_through();
+      pthread_mutex_lock(&lock_);
+      while (!children_done_) pthread_cond_wait(&changed_, &lock_);
+      pthread_mutex_unlock(&lock_);
+    }
     summary.persons = links.persons();
     return true;
   }
 
  private:
+  // True for the thread that is to link the children: the first to ask.
+  bool claim_children() {
+    pthread_mutex_lock(&lock_);
+    const bool mine = !children_claimed_;
+    children_claimed_ = true;
+    pthread_mutex_unlock(&lock_);
+    return mine;
+  }
+
   const int part_count_;
   const int families_;
   family_links::person_part parts_[batch_turns::most_outputs];
+  held_log children_log_;  // until the spouses' repairs are told
   pthread_mutex_t lock_;
   pthread_cond_t changed_;
   // Under the lock:
@@ -571,6 +615,9 @@ class relation_reads {
     bool ok;
     int input;
   } marriages_ = {false, 0};
+  enum { undecided, yes, no } linking_ = undecided;
+  bool children_claimed_ = false;
+  bool children_done_ = false;
 };
 
 // A thread beside the first: it takes reads of the relations, then makes
@@ -597,6 +644,7 @@ class helper_thread {
   static void* run(void* self) {
     helper_thread& t = *static_cast<helper_thread*>(self);
     t.reads_.take(t.db_, t.input_);
+    t.reads_.link_children();
     const auto w = std::make_unique<worker>(t.db_, t.input_, t.settings_, t.decoder_, t.turns_);
     if (t.does_side_work_ && t.settings_.while_linking) t.settings_.while_linking();
     run_batches(*w, t.turns_, t.plan_);
@@ -628,7 +676,7 @@ export_result export_batches(database_input* inputs, int input_count, const expo
     threads = std::max(1, std::min({settings.threads, input_count, batch_turns::most_outputs}));
   turns.expect_outputs(threads);
   // A part of the persons for each thread but the first.
-  relation_reads reads(db.persons, std::max(1, threads - 1), summary.families);
+  relation_reads reads(db.persons, std::max(1, threads - 1), summary.families, turns.log());
   std::unique_ptr<helper_thread> helpers[batch_turns::most_outputs - 1];
   int helper_count = 0;
   for (int k = 1; k < threads; ++k) {

@@ -109,10 +109,19 @@ bool family_links::read_marriages(record_file& marriage_file, int families) {
 }
 
 void family_links::link(repair_log& log) {
-  children_full_ = false;
+  link_spouses(log);
+  link_children(log);
+}
+
+void family_links::link_spouses(repair_log& log) {
   choose_spouses(log);
+  index_spouses();
+}
+
+void family_links::link_children(repair_log& log) {
+  children_full_ = false;
   gather_children(log);
-  index_relations();
+  index_parents();
 }
 
 void family_links::choose_spouses(repair_log& log) {
@@ -224,30 +233,31 @@ void family_links::gather_children(repair_log& log) {
                " in all; those past that number are left out");
 }
 
-void family_links::index_relations() {
-  // Families of each person as a child: a count, then a fill in file
-  // order of the families.
-  for (int p = 0; p <= linkable_records; ++p) parent_start_[p] = spouse_start_[p] = 0;
+// Families of each person as a child: a count, then a fill in file order
+// of the families.
+void family_links::index_parents() {
+  for (int p = 0; p <= linkable_records; ++p) parent_start_[p] = 0;
   for (int i = 0; i < child_start_[families_]; ++i) ++parent_start_[child_[i] + 1];
+  for (int p = 0; p < linkable_records; ++p) parent_start_[p + 1] += parent_start_[p];
+  static int fill[linkable_records];
+  for (int p = 0; p < linkable_records; ++p) fill[p] = parent_start_[p];
+  for (int f = 0; f < families_; ++f)
+    for (int i = child_start_[f]; i < child_start_[f + 1]; ++i) parent_[fill[child_[i]]++] = std::int16_t(f);
+}
+
+// Families of each person as a spouse, the same way.
+void family_links::index_spouses() {
+  for (int p = 0; p <= linkable_records; ++p) spouse_start_[p] = 0;
   for (int f = 0; f < families_; ++f) {
     if (family_[f].husband >= 0) ++spouse_start_[family_[f].husband + 1];
     if (family_[f].wife >= 0) ++spouse_start_[family_[f].wife + 1];
   }
-  for (int p = 0; p < linkable_records; ++p) {
-    parent_start_[p + 1] += parent_start_[p];
-    spouse_start_[p + 1] += spouse_start_[p];
-  }
-  static int parent_fill[linkable_records];
-  static int spouse_fill[linkable_records];
-  for (int p = 0; p < linkable_records; ++p) {
-    parent_fill[p] = parent_start_[p];
-    spouse_fill[p] = spouse_start_[p];
-  }
+  for (int p = 0; p < linkable_records; ++p) spouse_start_[p + 1] += spouse_start_[p];
+  static int fill[linkable_records];
+  for (int p = 0; p < linkable_records; ++p) fill[p] = spouse_start_[p];
   for (int f = 0; f < families_; ++f) {
-    for (int i = child_start_[f]; i < child_start_[f + 1]; ++i)
-      parent_[parent_fill[child_[i]]++] = std::int16_t(f);
-    if (family_[f].husband >= 0) spouse_[spouse_fill[family_[f].husband]++] = std::int16_t(f);
-    if (family_[f].wife >= 0) spouse_[spouse_fill[family_[f].wife]++] = std::int16_t(f);
+    if (family_[f].husband >= 0) spouse_[fill[family_[f].husband]++] = std::int16_t(f);
+    if (family_[f].wife >= 0) spouse_[fill[family_[f].wife]++] = std::int16_t(f);
   }
 }
 

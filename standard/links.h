@@ -53,6 +53,11 @@ class family_links {
   bool read_persons(record_file& person_file, int person_count);
   bool read_marriages(record_file& marriage_file, int families);
   void link(repair_log& log);
+  // link in two halves that touch nothing of each other's, so that two
+  // threads may take one each once the reading is done: the spouses'
+  // repairs are told before the children's.
+  void link_spouses(repair_log& log);
+  void link_children(repair_log& log);
 
   // read_persons in parts, for threads that read the person file each
   // through a reader of its own: the records that links reach are cut
@@ -109,7 +114,8 @@ class family_links {
   };
   void choose_spouses(repair_log& log);
   void gather_children(repair_log& log);
-  void index_relations();
+  void index_parents();
+  void index_spouses();
   void add_child(int family, int person);
   positions spouse_list(std::int64_t person) const;
 
