@@ -24,10 +24,15 @@ char* new_storage() {
 }  // namespace
 
 // One thread's buffers are not worth a huge page: a small database's run
-// would clear two megabytes to use a few kilobytes.
+// would clear two megabytes to use a few kilobytes. The first thread's
+// page is taken at once, before the threads start: the header, written
+// later, would otherwise wait for it while a helper's work holds up the
+// kernel's memory (letting go of the old file's pages, say).
 void batch_turns::expect_outputs(int count) {
 #ifdef MADV_HUGEPAGE
-  if (count > 1) madvise(storage_, storage_size, MADV_HUGEPAGE);
+  if (count < 2) return;
+  madvise(storage_, storage_size, MADV_HUGEPAGE);
+  *static_cast<volatile char*>(storage_) = 0;
 #else
   (void)count;
 #endif
