@@ -50,14 +50,14 @@ batch_turns::~batch_turns() {
   std::free(storage_);
 }
 
-char* batch_turns::join(batch_output* output) {
+void batch_turns::join(batch_output* output) {
   pthread_mutex_lock(&lock_);
   int index = 0;
   while (index < output_count_ && outputs_[index] != nullptr) ++index;
   if (index == output_count_) ++output_count_;
+  output->storage_ = storage_ + std::size_t(index) * output_buffers * gedcom_lines::buffer_size;
   outputs_[index] = output;
   pthread_mutex_unlock(&lock_);
-  return storage_ + std::size_t(index) * output_buffers * gedcom_lines::buffer_size;
 }
 
 void batch_turns::begin(std::int64_t last) {
@@ -144,9 +144,10 @@ void batch_turns::add(const batch_findings& found) {
     first_non_ascii_ = found_.first_owner + ": " + found.first_written;
 }
 
-batch_output::batch_output(batch_turns& turns, int input)
-    : turns_(turns), input_(input), storage_(turns.join(this)) {
+// Joined last, once whole: another thread may look at it from then on.
+batch_output::batch_output(batch_turns& turns, int input) : turns_(turns), input_(input) {
   for (bool& f : free_) f = true;
+  turns.join(this);
 }
 
 // The parts posted are written from the buffers: the output waits for

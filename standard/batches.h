@@ -81,8 +81,9 @@ class batch_turns {
 
  private:
   friend class batch_output;
-  // Takes the first free place; returns the place's buffers.
-  char* join(batch_output* output);
+  // Takes the first free place, and gives the output that place's
+  // buffers.
+  void join(batch_output* output);
   // With the lock held: writes the parts that are due, unless another
   // thread is doing it.
   void write_due();
@@ -157,7 +158,7 @@ class batch_output : public line_sink, public repair_log {
   const int input_;
   std::int64_t batch_ = 0;
   std::vector<std::string> kept_;
-  char* const storage_;  // the buffers of its place in the turns
+  char* storage_ = nullptr;  // the buffers of its place in the turns
   // Under the turns' lock:
   std::deque<part> posted_;
   bool free_[buffers];
