@@ -25,10 +25,6 @@ ino_t inode_of(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-std::string listing(const std::string& dir) {
-  return run_binary("/bin/sh", dir, "", {"-c", "ls -A"}).out;
-}
-
 struct opened {
   int error;
   bool regular;

@@ -153,7 +153,6 @@ class output {
   output_replacement replacing_;  // of an old file, freed while the new is written
 };
 
-
 // "0 HEAD" and its three lines. `now` is the local date to name, or
 // nullptr when the clock gave none: the DATE line then has no value.
 void write_header(output& out, const std::tm* now);

@@ -29,14 +29,6 @@ std::string family_links::family_target_fault(int link) const {
          " that the control record counts";
 }
 
-bool family_links::read_persons(record_file& person_file, int person_count) {
-  person_part all;
-  cut_person_parts(person_file, &all, 1);
-  int failed = 0;
-  return read_person_part(person_file, person_count, &all) &&
-         add_person_parts(person_file, person_count, &all, 1, &failed);
-}
-
 // Every record that a link can reach is read, exported or not (a chain
 // of siblings may pass through one that is not).
 void family_links::cut_person_parts(const record_file& person_file, person_part* parts, int count) {
@@ -106,11 +98,6 @@ bool family_links::read_marriages(record_file& marriage_file, int families) {
                   wed.child_1, -1, -1};
   }
   return true;
-}
-
-void family_links::link(repair_log& log) {
-  link_spouses(log);
-  link_children(log);
 }
 
 void family_links::link_spouses(repair_log& log) {

@@ -25,10 +25,9 @@ class database_source {
   // number.
   int read_control();
 
-  // The readers, input_count of them: the first is the one the control
-  // record is read into.
+  // The readers, input_count of them, each with the control record's
+  // counts.
   static constexpr int input_count = 4;
-  database_input& input() { return inputs_[0]; }
   database_input* inputs() { return inputs_; }
 
   // After export_result::read_failed: the name of the file whose read

@@ -63,12 +63,6 @@ const char usage[] =
     "Exit status: 0 done, 1 a file could not be opened, read or written,\n"
     "2 a wrong command line.\n";
 
-// Names of the files in `dir`, for checking that nothing was left behind.
-std::string listing(const std::string& dir) {
-  const program_run r = run_binary("/bin/sh", dir, "", {"-c", "ls -A"});
-  return r.out;
-}
-
 }  // namespace
 
 TEST_F(export_program, the_sample_database) {

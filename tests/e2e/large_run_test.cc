@@ -98,7 +98,7 @@ TEST_F(large_run, an_old_file_is_replaced_with_its_permissions) {
   write(large_tree());
   const program_run fresh = run_on_one();
   const std::string expected = masked_date(zelmor());
-  const std::string listing = run_binary("/bin/sh", dir_.path(), "", {"-c", "ls -A"}).out;
+  const std::string files = listing(dir_.path());
   const std::string old(3 << 20, 'x');
   for (const bool on_one : {true, false}) {
     for (const bool linked : {false, true}) {
@@ -122,7 +122,7 @@ TEST_F(large_run, an_old_file_is_replaced_with_its_permissions) {
       if (linked) {
         ASSERT_EQ(0, unlink(file.c_str()));
       }
-      EXPECT_EQ(listing, run_binary("/bin/sh", dir_.path(), "", {"-c", "ls -A"}).out);
+      EXPECT_EQ(files, listing(dir_.path()));
     }
   }
 }
