@@ -13,12 +13,12 @@
 #include <ctime>
 #include <string>
 
-#include "database/processors.h"
+#include "system/processors.h"
 #include "export/replace_file.h"
-#include "standard/exporter.h"
-#include "standard/repair_log.h"
-#include "standard/source.h"
-#include "standard/text.h"
+#include "export/exporter.h"
+#include "export/repair_log.h"
+#include "export/source.h"
+#include "export/text.h"
 
 namespace {
 

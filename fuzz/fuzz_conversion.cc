@@ -10,9 +10,9 @@
 #include <string>
 
 #include "fuzz/fuzz_input.h"
-#include "run/conversion.h"
-#include "standard/exporter.h"
-#include "standard/source.h"
+#include "dezuruvi/conversion.h"
+#include "export/exporter.h"
+#include "export/source.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <cstring>
 #include <string>
 
-#include "gedcom/writer.h"
+#include "dezuruvi/writer.h"
 #include "tests/fixture/program_test.h"
 
 namespace {

@@ -1,0 +1,114 @@
+// core/record_file.h
+// One database file, read by record position. Reading goes straight to
+// record k; a position at or past the end of the file, or a last record
+// cut short, is "no record". A read that fails is "no record" too, and
+// the file keeps the first error for its caller to report.
+//
+// The file never changes while the program runs, so whole pages of
+// records are kept in a small direct-mapped cache whose storage the
+// caller provides: following a link usually costs no system call, and the
+// memory used does not grow with the database.
+#ifndef DEZURUVI_CORE_RECORD_FILE_H
+#define DEZURUVI_CORE_RECORD_FILE_H
+
+#include <fcntl.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/records.h"
+
+// Opens a database file for reading in the directory `dir` (an open
+// directory, or AT_FDCWD for the current one): the exact name first,
+// then, on a file system that tells letter case apart, the all-capitals
+// name, then the first directory entry in byte order that equals the name
+// ignoring ASCII letter case. Returns 0 and sets *fd, or returns the error
+// number. A file that opens but cannot be read (a directory, say) is an
+// error too.
+int open_database_file(int dir, const char* name, int* fd);
+
+class record_file {
+ public:
+  static constexpr int records_per_page = 256;
+  static constexpr int max_pages = 512;
+
+  // `cache` holds `cache_bytes` bytes, room for at least one page; it must
+  // outlive the file. Only a power of two of pages is used.
+  record_file(std::size_t record_size, unsigned char* cache, std::size_t cache_bytes);
+  ~record_file();
+  record_file(const record_file&) = delete;
+  record_file& operator=(const record_file&) = delete;
+
+  // Returns 0, or the error number when the file cannot be opened.
+  int open(const char* name, int dir = AT_FDCWD);
+  // Reads the file `other` has open, with a cache and an error of its
+  // own, for another thread; `other` keeps the file open meanwhile.
+  void read_alongside(const record_file& other);
+  void close();
+
+  // The bytes of record k, valid until the next read of this file, or
+  // nullptr when there is no such record (negative k included) or the
+  // read failed.
+  // A record in a page already held costs no call: only the loading of
+  // a page is out of line.
+  const unsigned char* record_at(std::int64_t k) {
+    if (k < 0 || error_ != 0) return nullptr;
+    const std::int64_t page = k / records_per_page;
+    const int slot = int(page & (pages_ - 1));
+    if (page_of_[slot] != page && !load(page, slot)) return nullptr;
+    const std::size_t start = std::size_t(k % records_per_page) * size_;
+    if (start + size_ > valid_[slot]) return nullptr;
+    return cache_ + std::size_t(slot) * page_bytes_ + start;
+  }
+
+  // The number of whole records the file holds.
+  std::int64_t record_count() const;
+
+  // The error number of the first read that failed, or 0.
+  int error() const { return error_; }
+
+  // Reading in order, from record 0 after opening or `rewind`, or from
+  // record k after `read_from(k)`.
+  const unsigned char* next_record() { return record_at(next_++); }
+  void rewind() { next_ = 0; }
+  void read_from(std::int64_t k) { next_ = k; }
+
+  // Up to `size` bytes from the start of the file, for the control
+  // record; returns how many there were (0 when the read failed).
+  std::size_t read_head(unsigned char* raw, std::size_t size);
+
+ private:
+  // Reads page `page` into slot `slot`; false when the read failed.
+  bool load(std::int64_t page, int slot);
+
+  std::size_t size_;
+  unsigned char* cache_;
+  std::size_t page_bytes_;
+  int pages_;
+  int fd_ = -1;
+  bool owns_fd_ = false;
+  int error_ = 0;
+  std::int64_t next_ = 0;
+  std::int64_t page_of_[max_pages];   // page held by each slot, -1 for none
+  std::size_t valid_[max_pages];      // bytes of that page the file held
+};
+
+// Reads record k of `file` into `record`; false, leaving the record as it
+// was, when there is no such record.
+template <class Record>
+bool fetch_record(record_file& file, std::int64_t k, Record* record) {
+  const unsigned char* raw = file.record_at(k);
+  if (raw == nullptr) return false;
+  decode_record(raw, record);
+  return true;
+}
+
+template <class Record>
+bool read_next(record_file& file, Record* record) {
+  const unsigned char* raw = file.next_record();
+  if (raw == nullptr) return false;
+  decode_record(raw, record);
+  return true;
+}
+
+#endif

@@ -1,0 +1,69 @@
+// export/exporter.h
+// The whole database as GEDCOM 5.5.1 in UTF-8, for the genealogy programs
+// of today: the same persons and families the converter writes, each
+// identified by its record position (@I1@ is the first person record,
+// @F1@ the first marriage record), names in their words, dates in the
+// grammar's form, texts decoded from the database's code page, and every
+// relation standing on both sides. The memory used is fixed.
+#ifndef DEZURUVI_EXPORT_EXPORTER_H
+#define DEZURUVI_EXPORT_EXPORTER_H
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "core/record_file.h"
+#include "core/records.h"
+#include "export/batches.h"
+#include "export/lines.h"
+#include "export/repair_log.h"
+#include "export/text.h"
+
+struct database_input {
+  record_file& place;
+  record_file& persons;
+  record_file& marriages;
+  record_file& notes;
+  zelcont counts;  // the control record
+};
+
+// The exporter's version, in the header's SOUR and in --version.
+constexpr char export_version[] = "1.0";
+
+struct export_settings {
+  const code_page* page;
+  std::string file_name;     // the header's FILE line; empty for none
+  const std::tm* today;      // the header's DATE; nullptr for none
+  // How the work is shared: records to a batch, and threads at most
+  // (up to four): the front end gives the processors it may run on, a
+  // test as many as it tries.
+  std::int64_t batch_records = 1024;
+  int threads = 4;
+  // The front end's own work, for a helper thread that would otherwise
+  // wait while the first reads and links the relations; not done at all
+  // where there is no helper.
+  std::function<void()> while_linking{};
+};
+
+struct export_summary {
+  std::int64_t persons = 0;
+  int families = 0;
+  long long note_lines = 0;
+  long long non_ascii = 0;       // characters decoded from bytes of 128 and above
+  std::string first_non_ascii;   // "person 5: Müller", the first text that has one
+  int failed_input = 0;          // after read_failed: the input whose files tell why
+};
+
+enum class export_result { done, read_failed, write_failed, no_code_page };
+
+// Writes the file through `turns`, whose log takes the repairs. The
+// `input_count` inputs read the same files, each for a thread of its own;
+// the counts are read from the first. On read_failed, the database file
+// whose error() is set in the input that summary->failed_input numbers
+// tells why; on write_failed, the error number is in *error; on
+// no_code_page, iconv's.
+export_result export_database(database_input* inputs, int input_count, const export_settings& settings,
+                              batch_turns& turns, export_summary* summary, int* error);
+
+#endif

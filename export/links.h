@@ -1,0 +1,180 @@
+// export/links.h
+// The relations between the exported persons and families, made whole:
+// every pointer names a record that is written, and every relation stands
+// on both sides (a family's HUSB, WIFE and CHIL lines and the persons'
+// FAMS and FAMC lines). Links are 16-bit, so only the first 32768 records
+// of a file can be linked to; the tables are sized for that and do not
+// grow with the database.
+//
+// A family's husband and wife come from its spouse links when they name
+// an exported person, and a husband whose sex is F, a wife whose sex is M
+// or a person who would be both husband and wife are dropped (the first
+// role in file order wins). Its children are its chain of siblings, then
+// every exported person whose own link names the family. Each link that
+// is dropped, cut short or added is told to the repair log.
+#ifndef DEZURUVI_EXPORT_LINKS_H
+#define DEZURUVI_EXPORT_LINKS_H
+
+#include <cstdint>
+
+#include "core/chain.h"
+#include "core/record_file.h"
+#include "export/repair_log.h"
+
+constexpr int linkable_records = 32768;
+
+// A run of record positions.
+struct positions {
+  const std::int16_t* begin_;
+  const std::int16_t* end_;
+  const std::int16_t* begin() const { return begin_; }
+  const std::int16_t* end() const { return end_; }
+  bool empty() const { return begin_ == end_; }
+};
+
+class family_links {
+ public:
+  // The tables are made in steps that threads may share. First the
+  // reading: the marriages (`families` of them), and the person file,
+  // read once for two things: how many persons are exported, by the
+  // person pass's rule (records in order, up to the first that is not
+  // whole or whose number is not below `person_count`, the control
+  // record's count), and what relates each record that a link can reach.
+  // The records links reach are cut into parts; each thread reads a part
+  // through a reader of its own, touching only that part's relations, and
+  // add_person_parts adds them up in order. The reading steps touch
+  // nothing of each other's; each returns false when a read failed (the
+  // file tells why).
+  struct person_part {
+    std::int64_t first = 0, end = 0;  // the records to read
+    std::int64_t read_end = 0;        // where the reading stopped
+    std::int64_t count_stop = -1;     // the first whose number is not below the count
+    bool read = false;                // the file gave no error
+  };
+  bool read_marriages(record_file& marriage_file, int families);
+  static void cut_person_parts(const record_file& person_file, person_part* parts, int count);
+  bool read_person_part(record_file& person_file, int person_count, person_part* part);
+  // `person_file` is read on past the parts while the count goes on.
+  // Returns false when a read failed, with *failed_part set to the part
+  // (-1 for the reading past them).
+  bool add_person_parts(record_file& person_file, int person_count, const person_part* parts, int count,
+                        int* failed_part);
+  // Then the linking, in two halves that touch nothing of each other's,
+  // so that two threads may take one each: the spouses' repairs are told
+  // before the children's.
+  void link_spouses(repair_log& log);
+  void link_children(repair_log& log);
+
+  std::int64_t persons() const { return persons_; }
+  int families() const { return families_; }
+
+  // -1 when the family has none.
+  int husband(int family) const { return family_[family].husband; }
+  int wife(int family) const { return family_[family].wife; }
+  positions children(int family) const;
+
+  // The families that have the person as a child, in file order.
+  positions parent_families(std::int64_t person) const;
+
+  // The families that have the person as husband or wife: those along the
+  // person's own chain of marriages first, starting at `first_marriage`,
+  // then the others in file order. Calls `visit` for each; the chain's
+  // faults go to the log. `visited` is the caller's, so that threads can
+  // ask at once.
+  template <class Visit>
+  void spouse_families(std::int64_t person, int first_marriage, chain_guard& visited, repair_log& log,
+                       Visit visit);
+
+  // The sex an exported person's gender byte gives: 'M', 'F' or 'U'.
+  static char sex_of(unsigned char gender);
+
+  // How a link into a file that does not lead to an exported record is
+  // described: "is past the end of zelpers.dta", or that it names a record
+  // the export leaves out.
+  std::string person_target_fault(int link) const;
+  std::string family_target_fault(int link) const;
+
+ private:
+  struct family_record {
+    int spouse_male, spouse_female, next_wed_his, next_wed_hers, child_1;
+    int husband, wife;
+  };
+  void choose_spouses(repair_log& log);
+  void gather_children(repair_log& log);
+  void index_parents();
+  void index_spouses();
+  void add_child(int family, int person);
+  positions spouse_list(std::int64_t person) const;
+
+  std::int64_t persons_ = 0;
+  std::int64_t person_records_ = 0;
+  int families_ = 0;
+  std::int64_t family_records_ = 0;
+  bool children_full_ = false;
+
+  // Of the first linkable_records persons in the file.
+  unsigned char sex_[linkable_records];
+  std::int16_t next_sibling_[linkable_records];
+  std::int16_t childs_family_[linkable_records];
+  family_record family_[linkable_records];
+
+  // Children of family f: child_[child_start_[f] .. child_start_[f + 1]).
+  static constexpr int most_children = 1 << 20;
+  int child_start_[linkable_records + 1];
+  std::int16_t child_[most_children];
+  // The inverse: the families of each person as a child.
+  int parent_start_[linkable_records + 1];
+  std::int16_t parent_[most_children];
+  // The families of each person as a spouse.
+  int spouse_start_[linkable_records + 1];
+  std::int16_t spouse_[2 * linkable_records];
+  // The persons whose own link names each family.
+  int member_start_[linkable_records + 1];
+  std::int16_t member_[linkable_records];
+
+  chain_guard visited_;  // while the tables are built
+};
+
+template <class Visit>
+void family_links::spouse_families(std::int64_t person, int first_marriage, chain_guard& visited,
+                                   repair_log& log, Visit visit) {
+  if (person >= linkable_records) return;
+  const int p = int(person);
+  // Named only for a message: nearly every person has none.
+  auto who = [person] { return "person " + std::to_string(person + 1) + ": "; };
+  visited.start();
+  for (int number = first_marriage; number >= 0;) {
+    if (number >= families_) {
+      log.repair(who() + "marriage link " + std::to_string(number) + " " +
+                 family_target_fault(number) + "; dropped");
+      break;
+    }
+    if (!visited.first_visit(number)) {
+      log.repair(who() + "the chain of marriages leads back to family " +
+                 std::to_string(number + 1) + "; it ends there");
+      break;
+    }
+    const family_record& f = family_[number];
+    int next;
+    if (f.spouse_male == p) {
+      next = f.next_wed_his;
+      if (f.husband == p) visit(number);
+    } else if (f.spouse_female == p) {
+      next = f.next_wed_hers;
+      if (f.wife == p) visit(number);
+    } else {
+      log.repair(who() + "marriage link " + std::to_string(number) + " names family " +
+                 std::to_string(number + 1) + ", which has another husband and wife; dropped");
+      break;
+    }
+    number = next;
+  }
+  for (const std::int16_t family : spouse_list(person)) {
+    if (!visited.first_visit(family)) continue;
+    log.repair(who() + "a spouse in family " + std::to_string(family + 1) +
+               ", which the person's chain of marriages does not reach; added");
+    visit(family);
+  }
+}
+
+#endif

@@ -1,0 +1,58 @@
+// export/source.h
+// The five database files the export reads, opened in one directory by
+// name as the converter finds them, with the control record read. Each
+// file is read by four readers, one for each of the export's threads.
+// The page caches are members, so one source is best kept in static
+// storage.
+#ifndef DEZURUVI_EXPORT_SOURCE_H
+#define DEZURUVI_EXPORT_SOURCE_H
+
+#include "core/record_file.h"
+#include "core/records.h"
+#include "export/exporter.h"
+
+class database_source {
+ public:
+  database_source();
+  database_source(const database_source&) = delete;
+  database_source& operator=(const database_source&) = delete;
+
+  // Opens the files in the directory `dir`. Returns 0, or the error
+  // number, with *file set to the name of the file that failed.
+  int open(int dir, const char** file);
+  // Reads the control record into input().counts; a control file shorter
+  // than its record reads as zeros where it ends. Returns 0 or the error
+  // number.
+  int read_control();
+
+  // The readers, input_count of them, each with the control record's
+  // counts.
+  static constexpr int input_count = 4;
+  database_input* inputs() { return inputs_; }
+
+  // After export_result::read_failed: the name of the file whose read
+  // failed in input `input`, and its error number; nullptr when none has
+  // one.
+  const char* failed_file(int input, int* error) const;
+
+ private:
+  static constexpr int cached_pages = 16;
+  static constexpr int page_records = record_file::records_per_page;
+  // One reader's files, but the control file.
+  struct readers {
+    readers();
+    unsigned char place_cache[cached_pages * page_records * place_size];
+    unsigned char person_cache[cached_pages * page_records * person_size];
+    unsigned char marriage_cache[cached_pages * page_records * marriage_size];
+    unsigned char notes_cache[cached_pages * page_records * notes_size];
+    record_file place, persons, marriages, notes;
+    record_file* const files[4] = {&place, &persons, &marriages, &notes};
+    database_input input() { return {place, persons, marriages, notes, {}}; }
+  };
+  readers readers_[input_count];
+  unsigned char control_cache_[page_records * zelcont_size];
+  record_file control_;
+  database_input inputs_[input_count];
+};
+
+#endif

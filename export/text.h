@@ -1,0 +1,107 @@
+// export/text.h
+// Texts from the database on their way into a standard GEDCOM file: the
+// bytes of a DOS or Windows code page decoded into Unicode, control bytes
+// dropped, blanks tidied, and the words of names in title case with the
+// code page's own letters. A stored text is at most 50 bytes, so a fixed
+// array holds any of them.
+#ifndef DEZURUVI_EXPORT_TEXT_H
+#define DEZURUVI_EXPORT_TEXT_H
+
+#include <string>
+#include <string_view>
+
+struct unicode_text {
+  static constexpr int capacity = 64;
+  char32_t chars[capacity];
+  int length = 0;
+
+  void push(char32_t c) {
+    if (length < capacity) chars[length++] = c;
+  }
+  bool empty() const { return length == 0; }
+};
+
+// The code pages a database may have been typed in, by the name the
+// command line gives them.
+struct code_page {
+  const char* option;      // "437"
+  const char* iconv_name;  // "CP437"
+};
+
+// The page named `option`, or nullptr.
+const code_page* find_code_page(const char* option);
+
+class code_page_decoder {
+ public:
+  // Asks iconv for the character of each byte from 128 to 255; a byte the
+  // page leaves undefined becomes U+FFFD. Returns 0, or the error number
+  // when iconv does not know the page.
+  int load(const code_page& page);
+
+  // Appends `n` bytes to `to`. Control bytes (0 to 31 and 127) are dropped.
+  void decode(const unsigned char* bytes, int n, unicode_text* to);
+
+  // How many characters outside ASCII have been decoded so far.
+  long long non_ascii() const { return non_ascii_; }
+
+  // Whether the page has the character: ASCII, or one of its upper half.
+  bool has(char32_t c) const;
+
+ private:
+  char32_t upper_half_[128] = {};
+  long long non_ascii_ = 0;
+};
+
+// Whether the n bytes are all printable ASCII other than "@" (32 to 126):
+// such a text is its own UTF-8 value, with nothing to decode, to double
+// or to mark, and nothing in it for the summary.
+bool is_plain_ascii(const unsigned char* bytes, int n);
+
+// Leading and trailing blanks removed; with `collapse`, every inner run
+// of blanks becomes one blank.
+void trim_blanks(unicode_text* t, bool collapse);
+
+// Each word with no lower-case letter in title case: its first letter in
+// upper case and the rest in lower, upper case again after a hyphen, an
+// apostrophe or a slash and after a leading "Mc" ("MCDONALD" McDonald, "O'NEIL"
+// O'Neil). A word that has a lower-case letter is left as typed ("van",
+// "MacLeod"); a lower-case letter whose capital the code page lacks does
+// not count, since a name typed in capitals had to have it so ("ô" in
+// code page 437: "JÉRôME" is Jérôme).
+void title_case_words(unicode_text* t, const code_page_decoder& page);
+
+// A name part of printable ASCII without "@" (see is_plain_ascii), as
+// nearly every one is, made ready on its bytes, which are its characters:
+// what decoding, trim_blanks (collapsing) and title_case_words do for any
+// other. The `length` bytes at `chars` go to `to`, which has room for
+// them; returns the new length, or -1, with nothing written, for a text
+// that is not of that kind: it goes the long way.
+int tidy_plain_name(const unsigned char* chars, int length, char* to, const code_page_decoder& page);
+
+// The most bytes the UTF-8 of a text can take.
+constexpr int utf8_capacity = unicode_text::capacity * 4;
+
+// Writes the UTF-8 of `t` at `to`, which holds utf8_capacity bytes;
+// returns how many bytes.
+int utf8_of(const unicode_text& t, char* to);
+
+// Appends UTF-8 text to `to` as the value of a GEDCOM line: every "@"
+// doubled. `slashes` false leaves out every "/", for a name part on a
+// NAME line, where slashes mark the surname.
+void append_escaped(std::string_view utf8, std::string* to, bool slashes = true);
+// Whether append_escaped would change the text: it has an "@", or, with
+// `slashes` false, a "/".
+bool needs_escaping(std::string_view utf8, bool slashes = true);
+
+// The same for the UTF-8 of `t`.
+void append_escaped_utf8(const unicode_text& t, std::string* to, bool slashes = true);
+
+// A value that begins and ends with "@", blanks around it aside, reads as
+// a pointer to importers, doubled or not: a zero-width space in front
+// keeps it text.
+void keep_from_reading_as_pointer(std::string* value);
+
+// Appends one character as UTF-8.
+void append_utf8(char32_t c, std::string* to);
+
+#endif

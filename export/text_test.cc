@@ -1,0 +1,150 @@
+// export/text_test.cc
+#include "export/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+std::string utf8(const unicode_text& t) {
+  std::string s;
+  for (int i = 0; i < t.length; ++i) append_utf8(t.chars[i], &s);
+  return s;
+}
+
+// A name part as the export makes it: decoded, blanks tidied, words cased.
+std::string name_part(const char* page, const char* bytes) {
+  code_page_decoder decoder;
+  EXPECT_EQ(0, decoder.load(*find_code_page(page)));
+  unicode_text t;
+  decoder.decode(reinterpret_cast<const unsigned char*>(bytes), int(std::strlen(bytes)), &t);
+  trim_blanks(&t, true);
+  title_case_words(&t, decoder);
+  // A name of printable ASCII goes the short way, on its bytes: the same
+  // name must come out.
+  const int n = int(std::strlen(bytes));
+  char tidied[64];
+  const int length = tidy_plain_name(reinterpret_cast<const unsigned char*>(bytes), n, tidied, decoder);
+  if (is_plain_ascii(reinterpret_cast<const unsigned char*>(bytes), n))
+    EXPECT_EQ(utf8(t), std::string(tidied, std::size_t(length))) << bytes;
+  else
+    EXPECT_EQ(-1, length) << bytes;
+  return utf8(t);
+}
+
+}  // namespace
+
+TEST(export_text, name_words_and_case) {
+  static const struct {
+    const char* page;
+    const char* bytes;
+    const char* name;
+  } cases[] = {
+      {"437", "SMITH", "Smith"},
+      {"437", "DE LA MARE", "De La Mare"},
+      {"437", "  MARY   ANN ", "Mary Ann"},
+      {"437", "MCDONALD", "McDonald"},
+      {"437", "MC", "Mc"},
+      {"437", "MACDONALD", "Macdonald"},
+      {"437", "O'NEIL", "O'Neil"},
+      {"437", "SMITH-JONES", "Smith-Jones"},
+      {"437", "SMITH-MCKAY", "Smith-McKay"},
+      {"437", "(ANNE", "(Anne"},
+      {"437", "3RD", "3rd"},
+      {"437", "van", "van"},
+      {"437", "MacLeod", "MacLeod"},
+      {"437", "VAN der BERG", "Van der Berg"},
+      {"437", "J", "J"},
+      {"437", "SMITH/MCKAY", "Smith/McKay"},
+      {"437", "A.B. MC D'ARCY", "A.b. Mc D'Arcy"},
+      {"437", "MCX2MC", "McX2mc"},
+      {"437", "MC.DONALD", "Mc.donald"},  // the letter right after "Mc" only
+      {"437", "", ""},
+      {"437", "   ", ""},
+      // Control bytes are dropped wherever they stand.
+      {"437", "SM\x01IT\x7fH\t", "Smith"},
+      // Accented letters in each code page.
+      {"437", "M\x9aLLER", "Müller"},
+      {"437", "\x8e" "BERG", "Äberg"},
+      // 437 has no capital Ô: a name in capitals has the small one.
+      {"437", "J\x90R\x93ME", "Jérôme"},  // 0x90 É, 0x93 ô
+      {"437", "LEF\x8aVRE", "Lefèvre"},
+      {"437", "STRA\xe1" "E", "Straße"},  // ß has no upper case of its own
+      {"437", "PE\xa5" "A", "Peña"},      // 0xA5 Ñ
+      {"850", "M\x9aLLER", "Müller"},
+      {"850", "\xb7" "LVAREZ", "Àlvarez"},  // 0xB7 À in 850, a box piece in 437
+      {"1252", "M\xdcLLER", "Müller"},
+      {"1252", "\x8a" "AFR\xc1NEK", "Šafránek"},
+      {"1252", "M\x81LLER", "M\xef\xbf\xbdller"},  // undefined in 1252: U+FFFD
+      {"1252", "J\xc9R\xf4ME", "JÉRôME"},  // 1252 has Ô: typed so on purpose
+      {"8859-1", "M\xdcLLER", "Müller"},
+      {"8859-1", "\xc6" "THELRED", "Æthelred"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.name, name_part(c.page, c.bytes)) << c.page << " " << c.bytes;
+}
+
+TEST(export_text, counts_what_it_decodes_outside_ascii) {
+  code_page_decoder decoder;
+  ASSERT_EQ(0, decoder.load(*find_code_page("850")));
+  unicode_text t;
+  decoder.decode(reinterpret_cast<const unsigned char*>("M\x9aLLER \x82"), 8, &t);
+  EXPECT_EQ(2, decoder.non_ascii());
+  EXPECT_EQ(nullptr, find_code_page("865"));
+  EXPECT_EQ(nullptr, find_code_page("cp437"));
+}
+
+TEST(export_text, places_keep_inner_blanks) {
+  unicode_text t;
+  for (char c : std::string("  St  Mary's,  Leith  ")) t.push(char32_t(c));
+  trim_blanks(&t, false);
+  EXPECT_EQ("St  Mary's,  Leith", utf8(t));
+}
+
+TEST(export_text, values_are_escaped) {
+  static const struct {
+    const char* text;
+    const char* value;
+  } cases[] = {
+      {"john@example.org", "john@@example.org"},
+      {"@I1@", "\xe2\x80\x8b@@I1@@"},
+      {"  @x@ ", "\xe2\x80\x8b  @@x@@ "},
+      {"@", "@@"},
+      {"@@", "@@@@"},
+      {"@@@", "\xe2\x80\x8b@@@@@@"},
+      {"@ home", "@@ home"},
+  };
+  for (const auto& c : cases) {
+    unicode_text t;
+    for (const char* p = c.text; *p; ++p) t.push(char32_t(*p));
+    std::string value;
+    append_escaped_utf8(t, &value);
+    keep_from_reading_as_pointer(&value);
+    EXPECT_EQ(c.value, value) << c.text;
+  }
+}
+
+TEST(export_text, slashes_leave_a_name_line) {
+  unicode_text t;
+  for (char c : std::string("SMITH/JONES")) t.push(char32_t(c));
+  std::string value;
+  append_escaped_utf8(t, &value, false);
+  EXPECT_EQ("SMITHJONES", value);
+}
+
+// The texts written straight from the record: a byte that is not
+// printable ASCII, or an "@", anywhere in a text of any length, in a whole
+// word or in the bytes after the last, sends it the long way.
+TEST(export_text, plain_ascii_is_told_apart_at_every_position) {
+  for (const int odd : {0, 10, 31, 64, 127, 128, 169, 255})
+    for (int n = 1; n <= 40; ++n)
+      for (int at = 0; at < n; ++at) {
+        unsigned char bytes[40];
+        for (int i = 0; i < n; ++i) bytes[i] = (unsigned char)(i % 2 ? ' ' : '~');  // 32 and 126
+        EXPECT_TRUE(is_plain_ascii(bytes, n));
+        bytes[at] = (unsigned char)odd;
+        EXPECT_FALSE(is_plain_ascii(bytes, n)) << odd << " at " << at << " of " << n;
+      }
+  EXPECT_TRUE(is_plain_ascii(nullptr, 0));
+}
