@@ -2,8 +2,10 @@
 # Builds and runs every test: the suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the export's threads under ThreadSanitizer,
 # the fuzzer for a bounded time (FUZZ_SECONDS,
-# 60 by default), and last the suite as it is built for use, with the
-# real genealogy programs and the page in Chromium. Warnings are errors. Each build has a folder of
+# 60 by default), then the suite as it is built for use, with the real
+# genealogy programs and the page in Chromium and Firefox, and last the
+# ready-made files (the .deb is installed and removed again, where the
+# script runs as root). Warnings are errors. Each build has a folder of
 # its own under build-tests/, so a build/ of the user's is left alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,7 +36,12 @@ ctest --test-dir "$out/fuzz" --output-on-failure
 
 echo "== the test suite"
 cmake -S . -B "$out/release" -DDEZURUVI_WERROR=ON
+# The page is built with the programs where Emscripten is installed; its
+# test says so when it is not.
 cmake --build "$out/release" -j "$jobs"
-# The page, where Emscripten is installed; its test says so when it is not.
-if command -v em++ >/dev/null; then cmake --build "$out/release" --target page; fi
 ctest --test-dir "$out/release" --output-on-failure -j "$jobs"
+
+echo "== the ready-made files: the .tar.gz, and the .deb installed, run on the sample and removed"
+rm -f "$out/release"/dezuruvi_*.deb "$out/release"/dezuruvi-*.tar.gz
+cmake --build "$out/release" --target package
+tests/package_check.sh "$out/release" || [ $? = 77 ]
