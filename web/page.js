@@ -217,18 +217,22 @@ function personBox(id, kind, row) {
   button.className = "person " + kind;
   button.dataset.id = id;
   button.dataset.row = row;
+  // The button's text is its accessible name; the hidden words make it a
+  // sentence for a screen reader ("Father: John Smith, born 1840").
+  const add = (className, text) => {
+    const span = button.appendChild(document.createElement("span"));
+    span.className = className;
+    span.textContent = text;
+  };
   const said = relation(p, kind);
-  if (said) button.appendChild(document.createElement("span")).className = "relation";
-  if (said) button.lastChild.textContent = said;
-  button.appendChild(document.createElement("span")).className = "name";
-  button.lastChild.textContent = p.name || "(no name)";
+  if (said) { add("relation", said); add("visually-hidden", ": "); }
+  add("name", p.name || "(no name)");
   const dates = lifeDates(p, true);
   if (dates) {
-    button.appendChild(document.createElement("span")).className = "dates";
-    button.lastChild.textContent = dates;
+    add("visually-hidden", ", " + lifeDates(p, false));
+    add("dates", dates);
+    button.lastChild.setAttribute("aria-hidden", "true");
   }
-  const life = lifeDates(p, false);
-  button.setAttribute("aria-label", (kind === "self" ? "" : said + ": ") + (p.name || "no name") + (life ? ", " + life : ""));
   if (kind === "self") button.setAttribute("aria-current", "true");
   return button;
 }
@@ -315,6 +319,7 @@ async function pick(fileList) {
   if (folders.length > 0) files = files.filter((f) => folderOf(f) === folders[0]);
   files = files.filter((f) => databaseFiles.some((d) => d.name === f.name.toUpperCase()));
   $("result").hidden = true;
+  $("search").value = "";
   clearLinks();
   showWarnings([]);
   const missing = databaseFiles.filter((d) => !files.some((f) => f.name.toUpperCase() === d.name)).map((d) => d.name);
