@@ -166,7 +166,8 @@ function lifeDates(p, short) {
 }
 
 function eventCell(cell, event) {
-  cell.textContent = dateInWords(event.date);
+  if (event.date) cell.appendChild(document.createElement("span")).className = "date";
+  if (event.date) cell.lastChild.textContent = dateInWords(event.date);
   if (event.place) {
     const place = document.createElement("span");
     place.className = "place";
@@ -259,11 +260,11 @@ function drawChart(id, focus) {
     for (const q of p.parents) parents.appendChild(personBox(q, "parent", 0));
   }
   const self = chart.appendChild(document.createElement("div"));
-  self.className = "self-line" + (p.parents.length ? " has-parents" : "");
+  self.className = "self-line" + (p.parents.length ? " has-parents" : "") + (p.families.length ? " has-families" : "");
   self.appendChild(personBox(p.id, "self", 1));
   if (p.families.length > 0) {
     const families = chart.appendChild(document.createElement("div"));
-    families.className = "families";
+    families.className = p.families.length > 1 ? "families many" : "families";
     for (const f of p.families) {
       const label = f.spouse ? "With " + nameOf(f.spouse) : "With a partner not recorded";
       const family = families.appendChild(group("family", label));

@@ -422,6 +422,10 @@ async function walk(page, requests, label) {
   // all along.
   const large = directory(work, "large");
   execFileSync(makeLarge, [large]);
+  // An "é" of code page 437 in every thousandth surname: "‚" in 1252.
+  const persons = fs.readFileSync(path.join(large, "zelpers.dta"));
+  for (let at = 0; at < persons.length; at += 1000 * 117) if (persons[at] >= 2 && persons[at] <= 15) persons[at + 2] = 0x82;
+  fs.writeFileSync(path.join(large, "zelpers.dta"), persons);
   await choose("437");
   await compare("largest, changed to 1252", large, "1252", {
     meanwhile: async () => {
