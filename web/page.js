@@ -159,8 +159,11 @@ function showPeople(list) {
 
 const nameOf = (id) => (byId.get(id) || { name: "?" }).name || "(no name)";
 
+// "born 14 Feb 1842, died 1900", or short "14 Feb 1842 – 1900" for the
+// chart's boxes, where a day, month and year stay on one line.
 function lifeDates(p, short) {
-  const born = dateInWords(p.birth.date), died = dateInWords(p.death.date);
+  const together = (date) => (short ? date.replace(/^(\d+) (\w+) (\d+)$/, "$1\u00a0$2\u00a0$3") : date);
+  const born = together(dateInWords(p.birth.date)), died = together(dateInWords(p.death.date));
   if (short) return born || died ? (born || "?") + (died ? " – " + died : "") : "";
   return [born && "born " + born, died && "died " + died].filter(Boolean).join(", ");
 }
