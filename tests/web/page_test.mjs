@@ -367,7 +367,7 @@ async function walk(page, requests, label) {
     id: c.dataset.id,
     families: [...c.querySelectorAll(".family")].map((f) => [...f.querySelectorAll("button.person")].map((b) => b.querySelector(".name").textContent)),
     parents: [...c.querySelectorAll("button.parent")].map((b) => b.querySelector(".name").textContent),
-    dates: c.querySelector("button.self .dates") ? c.querySelector("button.self .dates").textContent : "",
+    dates: c.querySelector("button.self .dates") ? c.querySelector("button.self .dates").textContent.replace(/\u00a0/g, " ") : "",
   }));
   const idOf = async (name) => page.$$eval("#rows tr", (rows, name) => rows.find((r) => r.cells[0].textContent === name).dataset.id, name);
   // From the top of the page: Tab to the first row of the table.
