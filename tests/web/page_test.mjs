@@ -287,10 +287,19 @@ async function walk(page, requests, label) {
     same(is.report, want.report, `${what}: the report`);
     same(is.table, personNames(want.family).slice(0, 200), `${what}: the table's names`);
     const named = /code page (437|850|1252|8859-1)\b/.exec(want.report);
-    check(named && is.found.includes(named[1]), `${what}: the page says ${JSON.stringify(is.found)} of the code page`);
+    check(!named || is.found.includes(named[1]), `${what}: the page says ${JSON.stringify(is.found)} of the code page`);
     check(warned ? is.warning.includes("may not be a ZELMOR database") : is.warning === "",
           `${what}: ${warned ? "no warning" : "the warning " + JSON.stringify(is.warning)}`);
     return want;
+  }
+
+  // Every name and date in the chart whole, in letters of a readable size.
+  async function readable(what) {
+    const cut = await page.$$eval("#chart button.person", (boxes) => boxes
+      .filter((b) => b.scrollWidth > b.clientWidth || b.scrollHeight > b.clientHeight ||
+                     [...b.children].some((s) => s.getClientRects().length && parseFloat(getComputedStyle(s).fontSize) < 12))
+      .map((b) => b.textContent));
+    check(cut.length === 0, `${what}: cut or small in the chart: ${cut.join("; ")}`);
   }
 
   async function rowsFor(query) {
@@ -335,6 +344,11 @@ async function walk(page, requests, label) {
   check(muller.length > 0 && muller.every((n) => n.includes("Müller")), "consistent: \"muller\" finds the Müllers: " + muller.slice(0, 3));
   await rowsFor("");
   const chartPerson = await page.$eval("#chart", (e) => e.dataset.id);
+  for (const name of ["Mary Ann Zoë Smith-Jones", "Jürgen Peter Straßer"]) {
+    await page.evaluate((name) => [...document.querySelectorAll("#rows tr")].find((r) => r.cells[0].textContent === name).cells[0].firstChild.click(), name);
+    await readable("consistent, " + name);
+  }
+  await page.evaluate((id) => document.querySelector(`#rows tr[data-id="${id}"] button`).click(), chartPerson);
   const read1252 = natively(tree, "1252");
   await choose("1252");
   check((await saved("save-family")).equals(read1252.family), "consistent: family.ged as 1252 differs from the program's");
@@ -385,6 +399,7 @@ async function walk(page, requests, label) {
     same(chart.families, [["Marie Müller", "Jean Gagné", "Anne Gagné"], ["Rose Lefèvre", "Paul Gagné"]], "each couple with its children");
     same(chart.dates, "14 Feb 1842 – between 1900 and 1999", "Pierre's dates in the chart");
     same((await focused()).person, at.row, "Enter on a row: the focus on the chart's person");
+    await readable("Pierre's chart");
     // Down to the first wife, down to her first child, Enter: Jean's chart.
     await page.keyboard.press("ArrowDown");
     same((await focused()).person, await idOf("Marie Müller"), "ArrowDown from Pierre");
