@@ -79,14 +79,16 @@ const dateWords = { BET: "between", AND: "and", ABT: "about", BEF: "before", AFT
                     TO: "to", EST: "estimated", CAL: "calculated", INT: "" };
 
 // A GEDCOM date as a person reads it: "14 FEB 1842" is "14 Feb 1842",
-// "BET 1900 AND 1999" is "between 1900 and 1999"; a date in words (in
-// brackets) is shown without its brackets.
+// "BET 1900 AND 1999" is "between 1900 and 1999". A date that is only
+// words, in brackets, loses its brackets; the words of an interpreted
+// date keep theirs.
 function dateInWords(date) {
-  if (!date) return "";
   const phrase = /^\((.*)\)$/.exec(date);
   if (phrase) return phrase[1].split(" ").map((w) => months[w] || w).join(" ");
-  return date.replace(/\(([^)]*)\)/, "$1").split(" ")
-    .map((w) => (w in dateWords ? dateWords[w] : months[w] || w)).filter(Boolean).join(" ");
+  const open = date.indexOf("(");
+  const head = open < 0 ? date : date.slice(0, open), words = open < 0 ? "" : date.slice(open);
+  return [...head.split(" ").map((w) => (w in dateWords ? dateWords[w] : months[w] || w)), words]
+    .filter(Boolean).join(" ");
 }
 
 // --- Search: case and accents do not count ------------------------------
@@ -408,14 +410,17 @@ $("code-page").addEventListener("change", () => {
   latestRun = post({ type: "export", codePage: $("code-page").value });
 });
 $("search").addEventListener("input", renderRows);
-// A row chosen from the keyboard takes the focus to the chart; on a narrow
-// screen, where the chart is above the table, it is brought into view.
+// A row chosen from the keyboard takes the focus to the chart's person.
+// The chart stays beside the table as it scrolls; where it cannot (on a
+// narrow screen it is above the table, and at the table's end it goes up
+// with it) the person is brought into view.
 $("rows").addEventListener("click", (e) => {
   const row = e.target.closest("tr");
   if (!row) return;
   const keyboard = e.target.closest("button") && e.detail === 0;
   drawChart(row.dataset.id, keyboard);
-  if (!keyboard && $("chart-box").getBoundingClientRect().bottom < 0) $("chart-box").scrollIntoView({ block: "nearest" });
+  const self = $("chart").querySelector("button.self"), at = self.getBoundingClientRect();
+  if (!keyboard && (at.top < 0 || at.bottom > innerHeight)) self.scrollIntoView({ block: "nearest" });
 });
 $("chart").addEventListener("click", (e) => {
   const box = e.target.closest("button.person");

@@ -216,6 +216,14 @@ async function walk(page, requests, label) {
     check(scroll === width, `${when}: at 390 px the page is ${scroll} px wide`);
     await page.setViewport({ width: 1280, height: 900 });
   }
+  // Dates as the export writes them, in words.
+  const dates = [
+    ["14 FEB 1842", "14 Feb 1842"], ["FEB 1842", "Feb 1842"], ["1842", "1842"], ["", ""],
+    ["BET 1900 AND 1999", "between 1900 and 1999"], ["ABT 1900", "about 1900"], ["BEF 3 MAR 1900", "before 3 Mar 1900"],
+    ["AFT 1900", "after 1900"], ["FROM 1900 TO 1910", "from 1900 to 1910"], ["EST 1800", "estimated 1800"],
+    ["(20 AUG)", "20 Aug"], ["(AUG)", "Aug"], ["INT 1900 (TO 1901 AS HE SAID)", "1900 (TO 1901 AS HE SAID)"],
+  ];
+  for (const [date, words] of dates) same(await page.evaluate((d) => dateInWords(d), date), words, `the date ${date}`);
   await accessible("the start page");
   await narrow("the start page");
 
@@ -348,7 +356,25 @@ async function walk(page, requests, label) {
     await page.evaluate((name) => [...document.querySelectorAll("#rows tr")].find((r) => r.cells[0].textContent === name).cells[0].firstChild.click(), name);
     await readable("consistent, " + name);
   }
-  await page.evaluate((id) => document.querySelector(`#rows tr[data-id="${id}"] button`).click(), chartPerson);
+  // Rows far down the table: the chart shows each person, in view.
+  for (const [what, from] of [["a row far down", 120], ["the last row", -1]]) {
+    const chartBox = await page.evaluate((from) => {
+      const rows = document.querySelectorAll("#rows tr");
+      const row = rows[from < 0 ? rows.length - 1 : from];
+      row.scrollIntoView({ block: "center" });
+      const before = row.getBoundingClientRect().top;
+      row.cells[0].firstChild.click();
+      const moved = Math.round(row.getBoundingClientRect().top - before);
+      const r = document.querySelector("#chart button.self").getBoundingClientRect();
+      return { chosen: row.dataset.id, id: document.getElementById("chart").dataset.id,
+               top: Math.round(r.top), bottom: Math.round(r.bottom), height: innerHeight, moved };
+    }, from);
+    // Beside the table the chart is in view at once: the table stays where it was.
+    if (from >= 0) check(chartBox.moved === 0, `${what}: the table moved ${chartBox.moved} px`);
+    check(chartBox.id === chartBox.chosen && chartBox.top >= 0 && chartBox.bottom <= chartBox.height,
+          `${what}: the person in the chart is at ${chartBox.top} to ${chartBox.bottom} px of the ${chartBox.height} px window`);
+  }
+  await page.evaluate((id) => { document.querySelector(`#rows tr[data-id="${id}"] button`).click(); window.scrollTo(0, 0); }, chartPerson);
   const read1252 = natively(tree, "1252");
   await choose("1252");
   check((await saved("save-family")).equals(read1252.family), "consistent: family.ged as 1252 differs from the program's");
