@@ -277,6 +277,7 @@ async function walk(page, requests, label) {
     report: document.getElementById("report").textContent,
     result: !document.getElementById("result").hidden,
     found: document.getElementById("code-page-found").textContent,
+    status: document.getElementById("status").textContent,
     table: [...document.querySelectorAll("#rows tr")].map((r) => r.cells[0].textContent),
   }));
 
@@ -293,6 +294,7 @@ async function walk(page, requests, label) {
     check(zelmor && zelmor.equals(want.zelmor), `${what}: zelmor.ged differs from the program's`);
     check(family && family.equals(want.family), `${what}: family.ged differs from the program's`);
     same(is.report, want.report, `${what}: the report`);
+    check(is.status.startsWith("Done: "), `${what}: the page announces ${JSON.stringify(is.status)}`);
     same(is.table, personNames(want.family).slice(0, 200), `${what}: the table's names`);
     const named = /code page (437|850|1252|8859-1)\b/.exec(want.report);
     check(!named || is.found.includes(named[1]), `${what}: the page says ${JSON.stringify(is.found)} of the code page`);
