@@ -194,7 +194,7 @@ function renderRows() {
     const button = document.createElement("button");
     button.type = "button";
     button.textContent = p.name || "(no name)";
-    if (p.id === chosen) button.setAttribute("aria-pressed", "true");
+    if (p.id === chosen) button.setAttribute("aria-current", "true");
     row.insertCell().appendChild(button);
     eventCell(row.insertCell(), p.birth);
     eventCell(row.insertCell(), p.death);
@@ -288,8 +288,8 @@ function drawChart(id, focus) {
   for (const row of $("rows").rows) {
     row.className = row.dataset.id === id ? "chosen" : "";
     const button = row.cells[0].firstChild;
-    if (row.dataset.id === id) button.setAttribute("aria-pressed", "true");
-    else button.removeAttribute("aria-pressed");
+    if (row.dataset.id === id) button.setAttribute("aria-current", "true");
+    else button.removeAttribute("aria-current");
   }
   if (focus) chart.querySelector("button.self").focus();
 }
