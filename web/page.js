@@ -7,14 +7,36 @@ const $ = (id) => document.getElementById(id);
 const worker = new Worker(URL.createObjectURL(
   new Blob([$("worker-source").textContent], { type: "text/javascript" })));
 
+// The five files of a database, as they are named on DOS disks, and the
+// size of one record of each.
+const databaseFiles = [
+  { name: "ZELPLACE.DTA", size: 55, what: "event" },
+  { name: "ZELPERS.DTA", size: 117, what: "person" },
+  { name: "ZELMARR.DTA", size: 28, what: "marriage" },
+  { name: "ZELNOTES.DTA", size: 57, what: "note" },
+  { name: "ZELCONT.DTA", size: 6, what: "control" },
+];
+const codePageNames = {
+  "437": "437 (DOS)", "850": "850 (DOS, Western Europe)", "1252": "1252 (Windows)", "8859-1": "8859-1 (Latin-1)",
+};
+
 let people = [];        // as the worker read them from family.ged
 let byId = new Map();
-let loaded = false;     // a database converted, so a code page change re-exports
-let latest = 0;         // the id of the last job posted; answers to earlier ones are stale
+let picked = [];        // the files of the database shown: [{name, size}]
+
+// Every job posted to the worker has a sequence number. The page keeps
+// the number of its database's conversion and of the newest job: an
+// answer to any other is stale and dropped, so what is shown is always
+// what the latest choices give.
+let sequence = 0;
+let databaseRun = 0;    // the conversion of the database shown
+let latestRun = 0;      // the newest job: its export is the one shown
+let haveZelmor = false, haveFamily = false;
 
 function post(job) {
-  job.id = ++latest;
+  job.id = ++sequence;
   worker.postMessage(job);
+  return job.id;
 }
 const shownRows = 200;  // rows of the table at once; the search finds the rest
 
@@ -24,105 +46,273 @@ function setLink(id, bytes) {
   link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
 }
 
-function showMessage(text) {
-  $("message").textContent = text;
-  $("message").hidden = !text;
+function clearLinks() {
+  for (const id of ["save-family", "save-zelmor"]) {
+    const link = $(id);
+    if (link.href.startsWith("blob:")) URL.revokeObjectURL(link.href);
+    link.removeAttribute("href");
+  }
 }
 
-// The export's report: a line for each repair, then the summary.
+function showMessage(text) {
+  $("message").textContent = text;
+}
+
+function announce(text) {
+  $("status").textContent = text;
+}
+
+function setState(state) {
+  document.body.dataset.state = state;
+}
+
+// "A", "A and B", "A, B and C".
+function listed(items) {
+  return items.length < 2 ? items.join("") : items.slice(0, -1).join(", ") + " and " + items[items.length - 1];
+}
+
+// --- Dates in words -----------------------------------------------------
+
+const months = { JAN: "Jan", FEB: "Feb", MAR: "Mar", APR: "Apr", MAY: "May", JUN: "Jun",
+                 JUL: "Jul", AUG: "Aug", SEP: "Sep", OCT: "Oct", NOV: "Nov", DEC: "Dec" };
+const dateWords = { BET: "between", AND: "and", ABT: "about", BEF: "before", AFT: "after", FROM: "from",
+                    TO: "to", EST: "estimated", CAL: "calculated", INT: "" };
+
+// A GEDCOM date as a person reads it: "14 FEB 1842" is "14 Feb 1842",
+// "BET 1900 AND 1999" is "between 1900 and 1999". A date that is only
+// words, in brackets, loses its brackets; the words of an interpreted
+// date keep theirs.
+function dateInWords(date) {
+  const phrase = /^\((.*)\)$/.exec(date);
+  if (phrase) return phrase[1].split(" ").map((w) => months[w] || w).join(" ");
+  const open = date.indexOf("(");
+  const head = open < 0 ? date : date.slice(0, open), words = open < 0 ? "" : date.slice(open);
+  return [...head.split(" ").map((w) => (w in dateWords ? dateWords[w] : months[w] || w)), words]
+    .filter(Boolean).join(" ");
+}
+
+// --- Search: case and accents do not count ------------------------------
+
+function folded(text) {
+  return text.normalize("NFD").replace(/\p{M}/gu, "").toLowerCase();
+}
+
+function searchText(p) {
+  const dates = [p.birth.date, p.death.date, ...p.families.map((f) => f.married)];
+  return folded([p.name, ...p.places, ...dates, ...dates.map(dateInWords)].join("\n"));
+}
+
+// --- What the database looks like --------------------------------------
+
+// Plain warnings when the files do not look like a ZELMOR database; none
+// for a database that looks whole.
+function warnings(files, list) {
+  const found = [];
+  for (const f of files) {
+    const kind = databaseFiles.find((d) => d.name === f.name.toUpperCase());
+    if (f.name.toUpperCase() === "ZELPERS.DTA" && f.size === 0) {
+      found.push("ZELPERS.DTA is empty: it holds no persons.");
+    } else if (kind.name === "ZELCONT.DTA" && f.size !== 6) {
+      found.push(`ZELCONT.DTA is ${f.size} bytes long; in a ZELMOR database it is 6.`);
+    } else if (f.size % kind.size !== 0) {
+      found.push(`${kind.name} is ${f.size} bytes long, which is not a whole number of ${kind.what} records ` +
+                 `(each is ${kind.size} bytes).`);
+    }
+  }
+  const nameless = list.filter((p) => !/\p{L}/u.test(p.name)).length;
+  if (list.length > 0 && nameless * 2 > list.length)
+    found.push(`${nameless} of the ${list.length} persons have no letter in their name.`);
+  return found;
+}
+
+function showWarnings(found) {
+  const box = $("warning");
+  box.textContent = "";
+  if (found.length === 0) return;
+  const title = document.createElement("p");
+  title.textContent = "These files may not be a ZELMOR database, or it may be damaged:";
+  const items = document.createElement("ul");
+  for (const text of found) items.appendChild(document.createElement("li")).textContent = text;
+  const after = document.createElement("p");
+  after.textContent = "The files below are what the programs make of them. Look through the persons before you use them.";
+  box.append(title, items, after);
+}
+
+// --- Results ------------------------------------------------------------
+
+// The export's report as it writes it, and the code page its summary names.
 function showReport(report) {
-  const lines = report.replace(/\n$/, "").split("\n");
-  const summary = lines.slice(-2);
-  const repairs = lines.slice(0, -2);
-  $("counts").textContent = summary.join(". ") + ".";
-  $("repairs-title").textContent = repairs.length === 0
-    ? "No repairs were needed"
-    : repairs.length + (repairs.length === 1 ? " link was repaired" : " links were repaired");
-  $("repairs").textContent = repairs.join("\n");
-  $("repairs-box").open = false;
+  $("report").textContent = report.replace(/\n$/, "");
+  const named = /code page (437|850|1252|8859-1)\b/.exec(report);
+  const chosen = $("code-page").value;
+  $("code-page-found").textContent = !named ? ""
+    : chosen === "auto" ? `The export chose code page ${codePageNames[named[1]]}; its report below says why.`
+    : `Read as code page ${codePageNames[named[1]]}, as chosen.`;
 }
 
 function showPeople(list) {
   people = list;
+  for (const p of people) p.search = searchText(p);
   byId = new Map(list.map((p) => [p.id, p]));
   renderRows();
   const chosen = $("chart").dataset.id;
-  drawChart(byId.has(chosen) ? chosen : (list[0] && list[0].id));
+  drawChart(byId.has(chosen) ? chosen : (list[0] && list[0].id), false);
 }
 
-function names(ids) {
-  return ids.map((id) => (byId.get(id) || { name: "?" }).name || "(no name)").join(", ");
+const nameOf = (id) => (byId.get(id) || { name: "?" }).name || "(no name)";
+
+// "born 14 Feb 1842, died 1900", or short "14 Feb 1842 – 1900" for the
+// chart's boxes, where a day, month and year stay on one line.
+function lifeDates(p, short) {
+  const together = (date) => (short ? date.replace(/^(\d+) (\w+) (\d+)$/, "$1\u00a0$2\u00a0$3") : date);
+  const born = together(dateInWords(p.birth.date)), died = together(dateInWords(p.death.date));
+  if (short) return born || died ? (born || "?") + (died ? " – " + died : "") : "";
+  return [born && "born " + born, died && "died " + died].filter(Boolean).join(", ");
+}
+
+function eventCell(cell, event) {
+  if (event.date) cell.appendChild(document.createElement("span")).className = "date";
+  if (event.date) cell.lastChild.textContent = dateInWords(event.date);
+  if (event.place) {
+    const place = document.createElement("span");
+    place.className = "place";
+    place.textContent = event.place;
+    cell.appendChild(place);
+  }
 }
 
 function renderRows() {
-  const query = $("search").value.trim().toLowerCase();
-  const matching = query ? people.filter((p) => p.name.toLowerCase().includes(query)) : people;
+  const words = folded($("search").value).split(/\s+/).filter(Boolean);
+  const matching = words.length ? people.filter((p) => words.every((w) => p.search.includes(w))) : people;
   const body = $("rows");
   body.textContent = "";
+  const chosen = $("chart").dataset.id;
   for (const p of matching.slice(0, shownRows)) {
     const row = body.insertRow();
     row.dataset.id = p.id;
-    if (p.id === $("chart").dataset.id) row.className = "chosen";
-    for (const text of [p.name || "(no name)", p.birth, p.death, names(p.parents), names(p.spouses)])
-      row.insertCell().textContent = text;
+    if (p.id === chosen) row.className = "chosen";
+    const button = document.createElement("button");
+    button.type = "button";
+    button.textContent = p.name || "(no name)";
+    if (p.id === chosen) button.setAttribute("aria-current", "true");
+    row.insertCell().appendChild(button);
+    eventCell(row.insertCell(), p.birth);
+    eventCell(row.insertCell(), p.death);
+    row.insertCell().textContent = p.parents.map(nameOf).join(", ");
+    row.insertCell().textContent = p.families.filter((f) => f.spouse).map((f) => nameOf(f.spouse)).join(", ");
   }
   $("more").textContent = matching.length > shownRows
-    ? "The first " + shownRows + " of " + matching.length + " persons; search to find the others."
+    ? `The first ${shownRows} of ${matching.length} persons; search to find the others.`
     : matching.length + (matching.length === 1 ? " person" : " persons");
 }
 
-// Parents above, the person and spouses in the middle, children below.
-function drawChart(id) {
-  const svg = $("chart");
-  svg.textContent = "";
-  svg.dataset.id = id || "";
-  const p = byId.get(id);
-  if (!p) return;
-  const ns = "http://www.w3.org/2000/svg";
-  const w = 150, h = 40, gap = 14;
-  const rows = [p.parents, [p.id, ...p.spouses], p.children];
-  const widest = Math.max(...rows.map((r) => r.length), 1);
-  const width = Math.max(widest * (w + gap) + gap, 3 * (w + gap));
-  const height = 3 * (h + 40) + 20;
-  svg.setAttribute("viewBox", "0 0 " + width + " " + height);
-  const at = new Map();
-  rows.forEach((row, r) => {
-    const start = (width - row.length * (w + gap) + gap) / 2;
-    row.forEach((q, i) => at.set(r + ":" + q, { x: start + i * (w + gap), y: 10 + r * (h + 40) }));
-  });
-  const self = at.get("1:" + p.id);
-  const line = (a, b) => {
-    const l = document.createElementNS(ns, "line");
-    l.setAttribute("x1", a.x); l.setAttribute("y1", a.y); l.setAttribute("x2", b.x); l.setAttribute("y2", b.y);
-    svg.appendChild(l);
-  };
-  for (const q of p.parents) { const b = at.get("0:" + q); line({ x: b.x + w / 2, y: b.y + h }, { x: self.x + w / 2, y: self.y }); }
-  for (const q of p.children) { const b = at.get("2:" + q); line({ x: self.x + w / 2, y: self.y + h }, { x: b.x + w / 2, y: b.y }); }
-  for (const q of p.spouses) { const b = at.get("1:" + q); line({ x: self.x + w, y: self.y + h / 2 }, { x: b.x, y: b.y + h / 2 }); }
-  rows.forEach((row, r) => row.forEach((q) => {
-    const person = byId.get(q) || { name: "?", birth: "", death: "" };
-    const box = at.get(r + ":" + q);
-    const g = document.createElementNS(ns, "g");
-    g.setAttribute("class", q === p.id && r === 1 ? "person self" : "person");
-    g.dataset.id = q;
-    const rect = document.createElementNS(ns, "rect");
-    rect.setAttribute("x", box.x); rect.setAttribute("y", box.y);
-    rect.setAttribute("width", w); rect.setAttribute("height", h);
-    g.appendChild(rect);
-    const lines = [person.name || "(no name)", [person.birth, person.death].filter(Boolean).join(" – ")];
-    lines.forEach((text, k) => {
-      const t = document.createElementNS(ns, "text");
-      t.setAttribute("x", box.x + 6); t.setAttribute("y", box.y + 16 + k * 15);
-      t.textContent = text.length > 22 ? text.slice(0, 21) + "…" : text;
-      g.appendChild(t);
-    });
-    const title = document.createElementNS(ns, "title");
-    title.textContent = lines.join("\n");
-    g.appendChild(title);
-    svg.appendChild(g);
-  }));
-  for (const row of $("rows").rows) row.className = row.dataset.id === id ? "chosen" : "";
+// --- The chart ----------------------------------------------------------
+
+function relation(p, kind) {
+  const words = { parent: ["Father", "Mother", "Parent"], spouse: ["Husband", "Wife", "Partner"],
+                  child: ["Son", "Daughter", "Child"], self: ["", "", ""] }[kind];
+  return p.sex === "M" ? words[0] : p.sex === "F" ? words[1] : words[2];
 }
+
+// A person in the chart: a button with the name and dates, which walks
+// the chart to that person. `row` is the chart's line for the arrow keys.
+function personBox(id, kind, row) {
+  const p = byId.get(id) || { id, name: "?", sex: "", birth: { date: "" }, death: { date: "" } };
+  const button = document.createElement("button");
+  button.type = "button";
+  button.className = "person " + kind;
+  button.dataset.id = id;
+  button.dataset.row = row;
+  // The button's text is its accessible name; the hidden words make it a
+  // sentence for a screen reader ("Father: John Smith, born 1840").
+  const add = (className, text) => {
+    const span = button.appendChild(document.createElement("span"));
+    span.className = className;
+    span.textContent = text;
+  };
+  const said = relation(p, kind);
+  if (said) { add("relation", said); add("visually-hidden", ": "); }
+  add("name", p.name || "(no name)");
+  const dates = lifeDates(p, true);
+  if (dates) {
+    add("visually-hidden", ", " + lifeDates(p, false));
+    add("dates", dates);
+    button.lastChild.setAttribute("aria-hidden", "true");
+  }
+  if (kind === "self") button.setAttribute("aria-current", "true");
+  return button;
+}
+
+function group(className, label) {
+  const g = document.createElement("div");
+  g.className = className;
+  g.setAttribute("role", "group");
+  g.setAttribute("aria-label", label);
+  return g;
+}
+
+// The parents above, the person, and under the person each family: the
+// partner with the children of that couple.
+function drawChart(id, focus) {
+  const chart = $("chart");
+  chart.textContent = "";
+  chart.dataset.id = id || "";
+  const p = byId.get(id);
+  if (!p) { $("chart-title").textContent = "Family"; return; }
+  $("chart-title").textContent = "Family of " + (p.name || "a person with no name");
+  if (p.parents.length > 0) {
+    const parents = chart.appendChild(group("parents", "Parents"));
+    for (const q of p.parents) parents.appendChild(personBox(q, "parent", 0));
+  }
+  const self = chart.appendChild(document.createElement("div"));
+  self.className = "self-line" + (p.parents.length ? " has-parents" : "") + (p.families.length ? " has-families" : "");
+  self.appendChild(personBox(p.id, "self", 1));
+  if (p.families.length > 0) {
+    const families = chart.appendChild(document.createElement("div"));
+    families.className = p.families.length > 1 ? "families many" : "families";
+    for (const f of p.families) {
+      const label = f.spouse ? "With " + nameOf(f.spouse) : "With a partner not recorded";
+      const family = families.appendChild(group("family", label));
+      const couple = family.appendChild(document.createElement("div"));
+      couple.className = "couple";
+      if (f.spouse) couple.appendChild(personBox(f.spouse, "spouse", 2));
+      else couple.appendChild(document.createElement("span")).textContent = "Partner not recorded";
+      if (f.married) couple.appendChild(document.createElement("span")).className = "married";
+      if (f.married) couple.lastChild.textContent = "married " + dateInWords(f.married);
+      if (f.children.length > 0) {
+        const children = family.appendChild(group("children", "Children with " + (f.spouse ? nameOf(f.spouse) : "a partner not recorded")));
+        for (const c of f.children) children.appendChild(personBox(c, "child", 3));
+      }
+    }
+  }
+  for (const row of $("rows").rows) {
+    row.className = row.dataset.id === id ? "chosen" : "";
+    const button = row.cells[0].firstChild;
+    if (row.dataset.id === id) button.setAttribute("aria-current", "true");
+    else button.removeAttribute("aria-current");
+  }
+  if (focus) chart.querySelector("button.self").focus();
+}
+
+// The arrow keys walk the chart: left and right along a line of persons,
+// up and down to the nearest person on the line above or below.
+function arrow(from, key) {
+  const boxes = [...$("chart").querySelectorAll("button.person")];
+  const row = Number(from.dataset.row);
+  if (key === "ArrowLeft" || key === "ArrowRight") {
+    const line = boxes.filter((b) => Number(b.dataset.row) === row);
+    return line[line.indexOf(from) + (key === "ArrowLeft" ? -1 : 1)];
+  }
+  const rows = [...new Set(boxes.map((b) => Number(b.dataset.row)))].sort();
+  const next = key === "ArrowUp" ? rows.filter((r) => r < row).pop() : rows.find((r) => r > row);
+  if (next === undefined) return null;
+  const centre = (b) => { const r = b.getBoundingClientRect(); return r.left + r.width / 2; };
+  const x = centre(from);
+  return boxes.filter((b) => Number(b.dataset.row) === next)
+    .reduce((best, b) => (!best || Math.abs(centre(b) - x) < Math.abs(centre(best) - x) ? b : best), null);
+}
+
+// --- Picking a database -------------------------------------------------
 
 // The folder of a file picked with its folder ("" for a file alone).
 const folderOf = (f) => (f.webkitRelativePath || f.name).split("/").slice(0, -1).join("/");
@@ -133,37 +323,77 @@ async function pick(fileList) {
   // holds a person file.
   const folders = files.filter((f) => /^zelpers\.dta$/i.test(f.name)).map(folderOf).sort();
   if (folders.length > 0) files = files.filter((f) => folderOf(f) === folders[0]);
-  if (files.length === 0) { showMessage("None of the files picked ends in .DTA."); return; }
-  showMessage("");
+  files = files.filter((f) => databaseFiles.some((d) => d.name === f.name.toUpperCase()));
   $("result").hidden = true;
-  $("progress").hidden = false;
-  $("progress").value = 0;
+  $("search").value = "";
+  clearLinks();
+  showWarnings([]);
+  const missing = databaseFiles.filter((d) => !files.some((f) => f.name.toUpperCase() === d.name)).map((d) => d.name);
+  if (missing.length > 0) {
+    databaseRun = latestRun = 0;
+    $("working").hidden = true;
+    showMessage(missing.length === databaseFiles.length
+      ? "None of the files picked is a ZELMOR database file. Pick the five files " + listed(databaseFiles.map((d) => d.name)) + "."
+      : (missing.length === 1 ? "One of the five database files is missing: " : "Some of the five database files are missing: ") +
+        listed(missing) + ". Pick all five files at once, or the folder that holds them.");
+    setState("error");
+    return;
+  }
+  showMessage("");
+  setState("busy");
+  $("working").hidden = false;
+  $("progress").removeAttribute("value");
+  $("progress-text").textContent = "Reading the files…";
+  announce("Converting the database…");
   const read = await Promise.all(files.map(async (f) => ({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) })));
-  loaded = false;
-  post({ type: "convert", files: read, codePage: $("code-page").value });
+  picked = files.map((f) => ({ name: f.name, size: f.size }));
+  haveZelmor = haveFamily = false;
+  databaseRun = latestRun = post({ type: "convert", files: read, codePage: $("code-page").value });
+}
+
+function finished() {
+  if (!haveZelmor || !haveFamily) return;
+  $("working").hidden = true;
+  $("result").hidden = false;
+  announce(`Done: ${people.length} ${people.length === 1 ? "person" : "persons"}. The files are ready to save.`);
+  setState("ready");
+}
+
+function failed(m) {
+  $("working").hidden = true;
+  $("result").hidden = true;
+  clearLinks();
+  const said = m.message.replace(/\s+/g, " ").replace(/ :/g, ":").trim();
+  showMessage((m.program === "dezuruvi" ? "The old converter stopped: " : "The conversion stopped: ") + said);
+  announce("");
+  setState("error");
 }
 
 worker.onmessage = (e) => {
   const m = e.data;
-  if (m.id !== latest && m.type !== "help") return;
-  if (m.type === "help") {
-    $("help-text").textContent = m.text;
-  } else if (m.type === "progress") {
+  if (m.type === "intro") { $("intro").textContent = m.text; return; }
+  if (m.type === "progress") {
+    if (m.id !== databaseRun) return;
     $("progress").max = m.total;
     $("progress").value = m.done;
+    $("progress-text").textContent = `${m.done} of ${m.total} persons and families`;
   } else if (m.type === "failed") {
-    $("progress").hidden = true;
-    showMessage(m.message);
-  } else if (m.type === "done" || m.type === "exported") {
-    $("progress").hidden = true;
-    if (m.status !== 0) { showMessage(m.report); return; }
-    if (m.zelmor) setLink("save-zelmor", m.zelmor);
+    if (m.id === databaseRun || m.id === latestRun) failed(m);
+  } else if (m.type === "converted") {
+    if (m.id !== databaseRun) return;
+    setLink("save-zelmor", m.zelmor);
+    haveZelmor = true;
+    $("progress-text").textContent = "Writing family.ged…";
+    finished();
+  } else if (m.type === "exported") {
+    if (m.id !== latestRun) return;
+    if (m.status !== 0) { failed({ program: "dezuruvi-export", message: m.report }); return; }
     setLink("save-family", m.family);
     showReport(m.report);
     showPeople(m.people);
-    loaded = true;
-    $("result").hidden = false;
-    document.body.dataset.state = "ready";
+    showWarnings(warnings(picked, m.people));
+    haveFamily = true;
+    finished();
   }
 };
 
@@ -174,11 +404,32 @@ drop.addEventListener("dragover", (e) => { e.preventDefault(); drop.classList.ad
 drop.addEventListener("dragleave", () => drop.classList.remove("over"));
 drop.addEventListener("drop", (e) => { e.preventDefault(); drop.classList.remove("over"); pick(e.dataTransfer.files); });
 $("code-page").addEventListener("change", () => {
-  if (!loaded) return;
-  document.body.dataset.state = "busy";
-  post({ type: "export", codePage: $("code-page").value });
+  if (databaseRun === 0) return;
+  haveFamily = false;
+  setState("busy");
+  latestRun = post({ type: "export", codePage: $("code-page").value });
 });
 $("search").addEventListener("input", renderRows);
-$("rows").addEventListener("click", (e) => { const row = e.target.closest("tr"); if (row) drawChart(row.dataset.id); });
-$("chart").addEventListener("click", (e) => { const g = e.target.closest("g.person"); if (g) drawChart(g.dataset.id); });
-post({ type: "help" });
+// A row chosen from the keyboard takes the focus to the chart's person.
+// The chart stays beside the table as it scrolls; where it cannot (on a
+// narrow screen it is above the table, and at the table's end it goes up
+// with it) the person is brought into view.
+$("rows").addEventListener("click", (e) => {
+  const row = e.target.closest("tr");
+  if (!row) return;
+  const keyboard = e.target.closest("button") && e.detail === 0;
+  drawChart(row.dataset.id, keyboard);
+  const self = $("chart").querySelector("button.self"), at = self.getBoundingClientRect();
+  if (!keyboard && (at.top < 0 || at.bottom > innerHeight)) self.scrollIntoView({ block: "nearest" });
+});
+$("chart").addEventListener("click", (e) => {
+  const box = e.target.closest("button.person");
+  if (box) drawChart(box.dataset.id, true);
+});
+$("chart").addEventListener("keydown", (e) => {
+  if (!["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"].includes(e.key) || !e.target.matches("button.person")) return;
+  const next = arrow(e.target, e.key);
+  e.preventDefault();
+  if (next) next.focus();
+});
+post({ type: "intro" });

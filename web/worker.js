@@ -67,102 +67,136 @@ async function convert(postMessage) {
   return { status, message: new TextDecoder().decode(new Uint8Array(err)), zelmor: written(m, "zelmor.ged") };
 }
 
-// dezuruvi-export with a code page; its report is standard error.
+// dezuruvi-export with a code page ("auto": the export finds it); its
+// report is its standard error.
 async function exportWith(codePage) {
   const err = [];
   const m = await instance(DezuruviExport, database, () => {}, (c) => err.push(c));
-  const status = m.callMain(["--code-page", codePage, "-o", "family.ged", "."]);
+  const pageOption = codePage === "auto" ? [] : ["--code-page", codePage];
+  const status = m.callMain([...pageOption, "-o", "family.ged", "."]);
   const report = new TextDecoder().decode(new Uint8Array(err));
   const family = status === 0 ? written(m, "family.ged") : null;
   return { status, report, family, people: family ? readPeople(family) : null };
 }
 
-// What the page's table and chart show, read back from the standard file.
+// What the page's table and chart show, read back from the standard file:
+// for each person the name, sex, birth and death (date and place), the
+// places of all the person's events, the parents, and the person's own
+// families, each with its partner and children.
 function readPeople(bytes) {
   const text = new TextDecoder().decode(bytes);
   const persons = new Map(), families = new Map();
   let record = null, event = null;
   for (const line of text.split("\n")) {
-    const m = /^(\d+) (?:(@[^@]+@) )?(\S+)(?: (.*))?$/.exec(line);
+    const m = /^(\d+) (?:(@[^@]+@) )?(\S+)(?: (.*?))?\r?$/.exec(line);
     if (!m) continue;
     const level = Number(m[1]), id = m[2], tag = m[3], value = m[4] || "";
     if (level === 0) {
       event = null;
       record = null;
       if (tag === "INDI") {
-        record = { id, name: "", birth: "", death: "", famc: [], fams: [] };
+        record = { id, name: "", sex: "", events: {}, places: [], famc: [], fams: [] };
         persons.set(id, record);
       } else if (tag === "FAM") {
-        record = { husband: null, wife: null, children: [] };
+        record = { husband: null, wife: null, children: [], events: {}, places: [] };
         families.set(id, record);
       }
       continue;
     }
     if (!record) continue;
     if (level === 1) {
-      event = tag;
+      event = null;
       if (tag === "NAME" && !record.name) record.name = value.replace(/\//g, "").replace(/\s+/g, " ").trim();
+      else if (tag === "SEX") record.sex = value;
       else if (tag === "FAMC") record.famc.push(value);
       else if (tag === "FAMS") record.fams.push(value);
       else if (tag === "HUSB") record.husband = value;
       else if (tag === "WIFE") record.wife = value;
       else if (tag === "CHIL") record.children.push(value);
-    } else if (level === 2 && tag === "DATE") {
-      if (event === "BIRT") record.birth = value;
-      else if (event === "DEAT") record.death = value;
+      else if (["BIRT", "CHR", "DEAT", "BURI", "MARR"].includes(tag)) event = record.events[tag] = { date: "", place: "" };
+    } else if (level === 2 && event && (tag === "DATE" || tag === "PLAC")) {
+      const unescaped = unescape(value);
+      if (tag === "DATE") event.date = unescaped;
+      else {
+        event.place = unescaped;
+        record.places.push(unescaped);
+      }
     }
   }
-  const unescape = (s) => s.replace(/@@/g, "@").replace(/^\u200b/, "");
   const out = [];
+  const none = { date: "", place: "" };
   for (const p of persons.values()) {
-    const parents = [], spouses = [], children = [];
+    const parents = [], own = [];
     for (const f of p.famc) {
       const fam = families.get(f);
-      if (fam) for (const q of [fam.husband, fam.wife]) if (q) parents.push(q);
+      if (fam) for (const q of [fam.husband, fam.wife]) if (q && !parents.includes(q)) parents.push(q);
     }
     for (const f of p.fams) {
       const fam = families.get(f);
       if (!fam) continue;
-      for (const q of [fam.husband, fam.wife]) if (q && q !== p.id) spouses.push(q);
-      children.push(...fam.children);
+      const spouse = [fam.husband, fam.wife].find((q) => q && q !== p.id) || null;
+      own.push({ id: f, spouse, children: fam.children, married: (fam.events.MARR || none).date });
     }
-    out.push({ id: p.id, name: unescape(p.name), birth: unescape(p.birth), death: unescape(p.death),
-               parents, spouses, children });
+    out.push({ id: p.id, name: unescape(p.name), sex: p.sex,
+               birth: p.events.BIRT || p.events.CHR || none, death: p.events.DEAT || p.events.BURI || none,
+               places: p.places, parents, families: own });
   }
   return out;
 }
 
-// The introductory screen, as the program shows it, without its prompts.
-async function help() {
+// A value as written, without the guards the export puts on "@" and on a
+// leading blank.
+function unescape(s) {
+  return s.replace(/@@/g, "@").replace(/^\u200b/, "");
+}
+
+// The old converter's introductory screen, whole, as the program shows
+// it; only its two prompts are taken out.
+async function intro() {
   const out = [];
   const m = await instance(Dezuruvi, [], (c) => out.push(c), () => {});
   m.callMain([]);
-  const text = new TextDecoder().decode(new Uint8Array(out));
-  return text.split("\n").filter((l) => !/Press (any key|X to stop)/.test(l)).join("\n").replace(/\s+$/, "");
+  const text = new TextDecoder("latin1").decode(new Uint8Array(out));
+  const end = text.indexOf("\n  Press X to stop");
+  return text.slice(0, end < 0 ? text.length : end)
+    .replace(/ *Press any key to continue\.*\r/, "")
+    .replace(/^\n+/, "");
 }
 
-// One job at a time, in the order posted; each answer carries its job's id.
+// One job at a time, in the order posted; each answer carries its job's
+// id. A job that a newer one has made useless is skipped: an export when
+// another export or a new database came after it, a conversion when a new
+// database came after it.
+let newestDatabase = 0, newestExport = 0;
 let queue = Promise.resolve();
-onmessage = (e) => { queue = queue.then(() => run(e.data)); };
+onmessage = (e) => {
+  const job = e.data;
+  if (job.type === "convert") newestDatabase = job.id;
+  if (job.type === "export") newestExport = job.id;
+  queue = queue.then(() => run(job));
+};
 
 async function run(job) {
   const postMessage = (answer) => self.postMessage({ id: job.id, ...answer });
   try {
-    if (job.type === "help") {
-      postMessage({ type: "help", text: await help() });
+    if (job.type === "intro") {
+      postMessage({ type: "intro", text: await intro() });
     } else if (job.type === "convert") {
+      if (job.id !== newestDatabase) return;
       database = job.files.filter((f) => !f.name.includes("/"));
       const conversion = await convert(postMessage);
       if (conversion.status !== 0) {
-        postMessage({ type: "failed", message: conversion.message, status: conversion.status });
+        postMessage({ type: "failed", program: "dezuruvi", message: conversion.message, status: conversion.status });
         return;
       }
-      const standard = await exportWith(job.codePage);
-      postMessage({ type: "done", zelmor: conversion.zelmor, ...standard });
+      postMessage({ type: "converted", zelmor: conversion.zelmor });
+      if (newestExport > job.id || job.id !== newestDatabase) return;
+      postMessage({ type: "exported", ...(await exportWith(job.codePage)) });
     } else if (job.type === "export") {
+      if (job.id !== newestExport || job.id < newestDatabase) return;
       postMessage({ type: "exported", ...(await exportWith(job.codePage)) });
     }
   } catch (error) {
-    postMessage({ type: "failed", message: String(error && error.message || error), status: -1 });
+    postMessage({ type: "failed", program: "", message: String(error && error.message || error), status: -1 });
   }
 }

@@ -1,9 +1,11 @@
 // tests/web/page_test.mjs
 // The page in headless Chromium and Firefox, from file://, as a person
 // would use it: picks the files of a database, waits for the table,
-// checks the counts, names with accents and the chart, saves both files
-// and compares them byte for byte with what the two programs write for
-// the same files, and checks that no request left the computer.
+// checks the report, the warnings, names with accents, the search and the
+// chart, walks it with the keyboard alone, saves both files and compares
+// them byte for byte with what the two programs write for the same files,
+// checks it with axe-core and at a phone's width, and checks that no
+// request left the computer.
 //
 // usage: node page_test.mjs PAGE DEZURUVI DEZURUVI_EXPORT MAKE_SAMPLE MAKE_EXPORT_TREES MAKE_LARGE SCREENSHOT_DIR
 // Exits 77 (skipped) when a browser, puppeteer-core or the page is missing,
@@ -12,6 +14,7 @@ import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { createRequire } from "node:module";
 
 const SKIPPED = 77;
 const [pagePath, converter, exporter, makeSample, makeTrees, makeLarge, shots] =
@@ -30,40 +33,141 @@ const firefox = process.env.FIREFOX || onPath("firefox-esr", "firefox");
 if (!chromium) missing("no Chromium (apt-get install chromium, or CHROMIUM=path)");
 if (!firefox) missing("no Firefox (apt-get install firefox-esr, or FIREFOX=path)");
 if (!fs.existsSync(pagePath)) missing(`no page at ${pagePath} (cmake --build build --target page)`);
-let puppeteer;
+let puppeteer, axeSource;
 try {
   ({ default: puppeteer } = await import("puppeteer-core"));
+  axeSource = fs.readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 } catch (e) {
-  missing("no puppeteer-core (npm ci --prefix tests/web)");
+  missing("no puppeteer-core or axe-core (npm ci --prefix tests/web)");
 }
 
 const env = { ...process.env, TZ: "UTC" };
 const names = ["zelplace.dta", "zelpers.dta", "zelmarr.dta", "zelnotes.dta", "zelcont.dta"];
+const recordSize = { "zelplace.dta": 55, "zelpers.dta": 117, "zelmarr.dta": 28, "zelnotes.dta": 57, "zelcont.dta": 6 };
 const workRoot = fs.mkdtempSync(path.join(os.tmpdir(), "dezuruvi-page-"));
 const problems = [];
 const check = (ok, what) => { if (!ok) problems.push(what); return ok; };
+const same = (got, want, what) => check(JSON.stringify(got) === JSON.stringify(want),
+                                        `${what}: ${JSON.stringify(got)}, not ${JSON.stringify(want)}`);
 
 // What the programs write for a directory: zelmor.ged and its status, and
-// family.ged with the export's report for a code page.
+// family.ged with the export's report for a code page ("auto": no option).
 function natively(dir, codePage) {
   const run = spawnSync(converter, [], { cwd: dir, env, stdio: ["ignore", "ignore", "pipe"] });
   const zelmor = run.status === 0 ? fs.readFileSync(path.join(dir, "zelmor.ged")) : null;
-  const exported = spawnSync(exporter, ["--code-page", codePage, "-o", "family.ged", "."], { cwd: dir, env, encoding: "latin1" });
+  const option = codePage === "auto" ? [] : ["--code-page", codePage];
+  const exported = spawnSync(exporter, [...option, "-o", "family.ged", "."], { cwd: dir, env });
   const family = exported.status === 0 ? fs.readFileSync(path.join(dir, "family.ged")) : null;
-  return { status: run.status, message: run.stderr.toString(), zelmor, family,
-           report: Buffer.from(exported.stderr, "latin1").toString("utf8") };
+  return { status: run.status, zelmor, family, report: exported.stderr.toString("utf8").replace(/\n$/, "") };
 }
 
-// A database of random bytes: what a damaged disk may give.
-function hostile(dir, seed) {
+// The names of the persons in a family.ged, in its order, as the table
+// shows them.
+function personNames(family) {
+  const out = [];
+  let inPerson = false;
+  for (const line of family.toString("utf8").split(/\r?\n/)) {
+    if (line.startsWith("0 ")) {
+      inPerson = / INDI$/.test(line);
+      if (inPerson) out.push("(no name)");
+      continue;
+    }
+    const name = /^1 NAME (.*)$/.exec(line);
+    if (inPerson && name) {
+      out[out.length - 1] = name[1].replace(/\//g, "").replace(/\s+/g, " ").trim().replace(/@@/g, "@") || "(no name)";
+      inPerson = false;
+    }
+  }
+  return out;
+}
+
+function directory(work, label) {
+  const dir = path.join(work, label);
+  fs.mkdirSync(dir);
+  return dir;
+}
+
+// A database of random bytes, as a damaged disk may give: sizes that are
+// not whole records.
+function randomBytes(dir, seed) {
   let x = seed;
   const next = () => (x = (x * 1103515245 + 12345) >>> 0) >>> 16;
   for (const name of names) {
-    const size = name === "zelcont.dta" ? 6 : next() % 6000;
+    let size = name === "zelcont.dta" ? 6 : next() % 6000;
+    if (name !== "zelcont.dta" && size % recordSize[name] === 0) size++;
     const bytes = Buffer.alloc(size);
     for (let i = 0; i < size; i++) bytes[i] = next() & 0xff;
     fs.writeFileSync(path.join(dir, name), bytes);
   }
+}
+
+// Whole records of nothing but zero bytes: no name holds a letter.
+function zeroRecords(dir) {
+  for (const name of names) fs.writeFileSync(path.join(dir, name), Buffer.alloc(name === "zelcont.dta" ? 6 : 20 * recordSize[name]));
+  fs.writeFileSync(path.join(dir, "zelcont.dta"), Buffer.from([20, 0, 20, 0, 0, 0]));
+}
+
+function emptyFiles(dir) {
+  for (const name of names) fs.writeFileSync(path.join(dir, name), Buffer.alloc(0));
+}
+
+// A small family typed in code page 437: Pierre Gagné, born in Québec,
+// the son of Louis and Claire, with Jean and Anne from his marriage to
+// Marie Müller and Paul from his marriage to Rose Lefèvre.
+const family = {
+  persons: [
+    { given: "PIERRE", surname: "GAGN\x90", sex: "M", born: "14/02/1842", died: "??/??/19??", birthPlace: 0, parents: 2, marriage: 0 },
+    { given: "MARIE", surname: "M\x9aLLER", sex: "F", born: "03/05/1845", marriage: 0 },
+    { given: "ROSE", surname: "LEF\x8aVRE", sex: "F", marriage: 1 },
+    { given: "JEAN", surname: "GAGN\x90", sex: "M", born: "01/01/1870", parents: 0, sibling: 4 },
+    { given: "ANNE", surname: "GAGN\x90", sex: "F", parents: 0 },
+    { given: "PAUL", surname: "GAGN\x90", sex: "M", parents: 1 },
+    { given: "LOUIS", surname: "GAGN\x90", sex: "M", marriage: 2 },
+    { given: "CLAIRE", surname: "DUBOIS", sex: "F", marriage: 2 },
+  ],
+  marriages: [
+    { husband: 0, wife: 1, hisNext: 1, child: 3 },
+    { husband: 0, wife: 2, child: 5 },
+    { husband: 6, wife: 7, child: 0 },
+  ],
+  places: [{ date: "14/02/1842", place: "Qu\x82bec" }],
+};
+
+function writeFamily(dir) {
+  const text = (b, at, size, s) => { b[at] = s.length; b.write(s, at + 1, size - 1, "latin1"); };
+  const link = (b, at, v) => b.writeInt16LE(v === undefined ? -1 : v, at);
+  const persons = Buffer.alloc(117 * family.persons.length);
+  family.persons.forEach((p, i) => {
+    const at = 117 * i;
+    text(persons, at, 16, p.surname);
+    text(persons, at + 32, 11, p.given);
+    persons.write(p.sex, at + 76, "latin1");
+    if (p.born) text(persons, at + 77, 11, p.born);
+    if (p.died) text(persons, at + 88, 11, p.died);
+    for (const [offset, v] of [[99, p.birthPlace], [101], [103], [105], [107, p.parents], [109, p.marriage],
+                               [111, p.sibling], [113], [115, i]]) link(persons, at + offset, v);
+  });
+  const marriages = Buffer.alloc(28 * family.marriages.length);
+  family.marriages.forEach((m, i) => {
+    const at = 28 * i;
+    for (const [offset, v] of [[0, m.husband], [2, m.wife], [4, m.hisNext], [6], [22], [24, m.child], [26, i]])
+      link(marriages, at + offset, v);
+    marriages.write("N", at + 19, "latin1");
+  });
+  const places = Buffer.alloc(55 * family.places.length);
+  family.places.forEach((p, i) => {
+    const at = 55 * i;
+    places[at + 3] = p.date.length;
+    places.write(p.date, at + 4, "latin1");
+    places[at + 14] = p.place.length;
+    places.write(p.place, at + 15, "latin1");
+  });
+  const control = Buffer.alloc(6);
+  control.writeInt16LE(family.persons.length, 0);
+  control.writeInt16LE(family.marriages.length, 2);
+  for (const [name, bytes] of [["zelpers.dta", persons], ["zelmarr.dta", marriages], ["zelplace.dta", places],
+                               ["zelnotes.dta", Buffer.alloc(0)], ["zelcont.dta", control]])
+    fs.writeFileSync(path.join(dir, name), bytes);
 }
 
 // The whole walk through the page in one browser.
@@ -91,16 +195,44 @@ async function walk(page, requests, label) {
   page.on("request", (r) => requests.push(r.url()));
   page.on("pageerror", (e) => problems.push("page error: " + e.message));
   await page.goto("file://" + pagePath);
-  await page.waitForFunction(() => document.getElementById("help-text").textContent.includes("ZELMOR"), { timeout: 60000 });
-  const help = await page.$eval("#help-text", (e) => e.textContent);
-  check(!/Press any key/.test(help) && help.includes("GEDCON File format"), "the help is the introductory screen without its prompts");
+  await page.waitForFunction(() => document.getElementById("intro").textContent.includes("ZELMOR"), { timeout: 60000 });
+  const intro = await page.$eval("#intro", (e) => e.textContent);
+  check(!/Press/.test(intro) && intro.includes("This will produce an ASCII file named ZELMOR.GED that you can\n") &&
+        intro.includes("GEDCON File format") && intro.trimEnd().endsWith("OK."),
+        "the old introductory screen is whole, without its prompts: " + JSON.stringify(intro));
+
+  // No violation axe-core counts as serious or critical.
+  async function accessible(when) {
+    if (!(await page.evaluate(() => typeof axe !== "undefined"))) await page.addScriptTag({ content: axeSource });
+    const found = await page.evaluate(async () => (await axe.run(document, { resultTypes: ["violations"] })).violations
+      .filter((v) => v.impact === "serious" || v.impact === "critical")
+      .map((v) => v.id + " (" + v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ") + ")"));
+    check(found.length === 0, `${when}: axe-core finds ${found.join("; ")}`);
+  }
+  // Nothing runs out of the page sideways at a phone's width.
+  async function narrow(when) {
+    await page.setViewport({ width: 390, height: 844 });
+    const [scroll, width] = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
+    check(scroll === width, `${when}: at 390 px the page is ${scroll} px wide`);
+    await page.setViewport({ width: 1280, height: 900 });
+  }
+  // Dates as the export writes them, in words.
+  const dates = [
+    ["14 FEB 1842", "14 Feb 1842"], ["FEB 1842", "Feb 1842"], ["1842", "1842"], ["", ""],
+    ["BET 1900 AND 1999", "between 1900 and 1999"], ["ABT 1900", "about 1900"], ["BEF 3 MAR 1900", "before 3 Mar 1900"],
+    ["AFT 1900", "after 1900"], ["FROM 1900 TO 1910", "from 1900 to 1910"], ["EST 1800", "estimated 1800"],
+    ["(20 AUG)", "20 Aug"], ["(AUG)", "Aug"], ["INT 1900 (TO 1901 AS HE SAID)", "1900 (TO 1901 AS HE SAID)"],
+  ];
+  for (const [date, words] of dates) same(await page.evaluate((d) => dateInWords(d), date), words, `the date ${date}`);
+  await accessible("the start page");
+  await narrow("the start page");
 
   // Picks the files and waits for the page to show what they hold; the
   // longest time the page took to answer meanwhile is in `slowest`, the
-  // whole time in `took`.
+  // whole time in `took`. `meanwhile` runs once the files are given.
   let slowest = 0, took = 0;
-  async function pickFiles(paths) {
-    await page.evaluate(() => { document.body.dataset.state = "busy"; });
+  async function pickFiles(paths, meanwhile) {
+    await page.evaluate(() => { document.body.dataset.state = "picking"; });
     const input = await page.$("#files");
     slowest = 0;
     const started = Date.now();
@@ -114,8 +246,8 @@ async function walk(page, requests, label) {
       }
     })();
     await input.uploadFile(...paths);
-    await page.waitForFunction(() => document.body.dataset.state === "ready" || !document.getElementById("message").hidden,
-                               { timeout: 300000, polling: 50 });
+    if (meanwhile) await meanwhile();
+    await page.waitForFunction(() => ["ready", "error"].includes(document.body.dataset.state), { timeout: 300000, polling: 50 });
     watching = false;
     await watch;
     took = Date.now() - started;
@@ -123,39 +255,61 @@ async function walk(page, requests, label) {
 
   async function saved(id) {
     const base64 = await page.evaluate(async (id) => {
-      const bytes = new Uint8Array(await (await fetch(document.getElementById(id).href)).arrayBuffer());
+      const link = document.getElementById(id);
+      if (!link.href) return null;
+      const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
       let s = "";
       for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode(...bytes.subarray(i, i + 8192));
       return btoa(s);
     }, id);
-    return Buffer.from(base64, "base64");
+    return base64 === null ? null : Buffer.from(base64, "base64");
   }
 
   async function choose(codePage) {
-    await page.evaluate(() => { document.body.dataset.state = "busy"; });
+    await page.evaluate(() => { document.body.dataset.state = "picking"; });
     await page.select("#code-page", codePage);
-    await page.waitForFunction(() => document.body.dataset.state === "ready", { timeout: 120000 });
+    await page.waitForFunction(() => ["ready", "error"].includes(document.body.dataset.state), { timeout: 120000 });
   }
 
-  // One database through the page, against the programs.
-  async function compare(label, dir, codePage, files = names.map((n) => path.join(dir, n))) {
+  const shown = () => page.evaluate(() => ({
+    message: document.getElementById("message").textContent,
+    warning: document.getElementById("warning").textContent,
+    report: document.getElementById("report").textContent,
+    result: !document.getElementById("result").hidden,
+    found: document.getElementById("code-page-found").textContent,
+    status: document.getElementById("status").textContent,
+    table: [...document.querySelectorAll("#rows tr")].map((r) => r.cells[0].textContent),
+  }));
+
+  // One database through the page, against the programs: both saved
+  // files, the report as the export writes it, the table's names, and a
+  // warning exactly where one is due.
+  async function compare(what, dir, codePage, { warned = false, files = names.map((n) => path.join(dir, n)), meanwhile } = {}) {
+    if (!meanwhile && (await page.$eval("#code-page", (e) => e.value)) !== codePage) await choose(codePage);
+    await pickFiles(files, meanwhile);
     const want = natively(dir, codePage);
-    if ((await page.$eval("#code-page", (e) => e.value)) !== codePage) await choose(codePage);
-    await pickFiles(files);
-    const message = await page.$eval("#message", (e) => (e.hidden ? "" : e.textContent));
-    if (want.status !== 0) {
-      check(message === want.message, `${label}: the page says ${JSON.stringify(message)}, the program ${JSON.stringify(want.message)}`);
-      check(await page.$eval("#result", (e) => e.hidden), `${label}: a failed conversion shows no result`);
-      return null;
-    }
-    check(message === "", `${label}: no message, but ${JSON.stringify(message)}`);
+    const is = await shown();
+    if (!check(is.message === "" && is.result, `${what}: no result, but the message ${JSON.stringify(is.message)}`)) return null;
     const zelmor = await saved("save-zelmor"), family = await saved("save-family");
-    check(zelmor.equals(want.zelmor), `${label}: zelmor.ged differs from the program's (${zelmor.length} and ${want.zelmor.length} bytes)`);
-    check(family.equals(want.family), `${label}: family.ged differs from the program's (${family.length} and ${want.family.length} bytes)`);
-    const summary = want.report.trim().split("\n").slice(-2).join(". ") + ".";
-    check((await page.$eval("#counts", (e) => e.textContent)) === summary, `${label}: the counts are not ${summary}`);
-    console.log(`${label}: the page's files are the programs' files; ${summary}`);
+    check(zelmor && zelmor.equals(want.zelmor), `${what}: zelmor.ged differs from the program's`);
+    check(family && family.equals(want.family), `${what}: family.ged differs from the program's`);
+    same(is.report, want.report, `${what}: the report`);
+    check(is.status.startsWith("Done: "), `${what}: the page announces ${JSON.stringify(is.status)}`);
+    same(is.table, personNames(want.family).slice(0, 200), `${what}: the table's names`);
+    const named = /code page (437|850|1252|8859-1)\b/.exec(want.report);
+    check(!named || is.found.includes(named[1]), `${what}: the page says ${JSON.stringify(is.found)} of the code page`);
+    check(warned ? is.warning.includes("may not be a ZELMOR database") : is.warning === "",
+          `${what}: ${warned ? "no warning" : "the warning " + JSON.stringify(is.warning)}`);
     return want;
+  }
+
+  // Every name and date in the chart whole, in letters of a readable size.
+  async function readable(what) {
+    const cut = await page.$$eval("#chart button.person", (boxes) => boxes
+      .filter((b) => b.scrollWidth > b.clientWidth || b.scrollHeight > b.clientHeight ||
+                     [...b.children].some((s) => s.getClientRects().length && parseFloat(getComputedStyle(s).fontSize) < 12))
+      .map((b) => b.textContent));
+    check(cut.length === 0, `${what}: cut or small in the chart: ${cut.join("; ")}`);
   }
 
   async function rowsFor(query) {
@@ -164,67 +318,164 @@ async function walk(page, requests, label) {
   }
 
   // The sample, named in capitals as it comes from DOS disks.
-  const sample = path.join(work, "sample");
-  fs.mkdirSync(sample);
+  const sample = directory(work, "sample");
   execFileSync(makeSample, [sample]);
   for (const n of names) fs.renameSync(path.join(sample, n), path.join(sample, n.toUpperCase()));
-  await compare("sample", sample, "437", names.map((n) => path.join(sample, n.toUpperCase())));
-  check((await rowsFor("McDonald")).length >= 3, "sample: the search finds the McDonalds");
-
-  // A missing file: the program's own message, and nothing else.
-  const four = path.join(work, "four-files");
-  fs.mkdirSync(four);
-  for (const n of names.filter((n) => n !== "zelpers.dta")) fs.copyFileSync(path.join(sample, n.toUpperCase()), path.join(four, n.toUpperCase()));
-  await compare("a missing file", four, "437", names.filter((n) => n !== "zelpers.dta").map((n) => path.join(four, n.toUpperCase())));
-
-  // The tree with names typed in code page 437, then read as 1252.
-  const tree = path.join(work, "consistent");
-  fs.mkdirSync(tree);
-  execFileSync(makeTrees, ["consistent", tree]);
-  await compare("consistent", tree, "437");
-  const accented = await rowsFor("Jérôme");
-  check(accented.length > 0 && accented.every((n) => n.includes("Jérôme")), "consistent: names with accents in the table");
-  await rowsFor("");
-  const firstRow = await page.$eval("#rows tr", (r) => r.dataset.id);
-  await page.click("#rows tr");
-  const boxes = await page.$$eval("#chart g.person", (g) => g.map((e) => e.dataset.id));
-  check(boxes.includes(firstRow), "the chart shows the chosen person");
-  const relative = await page.$$eval("#chart g.person:not(.self)", (g) => g.map((e) => e.dataset.id));
-  if (check(relative.length > 0, "the chosen person has relatives in the chart")) {
-    await page.click(`#chart g.person[data-id="${relative[0]}"]`);
-    check((await page.$eval("#chart", (e) => e.dataset.id)) === relative[0], "a click on a relative walks the chart");
-  }
-  const chartRow = await page.$eval("#chart", (e) => e.dataset.id);
-  await page.$eval("#search", (e) => { e.value = ""; e.dispatchEvent(new Event("input")); });
+  await compare("sample", sample, "auto", { files: names.map((n) => path.join(sample, n.toUpperCase())) });
+  check((await rowsFor("mcdonald")).length >= 3, "sample: the search finds the McDonalds");
   if (shots && label === "Chromium") {
+    await rowsFor("");
+    await page.evaluate(() => [...document.querySelectorAll("#rows tr")].find((r) => r.cells[0].textContent === "James McDonald").cells[0].firstChild.click());
     fs.mkdirSync(shots, { recursive: true });
+    await page.evaluate(() => window.scrollTo(0, document.getElementById("result-title").offsetTop - 8));
     await page.screenshot({ path: path.join(shots, "page.png"), fullPage: false });
   }
+
+  // Files missing: all named in one message, nothing to save.
+  for (const [what, left] of [["four files", ["zelcont.dta"]], ["the person file alone", names.filter((n) => n !== "zelpers.dta")]]) {
+    await pickFiles(names.filter((n) => !left.includes(n)).map((n) => path.join(sample, n.toUpperCase())));
+    const is = await shown();
+    const said = left.map((n) => n.toUpperCase());
+    check(said.every((n) => is.message.includes(n)) && names.every((n) => left.includes(n) || !is.message.includes(n.toUpperCase())),
+          `${what}: the message names ${said.join(" ")}: ${JSON.stringify(is.message)}`);
+    check(!is.result && (await saved("save-family")) === null && (await saved("save-zelmor")) === null, `${what}: no files to save`);
+    check(await page.$eval("#message", (e) => e.getAttribute("role") === "alert"), `${what}: the message is an alert`);
+  }
+  await accessible("a missing file");
+  await narrow("a missing file");
+
+  // The tree with names typed in code page 437, then read as 1252.
+  const tree = directory(work, "consistent");
+  execFileSync(makeTrees, ["consistent", tree]);
+  await compare("consistent", tree, "auto");
+  const accented = await rowsFor("Jérôme");
+  check(accented.length > 0 && accented.every((n) => n.includes("Jérôme")), "consistent: names with accents in the table");
+  const muller = await rowsFor("muller");
+  check(muller.length > 0 && muller.every((n) => n.includes("Müller")), "consistent: \"muller\" finds the Müllers: " + muller.slice(0, 3));
+  await rowsFor("");
+  const chartPerson = await page.$eval("#chart", (e) => e.dataset.id);
+  for (const name of ["Mary Ann Zoë Smith-Jones", "Jürgen Peter Straßer"]) {
+    await page.evaluate((name) => [...document.querySelectorAll("#rows tr")].find((r) => r.cells[0].textContent === name).cells[0].firstChild.click(), name);
+    await readable("consistent, " + name);
+  }
+  // Rows far down the table: the chart shows each person, in view.
+  for (const [what, from] of [["a row far down", 120], ["the last row", -1]]) {
+    const chartBox = await page.evaluate((from) => {
+      const rows = document.querySelectorAll("#rows tr");
+      const row = rows[from < 0 ? rows.length - 1 : from];
+      row.scrollIntoView({ block: "center" });
+      const before = row.getBoundingClientRect().top;
+      row.cells[0].firstChild.click();
+      const moved = Math.round(row.getBoundingClientRect().top - before);
+      const r = document.querySelector("#chart button.self").getBoundingClientRect();
+      return { chosen: row.dataset.id, id: document.getElementById("chart").dataset.id,
+               top: Math.round(r.top), bottom: Math.round(r.bottom), height: innerHeight, moved };
+    }, from);
+    // Beside the table the chart is in view at once: the table stays where it was.
+    if (from >= 0) check(chartBox.moved === 0, `${what}: the table moved ${chartBox.moved} px`);
+    check(chartBox.id === chartBox.chosen && chartBox.top >= 0 && chartBox.bottom <= chartBox.height,
+          `${what}: the person in the chart is at ${chartBox.top} to ${chartBox.bottom} px of the ${chartBox.height} px window`);
+  }
+  await page.evaluate((id) => { document.querySelector(`#rows tr[data-id="${id}"] button`).click(); window.scrollTo(0, 0); }, chartPerson);
   const read1252 = natively(tree, "1252");
   await choose("1252");
-  const family1252 = await saved("save-family");
-  check(family1252.equals(read1252.family), "consistent: family.ged as 1252 differs from the program's");
+  check((await saved("save-family")).equals(read1252.family), "consistent: family.ged as 1252 differs from the program's");
+  same((await shown()).report, read1252.report, "consistent as 1252: the report");
   check((await rowsFor("Jérôme")).length === 0, "consistent: read as 1252, the names change at once");
-  check((await page.$eval("#chart", (e) => e.dataset.id)) === chartRow, "the chart stays on its person");
-  await choose("437");
+  check((await page.$eval("#chart", (e) => e.dataset.id)) === chartPerson, "the chart stays on its person");
+  await rowsFor("");
 
-  // The same tree damaged, and databases of random bytes.
-  const damaged = path.join(work, "damaged");
-  fs.mkdirSync(damaged);
-  execFileSync(makeTrees, ["damaged", damaged]);
-  await compare("damaged", damaged, "850");
-  for (const seed of [1, 2, 3, 4]) {
-    const dir = path.join(work, "random-" + seed);
-    fs.mkdirSync(dir);
-    hostile(dir, seed);
-    await compare("random bytes " + seed, dir, "437");
+  // A small family: accents in the search, dates in words, each couple's
+  // children under it, the chart walked with the keyboard alone.
+  const small = directory(work, "family");
+  writeFamily(small);
+  await compare("the family", small, "437");
+  same(await rowsFor("gagne"), ["Pierre Gagné", "Jean Gagné", "Anne Gagné", "Paul Gagné", "Louis Gagné"], "\"gagne\"");
+  same(await rowsFor("quebec 1842"), ["Pierre Gagné"], "a place and a year");
+  same(await rowsFor("between 1900"), ["Pierre Gagné"], "a date in words");
+  await rowsFor("");
+  const pierre = await page.$$eval("#rows tr", (rows) => rows.map((r) => [...r.cells].slice(0, 3).map((c) => c.textContent)));
+  same(pierre[0], ["Pierre Gagné", "14 Feb 1842Québec", "between 1900 and 1999"], "Pierre's row");
+  await accessible("after a conversion");
+  await narrow("after a conversion");
+
+  const focused = () => page.evaluate(() => {
+    const e = document.activeElement;
+    const row = e.closest("#rows tr");
+    return { row: row ? row.dataset.id : null, person: e.matches("#chart button.person") ? e.dataset.id : null,
+             name: e.textContent };
+  });
+  const chartShows = () => page.$eval("#chart", (c) => ({
+    id: c.dataset.id,
+    families: [...c.querySelectorAll(".family")].map((f) => [...f.querySelectorAll("button.person")].map((b) => b.querySelector(".name").textContent)),
+    parents: [...c.querySelectorAll("button.parent")].map((b) => b.querySelector(".name").textContent),
+    dates: c.querySelector("button.self .dates") ? c.querySelector("button.self .dates").textContent.replace(/\u00a0/g, " ") : "",
+  }));
+  const idOf = async (name) => page.$$eval("#rows tr", (rows, name) => rows.find((r) => r.cells[0].textContent === name).dataset.id, name);
+  // From the top of the page: Tab to the first row of the table.
+  await page.evaluate(() => { document.activeElement.blur(); window.scrollTo(0, 0); });
+  let at = await focused();
+  for (let i = 0; i < 80 && !at.row; i++) {
+    await page.keyboard.press("Tab");
+    at = await focused();
+  }
+  if (check(at.row === (await idOf("Pierre Gagné")), `Tab reaches the table's first row, not ${JSON.stringify(at)}`)) {
+    await page.keyboard.press("Enter");
+    const chart = await chartShows();
+    same(chart.id, at.row, "Enter on a row: the chart's person");
+    same(chart.parents, ["Louis Gagné", "Claire Dubois"], "Pierre's parents");
+    same(chart.families, [["Marie Müller", "Jean Gagné", "Anne Gagné"], ["Rose Lefèvre", "Paul Gagné"]], "each couple with its children");
+    same(chart.dates, "14 Feb 1842 – between 1900 and 1999", "Pierre's dates in the chart");
+    same((await focused()).person, at.row, "Enter on a row: the focus on the chart's person");
+    await readable("Pierre's chart");
+    // Down to the first wife, down to her first child, Enter: Jean's chart.
+    await page.keyboard.press("ArrowDown");
+    same((await focused()).person, await idOf("Marie Müller"), "ArrowDown from Pierre");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowRight");
+    const anne = await focused();
+    same(anne.person, await idOf("Anne Gagné"), "ArrowDown, ArrowRight: the second child");
+    same(anne.name, "Daughter: Anne Gagné", "Anne's name in the chart");
+    await page.keyboard.press("Enter");
+    same((await chartShows()).parents, ["Pierre Gagné", "Marie Müller"], "Enter on Anne: her parents");
+    same((await focused()).person, anne.person, "Enter on Anne: the focus on her");
+    // Tab to her father, Enter: the chart walks back.
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("Tab");
+    await page.keyboard.up("Shift");
+    await page.keyboard.press("Enter");
+    same((await chartShows()).id, at.row, "Shift+Tab twice to Pierre, Enter");
   }
 
-  // The largest database the format holds: the page answers all along.
-  const large = path.join(work, "large");
-  fs.mkdirSync(large);
+  // Databases that are no ZELMOR database get the warning, and are still
+  // converted as the programs would.
+  const damaged = directory(work, "damaged");
+  execFileSync(makeTrees, ["damaged", damaged]);
+  await compare("damaged", damaged, "850", { warned: true });  // its person file ends in a part of a record
+  for (const [what, make] of [["random bytes 1", (d) => randomBytes(d, 1)], ["random bytes 2", (d) => randomBytes(d, 2)],
+                              ["empty files", emptyFiles], ["zero bytes", zeroRecords]]) {
+    const dir = directory(work, what.replace(/ /g, "-"));
+    make(dir);
+    await compare(what, dir, "437", { warned: true });
+  }
+
+  // The largest database the format holds, its code page changed 50 ms
+  // after it was picked: what shows is the new page's. The page answers
+  // all along.
+  const large = directory(work, "large");
   execFileSync(makeLarge, [large]);
-  await compare("largest", large, "437");
+  // An "é" of code page 437 in every thousandth surname: "‚" in 1252.
+  const persons = fs.readFileSync(path.join(large, "zelpers.dta"));
+  for (let at = 0; at < persons.length; at += 1000 * 117) if (persons[at] >= 2 && persons[at] <= 15) persons[at + 2] = 0x82;
+  fs.writeFileSync(path.join(large, "zelpers.dta"), persons);
+  await choose("437");
+  await compare("largest, changed to 1252", large, "1252", {
+    meanwhile: async () => {
+      await new Promise((r) => setTimeout(r, 50));
+      await page.select("#code-page", "1252");
+    },
+  });
   // A page that converted on its own thread would not answer for about
   // the whole time; the machine's load moves both figures alike.
   console.log(`largest: in ${took} ms, the page answered within ${slowest} ms`);
