@@ -264,6 +264,26 @@ TEST_F(large_run, a_full_disk_is_told_after_the_whole_console) {
   EXPECT_TRUE(whole_run_.out == r.out) << "the console differs";
 }
 
+// A run killed at any instant leaves nothing but zelmor.ged beside the
+// database: no file of its own is ever made.
+TEST_F(large_run, a_kill_leaves_nothing_beside_zelmor_ged) {
+  write(large_tree());
+  const std::string database = listing(dir_.path());
+  for (const char* delay : {"0", "0.001", "0.003", "0.01", "0.03", "0.1"}) {
+    SCOPED_TRACE(delay);
+    unlink(dir_.file("zelmor.ged").c_str());
+    const program_run r = run_binary(
+        "/bin/sh", dir_.path(), "",
+        {"-c", "\"$0\" </dev/null >/dev/null & sleep \"$1\"; kill -KILL $! 2>/dev/null; wait $!; exit 0",
+         DEZURUVI_BINARY_PATH, delay});
+    EXPECT_EQ(0, r.status);
+    std::string files = listing(dir_.path());
+    const std::size_t output = files.find("zelmor.ged\n");
+    if (output != std::string::npos) files.erase(output, std::strlen("zelmor.ged\n"));
+    EXPECT_EQ(database, files);
+  }
+}
+
 // Bytes on disk, rounded up to whole pages as a small file system keeps
 // them.
 long long pages_for(long long bytes) { return (bytes + 4095) / 4096 * 4096; }
