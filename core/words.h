@@ -91,9 +91,11 @@ Word ascii_lower(Word word) {
 typedef unsigned char byte_vector __attribute__((vector_size(16)));
 
 // Whether a byte of marks, each 0 or 255, is set: where the machine has
-// SSE2, one instruction gathers their high bits.
+// SSE2, one instruction gathers their high bits; elsewhere two words tell
+// it. DEZURUVI_PORTABLE takes the second way on any machine, as the Clang
+// build of the tests does.
 inline bool any_marked(byte_vector marks) {
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(DEZURUVI_PORTABLE)
   typedef char signed_bytes __attribute__((vector_size(16)));
   return __builtin_ia32_pmovmskb128(signed_bytes(marks)) != 0;
 #else

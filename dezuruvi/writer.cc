@@ -1,31 +1,24 @@
 // dezuruvi/writer.cc
 #include "dezuruvi/writer.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "core/decimal.h"
+#include "system/write_all.h"
 
 output::~output() {
-  writer_.finish();
   if (fd_ >= 0) ::close(fd_);
 }
 
 int output::open(const char* name) {
-  buffer_ = half_;
   used_ = 0;
-  bool regular = false;
-  if (const int error = replacing_.open(name, &fd_, &regular)) return error;
-  // A regular file is emptied by the writer's thread, started at once
-  // with a write of nothing, while the conversion begins: freeing the
-  // pages of a large old file takes the kernel milliseconds.
-  writer_.open(fd_, regular, &replacing_);
-  if (regular) {
-    writer_.overlap();
-    writer_.write(half_, 0);
-  }
-  return 0;
+  error_ = 0;
+  do fd_ = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  while (fd_ < 0 && errno == EINTR);
+  return fd_ < 0 ? errno : 0;
 }
 
 void output::append_translated(const unsigned char* p, std::size_t n) {
@@ -60,48 +53,19 @@ void output::xref(char kind, long long value) {
   used_ += std::size_t(n) + 1;
 }
 
-// A full buffer: the next begins where it ends while a whole one fits in
-// the half; then a thread writes the half while the other fills.
 void output::flush() {
-  if (sink_ != nullptr) {
-    pass_on();
-    return;
+  if (used_ > 0 && error_ == 0) {
+    if (before_write_ != nullptr) before_write_();
+    error_ = write_all(fd_, buffer_, used_);
   }
-  if (buffer_ + used_ + buffer_size <= half_ + write_size) {
-    buffer_ += used_;
-    used_ = 0;
-    return;
-  }
-  writer_.overlap();
-  hand_over();
-}
-
-void output::pass_on() {
-  if (sink_ == nullptr) {
-    hand_over();
-    return;
-  }
-  buffer_ = sink_->take(buffer_, used_);
   used_ = 0;
 }
-
-void output::hand_over() {
-  const std::size_t size = std::size_t(buffer_ + used_ - half_);
-  if (before_write_ != nullptr && writer_.idle() == 0 && size > 0) before_write_();
-  writer_.write(half_, size);
-  half_ = half_ == halves_[0] ? halves_[1] : halves_[0];
-  buffer_ = half_;
-  used_ = 0;
-}
-
-void output::wait_for_writes() { writer_.finish(); }
 
 int output::finish() {
-  hand_over();
-  int error = writer_.finish();
+  flush();
+  int error = error_;
   if (fd_ >= 0 && ::close(fd_) != 0 && error == 0) error = errno;
   fd_ = -1;
-  replacing_.finish();
   return error;
 }
 

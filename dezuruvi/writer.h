@@ -14,8 +14,6 @@
 #include <ctime>
 
 #include "core/words.h"
-#include "system/output_replacement.h"
-#include "system/write_behind.h"
 
 // A text of the program's own, a literal such as "\r\n1 NAME ": its line
 // breaks are written out already and its length is known when compiled,
@@ -27,39 +25,22 @@ struct own_text {
   std::size_t length;
 };
 
-// Where an output's full buffers go in place of the file: one converting
-// thread's share of the batches.
-class buffer_sink {
- public:
-  virtual ~buffer_sink() = default;
-  // Takes the `size` bytes at `data` (nothing the first time, when `data`
-  // is null) and returns the buffer the output goes on in.
-  virtual unsigned char* take(unsigned char* data, std::size_t size) = 0;
-};
-
+// The output file, written a full buffer at a time with plain writes.
 class output {
  public:
-  // What is filled at a time, and what the file is written in: the
-  // buffer moves on through a write's room while a whole one fits.
-  static constexpr std::size_t buffer_size = 1 << 18;
-  static constexpr std::size_t write_size = 1 << 20;
+  // One write of 1 MiB costs the kernel far less than sixteen of 64 KiB.
+  static constexpr std::size_t buffer_size = 1 << 20;
 
-  // `storage` holds the two writes, 2 * write_size bytes aligned to a
-  // page, and must outlive the output: like the record caches it is the
-  // caller's, out of the stack.
-  explicit output(unsigned char* storage)
-      : halves_{storage, storage + write_size}, half_(storage), buffer_(storage) {}
-  // An output whose buffers, of buffer_size bytes, are the sink's: it
-  // opens no file.
-  explicit output(buffer_sink& sink)
-      : halves_{nullptr, nullptr}, half_(nullptr), buffer_(sink.take(nullptr, 0)), sink_(&sink) {}
+  // `storage` holds buffer_size bytes and must outlive the output: like
+  // the record caches it is the caller's, out of the stack.
+  explicit output(unsigned char* storage) : buffer_(storage) {}
   ~output();
   output(const output&) = delete;
   output& operator=(const output&) = delete;
 
-  // Creates or empties the file: a regular file is emptied by the first
-  // write, or by `finish` or `wait_for_writes` when there is none. Returns
-  // 0 or the error number.
+  // Creates the file, or empties it where it is, as opening it with "w"
+  // does: an old file keeps its inode, its other names and its flags.
+  // Returns 0 or the error number.
   int open(const char* name);
 
   // A function called before each write to the file.
@@ -83,18 +64,9 @@ class output {
 
   // Writes out what is buffered and closes the file. Returns 0, or the
   // error number of the first write or close that failed: a full disk
-  // shows here, not as a success.
+  // shows here, not as a success. After a failed write nothing more is
+  // written.
   int finish();
-
-  // Waits until the buffers handed to the system are written, leaving the
-  // one being filled as it is: a run that stops on an error leaves the
-  // file as far as it was handed over, and empty when nothing was.
-  void wait_for_writes();
-
-  // Hands what is buffered to the file, or to the sink, now.
-  void pass_on();
-  // Drops what is buffered.
-  void discard() { used_ = 0; }
 
  private:
   // Room for the worst case, every byte a line break, is made once for
@@ -136,21 +108,14 @@ class output {
   }
   void append_translated(const unsigned char* p, std::size_t n);
   void append_long(const unsigned char* p, std::size_t n);
+  // Writes the buffer to the file and starts it again empty.
   void flush();
-  void hand_over();
 
   void (*before_write_)() = nullptr;
   int fd_ = -1;
-  // One write of 1 MiB, page-aligned, costs the kernel far less than
-  // sixteen of 64 KiB. The writer's thread writes each half of the
-  // storage while the buffer moves on through the other.
-  unsigned char* const halves_[2];
-  unsigned char* half_;  // the half being filled
-  unsigned char* buffer_;
+  int error_ = 0;  // of the first write that failed
+  unsigned char* const buffer_;
   std::size_t used_ = 0;
-  buffer_sink* const sink_ = nullptr;  // or the file, through the writer's thread
-  write_behind writer_;
-  output_replacement replacing_;  // of an old file, freed while the new is written
 };
 
 // "0 HEAD" and its three lines. `now` is the local date to name, or

@@ -4,16 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "tests/fixture/database_builder.h"
 #include "tests/fixture/scratch_dir.h"
 
 namespace {
 
 // The buffers of the outputs the tests make, one at a time.
-alignas(4096) unsigned char storage[2 * output::write_size];
+alignas(4096) unsigned char storage[output::buffer_size];
 
 // Writes through `output` into a scratch file and gives back its bytes.
 template <class Write>
@@ -146,11 +146,10 @@ TEST(output, a_full_disk_is_reported) {
   EXPECT_EQ(ENOSPC, out.finish());
 }
 
-// Past the first buffer a thread writes each full one while the next
-// fills: a failed write is still reported at the end, the hook still runs
-// before each write, and a run that stops early leaves in the file just
-// the buffers handed over.
-TEST(output, writes_behind_the_filling_keep_errors_hooks_and_order) {
+// The hook runs before each write, and a failed write is reported at the
+// end with nothing more tried after it; a run that stops early leaves in
+// the file just the full buffers written so far.
+TEST(output, writes_keep_errors_hooks_and_order) {
   static int hooks;
   hooks = 0;
   {
@@ -169,43 +168,35 @@ TEST(output, writes_behind_the_filling_keep_errors_hooks_and_order) {
   out.before_write([] { ++hooks; });
   ASSERT_EQ(0, out.open(name.c_str()));
   std::string expected;
-  for (int i = 0; expected.size() < 2 * output::write_size + 100; ++i) {
+  for (int i = 0; expected.size() < 2 * output::buffer_size + 100; ++i) {
     out.xref('I', i);
     expected += "@I" + std::to_string(i) + "@";
   }
-  out.wait_for_writes();
-  const std::string handed_over = read_file(name);
+  const std::string written_so_far = read_file(name);
   EXPECT_EQ(2, hooks);
-  EXPECT_TRUE(handed_over.size() <= 2 * output::write_size && handed_over.size() > output::write_size);
-  EXPECT_TRUE(expected.compare(0, handed_over.size(), handed_over) == 0);
+  EXPECT_TRUE(written_so_far.size() <= 2 * output::buffer_size && written_so_far.size() > output::buffer_size);
+  EXPECT_TRUE(expected.compare(0, written_so_far.size(), written_so_far) == 0);
   EXPECT_EQ(0, out.finish());
   EXPECT_EQ(3, hooks);
   EXPECT_TRUE(expected == read_file(name));
 }
 
-// A file that held more than the run writes keeps none of it, whether the
-// run writes a little, more than a buffer, or nothing before it stops.
-TEST(output, an_old_file_is_emptied_before_the_first_write) {
+// A file that held more than the run writes keeps none of it, from the
+// opening on, whether the run then writes a little, more than a buffer,
+// or nothing.
+TEST(output, an_old_file_is_emptied_at_the_opening) {
   scratch_dir dir;
   const std::string name = dir.file("zelmor.ged");
-  const std::string old(3 * output::write_size, 'x');
-  for (const std::size_t lines : {std::size_t(0), std::size_t(1), 2 * output::write_size / 8}) {
-    {
-      std::FILE* f = std::fopen(name.c_str(), "wb");
-      ASSERT_NE(nullptr, f);
-      std::fwrite(old.data(), 1, old.size(), f);
-      std::fclose(f);
-    }
+  const std::string old(3 * output::buffer_size, 'x');
+  for (const std::size_t lines : {std::size_t(0), std::size_t(1), 2 * output::buffer_size / 8}) {
+    ASSERT_TRUE(write_file(name, old));
     output out(storage);
     ASSERT_EQ(0, out.open(name.c_str()));
+    EXPECT_EQ("", read_file(name));
     std::string expected;
     for (std::size_t i = 0; i < lines; ++i) {
       out.text("\r\n1 SEX ");
       expected += "\r\n1 SEX ";
-    }
-    if (lines == 0) {
-      out.wait_for_writes();  // a run that stops before writing anything
-      EXPECT_EQ("", read_file(name));
     }
     EXPECT_EQ(0, out.finish());
     EXPECT_TRUE(expected == read_file(name)) << lines << " lines";

@@ -62,8 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (!write_database(".", unpack_database(data, size))) std::abort();
-  // Small batches, so that the turns are taken often.
-  if (convert_database(3) != 0) std::abort();
+  if (convert_database() != 0) std::abort();
   export_database_here();
   return 0;
 }

@@ -12,12 +12,3 @@ int usable_processors() {
 #endif
   return 1;
 }
-
-bool start_thread(pthread_t* thread, void* (*run)(void*), void* arg, std::size_t stack_bytes) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, stack_bytes);
-  const bool started = pthread_create(thread, &attributes, run, arg) == 0;
-  pthread_attr_destroy(&attributes);
-  return started;
-}

@@ -6,12 +6,11 @@
 
 #include <cerrno>
 
-int write_all(int fd, const void* data, std::size_t size, room_maker* room) {
+int write_all(int fd, const void* data, std::size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n = ::write(fd, p, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == ENOSPC || errno == EDQUOT) && room != nullptr && room->make_room()) continue;
     if (n <= 0) return n < 0 ? errno : EIO;
     p += n;
     size -= std::size_t(n);
@@ -30,10 +29,4 @@ void write_back::written(int fd, std::size_t bytes) {
   (void)fd;
   (void)bytes;
 #endif
-}
-
-int empty_file(int fd) {
-  while (ftruncate(fd, 0) != 0)
-    if (errno != EINTR) return errno;
-  return 0;
 }

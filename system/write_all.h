@@ -7,25 +7,9 @@
 
 #include <cstddef>
 
-// What a write that finds no room on the disk may do before it is tried
-// again: wait for room that is being freed. False when there is none to
-// wait for.
-class room_maker {
- public:
-  virtual bool make_room() = 0;
-
- protected:
-  ~room_maker() = default;
-};
-
 // Returns 0, or the error number of the write that failed (EIO for a
-// write that took nothing). With `room`, a write that finds no room is
-// tried again for as long as it makes some.
-int write_all(int fd, const void* data, std::size_t size, room_maker* room = nullptr);
-
-// Empties the file, as opening it to truncate would have. Returns 0 or
-// the error number.
-int empty_file(int fd);
+// write that took nothing).
+int write_all(int fd, const void* data, std::size_t size);
 
 // Starts the writing back to the disk of what is written to a file, a
 // megabyte at a time, as it is written: ext4 writes a file back at the

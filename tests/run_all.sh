@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the export's threads under ThreadSanitizer,
+# UndefinedBehaviorSanitizer, the suite built with Clang, the export's
+# threads under ThreadSanitizer,
 # the fuzzer for a bounded time (FUZZ_SECONDS,
 # 60 by default), then the suite as it is built for use, with the real
 # genealogy programs and the page in Chromium and Firefox, and last the
@@ -19,14 +20,17 @@ cmake -S . -B "$out/sanitize" -DDEZURUVI_WERROR=ON -DDEZURUVI_SANITIZE=ON \
 cmake --build "$out/sanitize" -j "$jobs"
 ctest --test-dir "$out/sanitize" --output-on-failure -j "$jobs"
 
-echo "== both programs' threads under ThreadSanitizer"
+echo "== the test suite built with Clang, on the portable path of the word tests"
+cmake -S . -B "$out/clang" -DCMAKE_CXX_COMPILER=clang++ -DDEZURUVI_WERROR=ON \
+  -DCMAKE_CXX_FLAGS=-DDEZURUVI_PORTABLE
+cmake --build "$out/clang" -j "$jobs" --target unit_tests program_tests
+ctest --test-dir "$out/clang" --output-on-failure -j "$jobs" -LE 'importer|web'
+
+echo "== the export's threads under ThreadSanitizer"
 cmake -S . -B "$out/thread" -DDEZURUVI_WERROR=ON -DDEZURUVI_THREAD_SANITIZE=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$out/thread" -j "$jobs" --target unit_tests program_tests
-timeout 600 "$out/thread/tests/unit_tests" --gtest_filter='export_batches.*:gedcom_batches.*:held_log.*:output_replacement.*'
-# A race reported in the program shows on its standard error and in its
-# exit status, which these compare with a run on one processor.
-timeout 600 "$out/thread/tests/program_tests" --gtest_filter='large_run.*'
+timeout 600 "$out/thread/tests/unit_tests" --gtest_filter='export_batches.*:held_log.*'
 
 echo "== the fuzzer, ${fuzz_seconds} s"
 cmake -S . -B "$out/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DDEZURUVI_FUZZ=ON -DDEZURUVI_TESTS=OFF \

@@ -397,5 +397,5 @@ TEST_F(screen, terminal_progress_while_the_disk_waits) {
   auto opening = [&](int n) { return file.find("\r\n0 @I" + std::to_string(n) + "@ INDI\r\n"); };
   ASSERT_NE(std::string::npos, opening(person));
   EXPECT_GT(opening(person + 1), std::size_t(capacity)) << "person " << person;
-  EXPECT_LE(opening(person), std::size_t(capacity) + output::write_size) << "person " << person;
+  EXPECT_LE(opening(person), std::size_t(capacity) + output::buffer_size) << "person " << person;
 }
