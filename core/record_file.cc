@@ -149,10 +149,12 @@ bool record_file::load(std::int64_t page, int slot) {
   return true;
 }
 
-std::int64_t record_file::record_count() const {
+std::int64_t record_file::record_count() const { return byte_count() / std::int64_t(size_); }
+
+std::int64_t record_file::byte_count() const {
   struct stat st;
   if (fd_ < 0 || fstat(fd_, &st) != 0) return 0;
-  return std::int64_t(st.st_size) / std::int64_t(size_);
+  return std::int64_t(st.st_size);
 }
 
 bool record_file::is(const struct stat& st) const {

@@ -70,8 +70,9 @@ class record_file {
     return cache_ + std::size_t(slot) * page_bytes_ + start;
   }
 
-  // The number of whole records the file holds.
+  // The number of whole records the file holds, and of its bytes.
   std::int64_t record_count() const;
+  std::int64_t byte_count() const;
 
   // The error number of the first read that failed, or 0.
   int error() const { return error_; }

@@ -20,6 +20,7 @@
 #include "export/replace_file.h"
 #include "export/exporter.h"
 #include "export/repair_log.h"
+#include "export/report.h"
 #include "export/source.h"
 #include "export/text.h"
 
@@ -121,26 +122,6 @@ int open_output(const std::string& path, const database_source& source, replacem
   return 0;
 }
 
-// Repairs go to standard error as they are found, and are counted.
-class stderr_log : public repair_log {
- public:
-  explicit stderr_log(bool quiet) : quiet_(quiet) {}
-  void repair(const std::string& line) override {
-    ++count_;
-    if (!quiet_) std::fprintf(stderr, "%s\n", line.c_str());
-  }
-  long long count() const { return count_; }
-
- private:
-  bool quiet_;
-  long long count_ = 0;
-};
-
-// "1 person", "2 persons".
-std::string counted(long long n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 std::string base_name(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -173,6 +154,7 @@ int run(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
   const code_page* page = find_code_page("437");
+  bool page_given = false;
   std::string output_path = "-";
   bool quiet = false;
 
@@ -189,6 +171,7 @@ int run(int argc, char** argv) {
     switch (c) {
       case 'c':
         page = find_code_page(optarg);
+        page_given = true;
         if (page == nullptr) return usage_error(std::string("unknown code page '") + optarg + "'");
         break;
       case 'o':
@@ -244,11 +227,14 @@ int run(int argc, char** argv) {
   const std::time_t now = std::time(nullptr);
   if (now != std::time_t(-1)) settings.today = localtime_r(&now, &today);
 
-  stderr_log log(quiet);
+  report_printer log(stderr, quiet);
   batch_turns turns(target.fd, target.replaced, log);
   export_summary summary;
   int error = 0;
-  switch (export_database(source.inputs(), database_source::input_count, settings, turns, &summary, &error)) {
+  const export_result result =
+      export_database(source.inputs(), database_source::input_count, settings, turns, &summary, &error);
+  log.finish();
+  switch (result) {
     case export_result::done:
       break;
     case export_result::read_failed:
@@ -269,17 +255,34 @@ int run(int argc, char** argv) {
   }
 
   if (!quiet) {
-    std::fprintf(stderr, "%s, %s, %s, %s\n",
-                 counted(summary.persons, "person", "persons").c_str(),
-                 counted(summary.families, "family", "families").c_str(),
-                 counted(summary.note_lines, "note line", "note lines").c_str(),
-                 counted(log.count(), "repair", "repairs").c_str());
-    if (summary.non_ascii == 0)
-      std::fprintf(stderr, "code page %s: no characters outside ASCII\n", page->option);
-    else
-      std::fprintf(stderr, "code page %s: %s outside ASCII, the first in %s\n", page->option,
-                   counted(summary.non_ascii, "character", "characters").c_str(),
-                   summary.first_non_ascii.c_str());
+    database_input& db = source.inputs()[0];
+    report_summary told;
+    told.output = to_stdout ? "the export" : base_name(output_path);
+    auto about = [](record_file& f, std::size_t size, std::int64_t used) {
+      report_summary::file r;
+      r.name = f.name();
+      r.records = f.record_count();
+      r.record_size = std::int64_t(size);
+      r.cut_short = f.byte_count() - r.records * r.record_size;
+      r.used = used;
+      return r;
+    };
+    told.persons = about(db.persons, person_size, summary.persons);
+    told.marriages = about(db.marriages, marriage_size, summary.families);
+    told.places = about(db.place, place_size, summary.places_written);
+    told.notes = about(db.notes, notes_size, summary.notes_written);
+    told.control_name = source.control_name();
+    told.control_persons = db.counts.person;
+    told.control_marriages = db.counts.marriage;
+    told.persons_stopped_by_count = summary.persons < told.persons.records;
+    told.repairs = log.repairs();
+    told.repair_lines = log.lines();
+    told.code_page = page->option;
+    told.code_page_given = page_given;
+    told.non_ascii = summary.non_ascii;
+    told.first_non_ascii = summary.first_non_ascii;
+    for (int b = 0; b < 128; ++b) told.undefined[b] = summary.undefined[b];
+    std::fputs(summary_text(told).c_str(), stderr);
   }
   return 0;
 }

@@ -1,0 +1,271 @@
+// export/report.cc
+#include "export/report.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Between the record a line is about and what it says; never in a name,
+// from which control bytes are dropped.
+constexpr char apart = '\x1f';
+
+std::string number(long long n) { return std::to_string(n); }
+
+// "1 person", "2 persons".
+std::string counted(long long n, const char* one, const char* many) {
+  return number(n) + " " + (n == 1 ? one : many);
+}
+
+std::string id(char kind, long long n) { return kind + number(n); }
+
+std::string line(const report_record& who, const std::string& says) {
+  std::string l = id(who.kind, who.number);
+  if (!who.name.empty()) {
+    l += ' ';
+    l += who.name;
+  }
+  return l + apart + says;
+}
+
+std::string family_line(long long family, const std::string& says) { return line({'F', family, {}}, says); }
+
+const char* unit(char kind, long long n) {
+  if (kind == 'I') return n == 1 ? "person" : "persons";
+  return n == 1 ? "marriage" : "marriages";
+}
+
+// "is not in zelpers.dta, which holds 4 persons", or why a record that
+// is there is not in the export.
+std::string fault_text(const link_fault& f) {
+  if (!f.in_file) return "is not in " + std::string(f.file) + ", which holds " + counted(f.records, unit(f.kind, f.records), unit(f.kind, f.records));
+  if (f.exported == 0) return std::string("is left out, as the export has no ") + unit(f.kind, 2);
+  return "is left out, as the export ends at " + id(f.kind, f.exported);
+}
+
+std::string end_text(link_end end, const char* chain) {
+  if (end == link_end::left_out) return "left out";
+  return std::string("the chain of ") + chain + " ends there";
+}
+
+std::string after_lines(int lines) {
+  return lines == 0 ? "left out" : "the note ends there, after " + counted(lines, "line", "lines");
+}
+
+}  // namespace
+
+namespace report {
+
+std::string event_record_missing(const report_record& who, const char* event, long long record,
+                                 const char* file, std::int64_t records) {
+  return line(who, std::string("the ") + event + "'s record " + number(record) + " is not in " + file +
+                       ", which holds " + counted(records, "record", "records") + "; left out");
+}
+
+std::string note_loop(const report_record& who, long long record, int lines) {
+  return line(who, "the note's lines lead back to note line " + number(record) + "; " + after_lines(lines));
+}
+
+std::string note_line_missing(const report_record& who, long long record, const char* file,
+                              std::int64_t records, int lines) {
+  return line(who, std::string(lines == 0 ? "the note, line " : "the note's next line, ") + number(record) +
+                       ", is not in " + file + ", which holds " + counted(records, "note line", "note lines") +
+                       "; " + after_lines(lines));
+}
+
+std::string family_link_fault(const report_record& who, const char* what, long long family,
+                              const link_fault& fault, link_end end) {
+  return line(who, std::string("the ") + what + " " + id('F', family) + " " + fault_text(fault) + "; " +
+                       end_text(end, "marriages"));
+}
+
+std::string parents_unlinkable(const report_record& who, long long family, long long linkable) {
+  return line(who, "the parents' family " + id('F', family) + " cannot link back, as links reach only the first " +
+                       counted(linkable, "person", "persons") + "; left out");
+}
+
+std::string marriage_loop(const report_record& who, long long family) {
+  return line(who, "the chain of marriages leads back to " + id('F', family) + "; it ends there");
+}
+
+std::string marriage_of_others(const report_record& who, long long family) {
+  return line(who, "the chain of marriages leads on to " + id('F', family) +
+                       ", whose husband and wife are others; it ends there");
+}
+
+std::string marriage_added(const report_record& who, long long family) {
+  return line(who, id('F', family) + " has this person as a spouse, but the chain of marriages does not reach " +
+                       id('F', family) + "; kept as a spouse there");
+}
+
+std::string spouse_and_child(const report_record& who, const char* role, long long family) {
+  return line(who, std::string("both the ") + role + " and a child in " + id('F', family) + "; kept as both");
+}
+
+std::string spouse_link_fault(long long family, const char* role, long long person, const link_fault& fault) {
+  return family_line(family, std::string("the ") + role + " " + id('I', person) + " " + fault_text(fault) +
+                                 "; left out");
+}
+
+std::string spouse_of_wrong_sex(long long family, const char* role, long long person, char sex) {
+  return family_line(family, std::string("the ") + role + " " + id('I', person) + " is recorded as " +
+                                 (sex == 'F' ? "a woman" : "a man") + "; left out as the " + role);
+}
+
+std::string spouse_in_other_role(long long family, const char* role, long long person,
+                                 const char* other_role, long long other_family) {
+  return family_line(family, std::string("the ") + role + " " + id('I', person) + " is already the " +
+                                 other_role + " in " + id('F', other_family) + "; left out as the " + role);
+}
+
+std::string child_link_fault(long long family, long long after, long long person, const link_fault& fault,
+                             link_end end) {
+  const std::string which = after == 0 ? "the first child " : "the child after " + id('I', after) + ", ";
+  return family_line(family, which + id('I', person) + (after == 0 ? " " : ", ") + fault_text(fault) + "; " +
+                                 end_text(end, "children"));
+}
+
+std::string children_loop(long long family, long long person) {
+  return family_line(family, "the chain of children leads back to " + id('I', person) + "; it ends there");
+}
+
+std::string child_added(long long family, long long person) {
+  return family_line(family, id('I', person) + " has " + id('F', family) +
+                                 " as its parents' family, but the chain of children does not reach " +
+                                 id('I', person) + "; kept as a child");
+}
+
+std::string children_overflow(long long most) {
+  return "the children of all the families come to more than " + number(most) +
+         "; the rest are left out";
+}
+
+}  // namespace report
+
+namespace {
+
+// "zelpers.dta: 318 persons, all in family.ged as I1 to I318"
+std::string records_line(const report_summary& s, const report_summary::file& f, char kind,
+                         const char* one, const char* many) {
+  std::string l = std::string(f.name) + ": ";
+  if (f.records == 0) return l + "no " + many;
+  l += counted(f.records, one, many);
+  const std::string ids = f.used == 1 ? id(kind, 1) : id(kind, 1) + " to " + id(kind, f.used);
+  if (f.used == f.records) return l + (f.records == 1 ? ", in " : ", all in ") + s.output + " as " + ids;
+  l += f.used == 0 ? "; none is in " + s.output + ":"
+                   : "; " + ids + (f.used == 1 ? " is in " : " are in ") + s.output + ", the " +
+                         number(f.records - f.used) + " after " + (f.used == 1 ? "it" : "them") + " left out:";
+  if (kind == 'I' && s.persons_stopped_by_count)
+    return l + " record " + number(f.used + 1) + "'s own number is not below the " +
+           counted(s.control_persons, "person", "persons") + " " + s.control_name + " counts";
+  return l + " " + s.control_name + " counts " + counted(s.control_marriages, "marriage", "marriages");
+}
+
+// "zelplace.dta: 812 event records, 700 kept on the events of their
+// persons and families, the other 112 left out: nothing links to them"
+std::string kept_line(const report_summary::file& f, const char* one, const char* many, const char* where) {
+  std::string l = std::string(f.name) + ": ";
+  if (f.records == 0) return l + "no " + many;
+  l += counted(f.records, one, many) + ", ";
+  if (f.used == f.records) return l + (f.records == 1 ? "" : "all ") + where;
+  l += number(f.used) + " " + where + ", the other " + number(f.records - f.used) + " left out: nothing links to ";
+  return l + (f.records - f.used == 1 ? "it" : "them");
+}
+
+std::string cut_short(const report_summary::file& f) {
+  if (f.cut_short == 0) return "";
+  return "; its last record is cut short (" + number(f.cut_short) + " of " + number(f.record_size) +
+         " bytes) and left out";
+}
+
+std::string byte_name(int b) {
+  static const char digits[] = "0123456789ABCDEF";
+  return std::string("0x") + digits[b >> 4] + digits[b & 15];
+}
+
+}  // namespace
+
+std::string summary_text(const report_summary& s) {
+  std::string t;
+  t += records_line(s, s.persons, 'I', "person", "persons") + cut_short(s.persons) + "\n";
+  t += records_line(s, s.marriages, 'F', "marriage", "marriages") + cut_short(s.marriages) + "\n";
+  t += kept_line(s.places, "event record", "event records", "kept on the events of their persons and families") +
+       cut_short(s.places) + "\n";
+  t += kept_line(s.notes, "note line", "note lines", "kept in the notes of their persons") + cut_short(s.notes) + "\n";
+  t += std::string(s.control_name) + ": counts " + counted(s.control_persons, "person", "persons") + " and " +
+       counted(s.control_marriages, "marriage", "marriages") + "\n";
+  if (s.repairs == 0)
+    t += "no repairs were needed\n";
+  else if (s.repair_lines == s.repairs)
+    t += counted(s.repairs, "repair", "repairs") + ", told above\n";
+  else
+    t += counted(s.repairs, "repair", "repairs") + ", told in the " + counted(s.repair_lines, "line", "lines") +
+         " above\n";
+
+  t += std::string("code page ") + s.code_page + (s.code_page_given ? " (given with --code-page)" : " (the default)") + ": ";
+  if (s.non_ascii == 0)
+    t += "no characters outside ASCII";
+  else
+    t += counted(s.non_ascii, "character", "characters") + " outside ASCII, the first in " + s.first_non_ascii;
+  t += "\n";
+  long long undefined = 0;
+  std::string which;
+  for (int b = 0; b < 128; ++b) {
+    if (s.undefined[b] == 0) continue;
+    undefined += s.undefined[b];
+    which += (which.empty() ? "" : ", ") + byte_name(b + 128) + " " +
+             (s.undefined[b] == 1 ? std::string("once") : number(s.undefined[b]) + " times");
+  }
+  if (undefined > 0)
+    t += std::string("code page ") + s.code_page + " has no character for " +
+         counted(undefined, "byte", "bytes") + " of the database (" + which +
+         "), written as \xef\xbf\xbd: the database may be in another code page\n";
+  return t;
+}
+
+void report_printer::print(const std::string& l) {
+  ++lines_;
+  if (quiet_) return;
+  const std::size_t at = l.find(apart);
+  if (at == std::string::npos)
+    std::fprintf(out_, "%s\n", l.c_str());
+  else
+    std::fprintf(out_, "%.*s: %s\n", int(at), l.c_str(), l.c_str() + at + 1);
+}
+
+void report_printer::finish() {
+  if (count_ >= 3) {
+    ++lines_;
+    if (!quiet_)
+      std::fprintf(out_, "%s to %s, %s: %s\n", id(kind_, first_).c_str(), id(kind_, last_).c_str(),
+                   counted(count_, kind_ == 'I' ? "person" : "family", kind_ == 'I' ? "persons" : "families").c_str(),
+                   says_.c_str());
+  } else {
+    for (long long i = 0; i < count_; ++i) print(held_[i]);
+  }
+  count_ = 0;
+}
+
+void report_printer::repair(const std::string& l) {
+  ++repairs_;
+  const std::size_t at = l.find(apart);
+  if (at == std::string::npos || at < 2) {
+    finish();
+    print(l);
+    return;
+  }
+  const char kind = l[0];
+  const long long n = std::strtoll(l.c_str() + 1, nullptr, 10);
+  const std::string_view says(l.c_str() + at + 1, l.size() - at - 1);
+  if (count_ > 0 && kind == kind_ && n == last_ + 1 && says == says_) {
+    last_ = n;
+    if (count_ < 2) held_[count_] = l;
+    ++count_;
+    return;
+  }
+  finish();
+  kind_ = kind;
+  first_ = last_ = n;
+  says_.assign(says);
+  held_[0] = l;
+  count_ = 1;
+}
