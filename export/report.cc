@@ -16,6 +16,11 @@ std::string counted(long long n, const char* one, const char* many) {
   return number(n) + " " + (n == 1 ? one : many);
 }
 
+// "no persons", "1 person", "2 persons".
+std::string holds(long long n, const char* one, const char* many) {
+  return n == 0 ? std::string("no ") + many : counted(n, one, many);
+}
+
 std::string id(char kind, long long n) { return kind + number(n); }
 
 std::string line(const report_record& who, const std::string& says) {
@@ -37,9 +42,10 @@ const char* unit(char kind, long long n) {
 // "is not in zelpers.dta, which holds 4 persons", or why a record that
 // is there is not in the export.
 std::string fault_text(const link_fault& f) {
-  if (!f.in_file) return "is not in " + std::string(f.file) + ", which holds " + counted(f.records, unit(f.kind, f.records), unit(f.kind, f.records));
-  if (f.exported == 0) return std::string("is left out, as the export has no ") + unit(f.kind, 2);
-  return "is left out, as the export ends at " + id(f.kind, f.exported);
+  if (!f.in_file) return "is not in " + std::string(f.file) + ", which holds " + holds(f.records, unit(f.kind, 1), unit(f.kind, 2));
+  const char* kind = f.kind == 'I' ? "person" : "family";
+  if (f.exported == 0) return std::string("is left out, as no ") + kind + " is exported";
+  return "is past " + id(f.kind, f.exported) + ", the last " + kind + " exported";
 }
 
 std::string end_text(link_end end, const char* chain) {
@@ -57,8 +63,8 @@ namespace report {
 
 std::string event_record_missing(const report_record& who, const char* event, long long record,
                                  const char* file, std::int64_t records) {
-  return line(who, std::string("the ") + event + "'s record " + number(record) + " is not in " + file +
-                       ", which holds " + counted(records, "record", "records") + "; left out");
+  return line(who, std::string("the ") + event + "'s event record " + number(record) + " is not in " + file +
+                       ", which holds " + holds(records, "event record", "event records") + "; left out");
 }
 
 std::string note_loop(const report_record& who, long long record, int lines) {
@@ -68,7 +74,7 @@ std::string note_loop(const report_record& who, long long record, int lines) {
 std::string note_line_missing(const report_record& who, long long record, const char* file,
                               std::int64_t records, int lines) {
   return line(who, std::string(lines == 0 ? "the note, line " : "the note's next line, ") + number(record) +
-                       ", is not in " + file + ", which holds " + counted(records, "note line", "note lines") +
+                       ", is not in " + file + ", which holds " + holds(records, "note line", "note lines") +
                        "; " + after_lines(lines));
 }
 

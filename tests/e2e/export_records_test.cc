@@ -14,11 +14,11 @@ struct record_case {
   const char* repairs;  // the report's lines before the summary
 };
 
-// The report without its two summary lines.
+// The report's repairs: the lines before the summary, which begins with
+// the person file's line.
 std::string repairs_of(const std::string& err) {
-  std::size_t end = err.size();
-  for (int i = 0; i < 3 && end > 0; ++i) end = err.rfind('\n', end - 1);
-  return end == std::string::npos ? "" : err.substr(0, end + 1);
+  const std::size_t end = err.rfind("zelpers.dta: ");
+  return end == std::string::npos ? err : err.substr(0, end);
 }
 
 void check(const record_case& c, const std::vector<std::string>& args = {}) {
@@ -115,13 +115,20 @@ TEST(export_records, accented_names_in_each_code_page) {
     const char* summary;
   } cases[] = {
       {"437", "M\x9aLLER", "1 NAME Hans /M\xc3\xbcller/",
-       "code page 437: 1 character outside ASCII, the first in person 1: M\xc3\xbcller\n"},
+       "code page 437 (given with --code-page): 1 character outside ASCII, the first in I1: M\xc3\xbcller\n"},
       {"850", "\xb7LVAREZ", "1 NAME Hans /\xc3\x80lvarez/",
-       "code page 850: 1 character outside ASCII, the first in person 1: \xc3\x80lvarez\n"},
+       "code page 850 (given with --code-page): 1 character outside ASCII, the first in I1: \xc3\x80lvarez\n"},
       {"1252", "\x8a" "AFR\xc1NEK", "1 NAME Hans /\xc5\xa0" "afr\xc3\xa1nek/",
-       "code page 1252: 2 characters outside ASCII, the first in person 1: \xc5\xa0" "afr\xc3\xa1nek\n"},
+       "code page 1252 (given with --code-page): 2 characters outside ASCII, the first in I1: \xc5\xa0" "afr\xc3\xa1nek\n"},
       {"8859-1", "M\xdcLLER", "1 NAME Hans /M\xc3\xbcller/",
-       "code page 8859-1: 1 character outside ASCII, the first in person 1: M\xc3\xbcller\n"},
+       "code page 8859-1 (given with --code-page): 1 character outside ASCII, the first in I1: M\xc3\xbcller\n"},
+      // Bytes the page does not define are counted and named: the plainest
+      // sign of a wrong code page.
+      {"1252", "M\x81LL\x90R\x81", "1 NAME Hans /M\xef\xbf\xbdll\xef\xbf\xbdr\xef\xbf\xbd/",
+       "code page 1252 (given with --code-page): 3 characters outside ASCII, the first in I1: "
+       "M\xef\xbf\xbdll\xef\xbf\xbdr\xef\xbf\xbd\n"
+       "code page 1252 has no character for 3 bytes of the database (0x81 2 times, 0x90 once), written "
+       "as \xef\xbf\xbd: the database may be in another code page\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
@@ -132,7 +139,11 @@ TEST(export_records, accented_names_in_each_code_page) {
     const program_run r = run_export(here.path(), {"--code-page", c.page});
     EXPECT_EQ(0, r.status);
     EXPECT_NE(std::string::npos, r.out.find(std::string("\n") + c.name_line + "\n")) << r.out;
-    EXPECT_EQ(std::string("1 person, 0 families, 0 note lines, 0 repairs\n") + c.summary, r.err);
+    EXPECT_EQ(std::string("zelpers.dta: 1 person, in the export as I1\nzelmarr.dta: no marriages\n"
+                          "zelplace.dta: no event records\nzelnotes.dta: no note lines\n"
+                          "zelcont.dta: counts 1 person and 0 marriages\nno repairs were needed\n") +
+                  c.summary,
+              r.err);
   }
 }
 
@@ -148,8 +159,10 @@ TEST(export_records, the_first_text_outside_ascii_in_a_note) {
   ASSERT_TRUE(write_database(here.path(), db.files()));
   const program_run r = run_export(here.path());
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ("2 persons, 0 families, 1 note line, 0 repairs\n"
-            "code page 437: 2 characters outside ASCII, the first in person 1: Born at Z\xc3\xbcrich.\n",
+  EXPECT_EQ("zelpers.dta: 2 persons, all in the export as I1 to I2\nzelmarr.dta: no marriages\n"
+            "zelplace.dta: no event records\nzelnotes.dta: 1 note line, kept in the notes of their persons\n"
+            "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
+            "code page 437 (the default): 2 characters outside ASCII, the first in I1: Born at Z\xc3\xbcrich.\n",
             r.err);
 }
 
@@ -212,8 +225,8 @@ TEST(export_records, events_and_dates) {
          db.add_person(p);
        },
        "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n1 BIRT\n2 DATE 1 JAN 1900\n",
-       "person 1: birth link 900 is past the end of zelplace.dta; dropped\n"
-       "person 1: burial link 901 is past the end of zelplace.dta; dropped\n"},
+       "I1 Jo X: the birth's event record 901 is not in zelplace.dta, which holds no event records; left out\n"
+       "I1 Jo X: the burial's event record 902 is not in zelplace.dta, which holds no event records; left out\n"},
   };
   for (const auto& c : cases) check(c);
 }
@@ -256,8 +269,9 @@ TEST(export_records, notes) {
        },
        "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n1 NOTE first\n2 CONT second\n"
        "0 @I2@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n1 NOTE only\n",
-       "person 1: the note leads back to note record 1; it ends there\n"
-       "person 2: note link 700 is past the end of zelnotes.dta; the note ends there\n"},
+       "I1 Jo X: the note's lines lead back to note line 1; the note ends there, after 2 lines\n"
+       "I2 Jo X: the note's next line, 701, is not in zelnotes.dta, which holds 3 note lines; the note "
+       "ends there, after 1 line\n"},
   };
   for (const auto& c : cases) check(c);
 }
@@ -297,10 +311,10 @@ TEST(export_records, families) {
        "0 @I3@ INDI\n1 NAME Alex /X/\n2 GIVN Alex\n2 SURN X\n1 SEX F\n"
        "0 @I4@ INDI\n1 NAME Pat /X/\n2 GIVN Pat\n2 SURN X\n1 SEX U\n1 FAMS @F2@\n"
        "0 @F1@ FAM\n1 WIFE @I2@\n0 @F2@ FAM\n1 HUSB @I4@\n0 @F3@ FAM\n",
-       "family 1: husband link 2 names person 3, whose sex is F; dropped\n"
-       "family 2: wife link 3 names person 4, already the husband in family 2; dropped\n"
-       "family 3: husband link 900 is past the end of zelpers.dta; dropped\n"
-       "person 4: the chain of marriages leads back to family 2; it ends there\n"},
+       "F1: the husband I3 is recorded as a woman; left out as the husband\n"
+       "F2: the wife I4 is already the husband in F2; left out as the wife\n"
+       "F3: the husband I901 is not in zelpers.dta, which holds 4 persons; left out\n"
+       "I4 Pat X: the chain of marriages leads back to F2; it ends there\n"},
       {"chains of children that loop, run past the end, or miss a child",
        [](database_builder& db) {
          db.add_person(named("DAD", "X"));
@@ -330,13 +344,13 @@ TEST(export_records, families) {
        "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n1 CHIL @I4@\n1 CHIL @I5@\n"
        "0 @F2@ FAM\n1 CHIL @I6@\n"
        "0 @F3@ FAM\n1 CHIL @I4@\n1 CHIL @I3@\n",
-       "family 1: the chain of children leads back to person 3; it ends there\n"
-       "family 1: person 5 names it as its parents' family, but its chain of children does not "
-       "reach that person; added\n"
-       "family 2: person 6's sibling link 950 is past the end of zelpers.dta; the chain of "
+       "F1: the chain of children leads back to I3; it ends there\n"
+       "F1: I5 has F1 as its parents' family, but the chain of children does not reach I5; kept as a "
+       "child\n"
+       "F2: the child after I6, I951, is not in zelpers.dta, which holds 7 persons; the chain of "
        "children ends there\n"
-       "family 3: the chain of children leads back to person 4; it ends there\n"
-       "person 7: parents' family link 800 is past the end of zelmarr.dta; dropped\n"},
+       "F3: the chain of children leads back to I4; it ends there\n"
+       "I7 Orphan X: the parents' family F801 is not in zelmarr.dta, which holds 3 marriages; left out\n"},
       {"chains of marriages that miss a family or name the wrong one",
        [](database_builder& db) {
          db.add_person(named("HUGH", "X"));
@@ -359,10 +373,14 @@ TEST(export_records, families) {
        "0 @I4@ INDI\n1 NAME Ian /X/\n2 GIVN Ian\n2 SURN X\n1 SEX M\n1 FAMS @F3@\n"
        "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n0 @F2@ FAM\n1 HUSB @I1@\n1 WIFE @I3@\n"
        "0 @F3@ FAM\n1 HUSB @I4@\n",
-       "person 1: a spouse in family 2, which the person's chain of marriages does not reach; added\n"
-       "person 2: marriage link 2 names family 3, which has another husband and wife; dropped\n"
-       "person 4: marriage link 900 is past the end of zelmarr.dta; dropped\n"
-       "person 4: a spouse in family 3, which the person's chain of marriages does not reach; added\n"},
+       "I1 Hugh X: F2 has this person as a spouse, but the chain of marriages does not reach F2; kept "
+       "as a spouse there\n"
+       "I2 Jean X: the chain of marriages leads on to F3, whose husband and wife are others; it ends "
+       "there\n"
+       "I4 Ian X: the marriage F901 is not in zelmarr.dta, which holds 3 marriages; the chain of "
+       "marriages ends there\n"
+       "I4 Ian X: F3 has this person as a spouse, but the chain of marriages does not reach F3; kept "
+       "as a spouse there\n"},
       {"records the control record does not count",
        [](database_builder& db) {
          db.add_person(named("AL", "X"));
@@ -378,9 +396,9 @@ TEST(export_records, families) {
        "0 @I1@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n1 FAMS @F1@\n"
        "0 @I2@ INDI\n1 NAME Bo /X/\n2 GIVN Bo\n2 SURN X\n1 SEX M\n"
        "0 @F1@ FAM\n1 HUSB @I1@\n",
-       "family 1: wife link 2 names person record 3, after the last person exported (2); dropped\n"
-       "person 2: marriage link 1 names marriage record 2, past the 1 that the control record "
-       "counts; dropped\n"},
+       "F1: the wife I3 is past I2, the last person exported; left out\n"
+       "I2 Bo X: the marriage F2 is past F1, the last family exported; the chain of marriages ends "
+       "there\n"},
   };
   for (const auto& c : cases) check(c);
 }
@@ -408,5 +426,7 @@ TEST(export_records, the_count_of_persons_goes_on_past_the_records_links_reach) 
   EXPECT_EQ(32770u, count);
   EXPECT_NE(std::string::npos, records.find("0 @I32770@ INDI\n1 NAME Al /X/\n"));
   EXPECT_EQ(std::string::npos, records.find("Zed"));
-  EXPECT_NE(std::string::npos, r.err.find("32770 persons, 0 families, 0 note lines, 0 repairs\n"));
+  EXPECT_EQ(0u, r.err.find("zelpers.dta: 32772 persons; I1 to I32770 are in the export, the 2 after them left "
+                           "out: record 32771's own number is not below the 1 person zelcont.dta counts\n"))
+      << r.err;
 }

@@ -34,10 +34,22 @@ std::string masked(const std::string& ged) {
   return out;
 }
 
-std::string summary(int persons, int families, int notes, int repairs) {
-  return std::to_string(persons) + " persons, " + std::to_string(families) +
-         (families == 1 ? " family, " : " families, ") + std::to_string(notes) + " note lines, " +
-         std::to_string(repairs) + " repairs\ncode page 437: no characters outside ASCII\n";
+// What a consistent database's report is: the summary alone.
+const char sample_summary[] =
+    "zelpers.dta: 11 persons, all in the export as I1 to I11\n"
+    "zelmarr.dta: 4 marriages, all in the export as F1 to F4\n"
+    "zelplace.dta: 15 event records, all kept on the events of their persons and families\n"
+    "zelnotes.dta: 7 note lines, all kept in the notes of their persons\n"
+    "zelcont.dta: counts 11 persons and 4 marriages\n"
+    "no repairs were needed\n"
+    "code page 437 (the default): no characters outside ASCII\n";
+
+std::string small_family_summary(const std::string& output) {
+  return "zelpers.dta: 3 persons, all in " + output + " as I1 to I3\n"
+         "zelmarr.dta: 1 marriage, in " + output + " as F1\n"
+         "zelplace.dta: no event records\nzelnotes.dta: no note lines\n"
+         "zelcont.dta: counts 3 persons and 1 marriage\nno repairs were needed\n"
+         "code page 437 (the default): no characters outside ASCII\n";
 }
 
 const char small_family_records[] =
@@ -69,7 +81,7 @@ TEST_F(export_program, the_sample_database) {
   write(sample_database());
   const program_run r = run_export(dir_.path());
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ(summary(11, 4, 7, 0), r.err);
+  EXPECT_EQ(sample_summary, r.err);
   EXPECT_EQ(read_file(SAMPLE_EXPORT_GOLDEN_FILE), masked(r.out));
 }
 
@@ -145,7 +157,12 @@ TEST_F(export_program, capital_names_in_another_directory) {
   ASSERT_TRUE(write_file(dir_.file("FLOPPY/zelcont.DTA"), files.control));
   const program_run r = run_export(dir_.path(), {"FLOPPY"});
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ(summary(3, 1, 0, 0), r.err);
+  EXPECT_EQ(
+      "ZELPERS.DTA: 3 persons, all in the export as I1 to I3\nZelMarr.Dta: 1 marriage, in the export as F1\n"
+      "ZELPLACE.DTA: no event records\nZELNOTES.DTA: no note lines\n"
+      "zelcont.DTA: counts 3 persons and 1 marriage\nno repairs were needed\n"
+      "code page 437 (the default): no characters outside ASCII\n",
+      r.err);
   EXPECT_EQ(small_family_records, standard_records(r.out));
 }
 
@@ -158,7 +175,7 @@ TEST_F(export_program, output_file) {
   const program_run r = run_export(dir_.path(), {"-o", "family.ged"});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("", r.out);
-  EXPECT_EQ(summary(3, 1, 0, 0), r.err);
+  EXPECT_EQ(small_family_summary("family.ged"), r.err);
   const std::string ged = read_file(dir_.file("family.ged"));
   EXPECT_NE(std::string::npos, ged.find("\n1 SUBM @U1@\n1 FILE family.ged\n1 GEDC\n"));
   EXPECT_EQ(small_family_records, standard_records(ged));
