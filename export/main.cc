@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -69,6 +70,11 @@ const char out_of_memory[] = "dezuruvi-export: out of memory\n";
 // and the temporary file removed; any other escaped failure too, as a
 // crash, so that it is seen.
 [[noreturn]] void on_terminate() {
+  // Threads that fail together: the first speaks, the others wait for
+  // the end.
+  static std::atomic_flag ending = ATOMIC_FLAG_INIT;
+  if (ending.test_and_set())
+    for (;;) pause();
   replacement_file::remove_at_exit();
   bool memory = false;
   try {
@@ -257,7 +263,7 @@ int run(int argc, char** argv) {
   if (!quiet) {
     database_input& db = source.inputs()[0];
     report_summary told;
-    told.output = to_stdout ? "the export" : base_name(output_path);
+    told.output = target.replaced ? base_name(output_path) : "the export";
     auto about = [](record_file& f, std::size_t size, std::int64_t used) {
       report_summary::file r;
       r.name = f.name();
