@@ -191,6 +191,19 @@ TEST(export_records, events_and_dates) {
        "1 BIRT\n2 DATE 12 MAR 1900\n2 NOTE Date also recorded as 13/03/1900\n"
        "1 DEAT\n2 DATE 1 FEB 1950\n2 PLAC Leith\n",
        ""},
+      {"two texts of one date: no note; a date with more to it than the value: a note",
+       [](database_builder& db) {
+         person_values p = named("JO", "X");
+         p.birth = db.add_place("03-11-1910", "");
+         p.date_birth = "03/11/1910";
+         p.death = db.add_place("??/09/1823", "");
+         p.date_death = "31/09/1823";
+         db.add_person(p);
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n"
+       "1 DEAT\n2 DATE SEP 1823\n2 NOTE Date also recorded as 31/09/1823\n",
+       ""},
       {"what a date cannot carry goes into a note; a date that says nothing leaves the tag",
        [](database_builder& db) {
          person_values p = named("JO", "X");
@@ -429,4 +442,61 @@ TEST(export_records, the_count_of_persons_goes_on_past_the_records_links_reach) 
   EXPECT_EQ(0u, r.err.find("zelpers.dta: 32772 persons; I1 to I32770 are in the export, the 2 after them left "
                            "out: record 32771's own number is not below the 1 person zelcont.dta counts\n"))
       << r.err;
+}
+
+// The whole report of a damaged database, as a user reads it: each line
+// about a record by its id in the export, a run of one repair over
+// consecutive records as one line, then the summary of every file.
+TEST(export_records, the_report_of_a_damaged_database) {
+  scratch_dir here;
+  database_builder db;
+  const int john = db.add_person(named("JOHN", "SMITH"));
+  const int mary = db.add_person(named("MARY", "SMITH", 'F'));
+  person_values ann = named("ANN", "SMITH", 'F');
+  ann.notes = db.add_note("Born at home.", 0);  // the note leads back to itself
+  ann.birth = db.add_place("03-11-1910", "Leith");
+  ann.date_birth = "03/11/1910";
+  const int a = db.add_person(ann);
+  db.add_child(db.marry(john, mary, db.add_place("18/06/1905", "Leith")), a);
+  for (const char* given : {"PETER", "PAUL", "MARK", "LUKE"}) {
+    person_values p = named(given, "BROWN");
+    p.birth = 900;  // past the end of the place file, for each of the four
+    db.add_person(p);
+  }
+  person_values tom = named("TOM", "GREEN");
+  const int t = db.add_person(tom);
+  const int f = db.marry(t, -1);
+  db.person(t).childs_family = f;  // the husband of the family, and its child
+  db.add_child(f, t);
+  marriage_values m;
+  m.spouse_male = mary;  // a woman as the husband
+  db.person(mary).family_num = 0;
+  db.add_marriage(m);
+  db.add_place("01/01/1900", "Nowhere");  // linked from nowhere
+  ASSERT_TRUE(write_database(here.path(), db.files()));
+  const program_run r = run_export(here.path(), {"-q", "-o", "family.ged"});
+  EXPECT_EQ(0, r.status);
+  const program_run told = run_export(here.path(), {"-o", "family.ged"});
+  EXPECT_EQ(0, told.status);
+  EXPECT_EQ("", told.out);
+  const std::vector<std::string> expected = {
+      "F3: the husband I2 is recorded as a woman; left out as the husband",
+      "I3 Ann Smith: the note's lines lead back to note line 1; the note ends there, after 1 line",
+      "I4 to I7, 4 persons: the birth's event record 901 is not in zelplace.dta, which holds 3 event records; "
+      "left out",
+      "I8 Tom Green: both the husband and a child in F2; kept as both",
+      "zelpers.dta: 8 persons, all in family.ged as I1 to I8",
+      "zelmarr.dta: 3 marriages, all in family.ged as F1 to F3",
+      "zelplace.dta: 3 event records, 2 kept on the events of their persons and families, the other 1 left "
+      "out: nothing links to it",
+      "zelnotes.dta: 1 note line, kept in the notes of their persons",
+      "zelcont.dta: counts 8 persons and 3 marriages",
+      "7 repairs, told in the 4 lines above",
+      "code page 437 (the default): no characters outside ASCII",
+  };
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = told.err.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(told.err.substr(at, end - at));
+  EXPECT_EQ(expected, lines);
+  EXPECT_EQ("", r.err);
 }
