@@ -107,7 +107,9 @@ struct output_target {
 int open_output(const std::string& path, const database_source& source, replacement_file& file,
                 output_target* target, const char** input) {
   struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
+  const bool exists = stat(path.c_str(), &st) == 0;
+  const int missing = exists ? 0 : errno;
+  if (exists) {
     if ((*input = source.file_like(st)) != nullptr) return EEXIST;
     struct stat out;
     if (fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino)
@@ -122,7 +124,10 @@ int open_output(const std::string& path, const database_source& source, replacem
       return 0;
     }
   }
-  if (const int error = file.create(path)) return error;
+  // A link that leads nowhere (/dev/stdout with standard output closed)
+  // is not replaced by a file.
+  if (!exists && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return missing;
+  if (const int create_error = file.create(path)) return create_error;
   target->fd = file.fd();
   target->replaced = true;
   return 0;
@@ -155,6 +160,11 @@ std::string file_line_value(const std::string& path) {
 }  // namespace
 
 int run(int argc, char** argv) {
+  // Standard output or error closed by the caller keeps its number, on a
+  // file that cannot be written, so that no file opened here takes it:
+  // a write there fails and is told.
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO})
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDONLY);
   // A file size limit shows as a failed write, reported with its file; a
   // reader that goes away, as a failed write too.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -204,6 +204,7 @@ TEST_F(export_program, a_failed_write) {
        "dezuruvi-export: can't write family.ged: File too large\n"},
       {"exec \"$0\" -q -o no-such-dir/family.ged",
        "dezuruvi-export: can't write no-such-dir/family.ged: No such file or directory\n"},
+      {"exec \"$0\" -q >&-", "dezuruvi-export: can't write standard output: Bad file descriptor\n"},
       {"exec \"$0\" --help >/dev/full",
        "dezuruvi-export: can't write standard output: No space left on device\n"},
       {"exec \"$0\" --version >/dev/full",
@@ -320,6 +321,13 @@ TEST_F(export_program, a_fifo_and_a_link_to_standard_output_are_written_straight
   EXPECT_EQ(0, linked.status);
   EXPECT_EQ("", linked.err);
   EXPECT_EQ(masked(plain.out), masked(linked.out));
+  ASSERT_EQ(0, lstat(dir_.file("out").c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  // With standard output closed, the link leads nowhere: nothing is
+  // written in its place.
+  const program_run closed = run_binary("/bin/sh", dir_.path(), "", {"-c", "exec \"$0\" -q -o out >&-", EXPORT_BINARY});
+  EXPECT_EQ(1, closed.status);
+  EXPECT_EQ("dezuruvi-export: can't write standard output: Bad file descriptor\n", closed.err);
   ASSERT_EQ(0, lstat(dir_.file("out").c_str(), &st));
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(std::string("out\npipe\n") + database_listing, listing(dir_.path()));
