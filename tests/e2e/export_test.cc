@@ -323,8 +323,8 @@ TEST_F(export_program, a_fifo_and_a_link_to_standard_output_are_written_straight
   EXPECT_EQ(masked(plain.out), masked(linked.out));
   ASSERT_EQ(0, lstat(dir_.file("out").c_str(), &st));
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  // With standard output closed, the link leads nowhere: nothing is
-  // written in its place.
+  // With standard output closed, the write through the link fails and is
+  // told; the link stays.
   const program_run closed = run_binary("/bin/sh", dir_.path(), "", {"-c", "exec \"$0\" -q -o out >&-", EXPORT_BINARY});
   EXPECT_EQ(1, closed.status);
   EXPECT_EQ("dezuruvi-export: can't write standard output: Bad file descriptor\n", closed.err);
