@@ -422,6 +422,9 @@ TEST_F(export_program, standard_output_closed_early) {
 // large allocations come one after another; each is made to fail in turn
 // until the run has enough of them.
 TEST_F(export_program, out_of_memory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "under a sanitizer, memory is not taken through malloc";
+#endif
   write(many_persons());
   ASSERT_TRUE(write_file(dir_.file("family.ged"), "an earlier export\n"));
   int failed = 0;
