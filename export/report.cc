@@ -167,14 +167,15 @@ std::string records_line(const report_summary& s, const report_summary::file& f,
 }
 
 // "zelplace.dta: 812 event records, 700 kept on the events of their
-// persons and families, the other 112 left out: nothing links to them"
+// persons and families, and 112 left out, as nothing links to them"
 std::string kept_line(const report_summary::file& f, const char* one, const char* many, const char* where) {
   std::string l = std::string(f.name) + ": ";
   if (f.records == 0) return l + "no " + many;
   l += counted(f.records, one, many) + ", ";
   if (f.used == f.records) return l + (f.records == 1 ? "" : "all ") + where;
-  l += number(f.used) + " " + where + ", the other " + number(f.records - f.used) + " left out: nothing links to ";
-  return l + (f.records - f.used == 1 ? "it" : "them");
+  const std::int64_t left = f.records - f.used;
+  if (f.used > 0) l += number(f.used) + " " + where + ", and " + number(left) + " ";
+  return l + "left out, as nothing links to " + (left == 1 ? "it" : "them");
 }
 
 std::string cut_short(const report_summary::file& f) {

@@ -487,8 +487,8 @@ TEST(export_records, the_report_of_a_damaged_database) {
       "I8 Tom Green: both the husband and a child in F2; kept as both",
       "zelpers.dta: 8 persons, all in family.ged as I1 to I8",
       "zelmarr.dta: 3 marriages, all in family.ged as F1 to F3",
-      "zelplace.dta: 3 event records, 2 kept on the events of their persons and families, the other 1 left "
-      "out: nothing links to it",
+      "zelplace.dta: 3 event records, 2 kept on the events of their persons and families, and 1 left out, as "
+      "nothing links to it",
       "zelnotes.dta: 1 note line, kept in the notes of their persons",
       "zelcont.dta: counts 8 persons and 3 marriages",
       "7 repairs, told in the 4 lines above",
@@ -499,4 +499,37 @@ TEST(export_records, the_report_of_a_damaged_database) {
     lines.push_back(told.err.substr(at, end - at));
   EXPECT_EQ(expected, lines);
   EXPECT_EQ("", r.err);
+}
+
+// The summary tells what became of every file's records: a last record
+// cut short, marriages past the control record's count, records nothing
+// links to.
+TEST(export_records, the_summary_of_each_file) {
+  scratch_dir here;
+  database_builder db;
+  const int al = db.add_person(named("AL", "X"));
+  const int bo = db.add_person(named("BO", "X", 'F'));
+  db.marry(al, bo);
+  db.marry(-1, -1);
+  db.marry(-1, -1);
+  db.control_marriage = 1;
+  db.add_place("01/01/1900", "Leith");
+  db.add_note("A line no one reads.");
+  database_files files = db.files();
+  files.persons += std::string(40, 'x');
+  files.notes += std::string(3, 'x');
+  ASSERT_TRUE(write_database(here.path(), files));
+  const program_run r = run_export(here.path(), {"-o", "family.ged"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(
+      "zelpers.dta: 2 persons, all in family.ged as I1 to I2; its last record is cut short (40 of 117 bytes) "
+      "and left out\n"
+      "zelmarr.dta: 3 marriages; F1 is in family.ged, the 2 after it left out: zelcont.dta counts 1 marriage\n"
+      "zelplace.dta: 1 event record, left out, as nothing links to it\n"
+      "zelnotes.dta: 1 note line, left out, as nothing links to it; its last record is cut short (3 of 57 "
+      "bytes) and left out\n"
+      "zelcont.dta: counts 2 persons and 1 marriage\n"
+      "no repairs were needed\n"
+      "code page 437 (the default): no characters outside ASCII\n",
+      r.err);
 }
