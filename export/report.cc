@@ -8,6 +8,11 @@ namespace {
 // Between the record a line is about and what it says; never in a name,
 // from which control bytes are dropped.
 constexpr char apart = '\x1f';
+// Around the one value of a line that may change from record to record in
+// a run of the same repair ("the birth's event record 401", 402, ...).
+constexpr char mark = '\x1e';
+
+std::string varying(const std::string& value) { return mark + value + mark; }
 
 std::string number(long long n) { return std::to_string(n); }
 
@@ -63,7 +68,7 @@ namespace report {
 
 std::string event_record_missing(const report_record& who, const char* event, long long record,
                                  const char* file, std::int64_t records) {
-  return line(who, std::string("the ") + event + "'s event record " + number(record) + " is not in " + file +
+  return line(who, std::string("the ") + event + "'s event record " + varying(number(record)) + " is not in " + file +
                        ", which holds " + holds(records, "event record", "event records") + "; left out");
 }
 
@@ -73,14 +78,14 @@ std::string note_loop(const report_record& who, long long record, int lines) {
 
 std::string note_line_missing(const report_record& who, long long record, const char* file,
                               std::int64_t records, int lines) {
-  return line(who, std::string(lines == 0 ? "the note, line " : "the note's next line, ") + number(record) +
+  return line(who, std::string(lines == 0 ? "the note, line " : "the note's next line, ") + varying(number(record)) +
                        ", is not in " + file + ", which holds " + holds(records, "note line", "note lines") +
                        "; " + after_lines(lines));
 }
 
 std::string family_link_fault(const report_record& who, const char* what, long long family,
                               const link_fault& fault, link_end end) {
-  return line(who, std::string("the ") + what + " " + id('F', family) + " " + fault_text(fault) + "; " +
+  return line(who, std::string("the ") + what + " " + varying(id('F', family)) + " " + fault_text(fault) + "; " +
                        end_text(end, "marriages"));
 }
 
@@ -108,7 +113,7 @@ std::string spouse_and_child(const report_record& who, const char* role, long lo
 }
 
 std::string spouse_link_fault(long long family, const char* role, long long person, const link_fault& fault) {
-  return family_line(family, std::string("the ") + role + " " + id('I', person) + " " + fault_text(fault) +
+  return family_line(family, std::string("the ") + role + " " + varying(id('I', person)) + " " + fault_text(fault) +
                                  "; left out");
 }
 
@@ -126,7 +131,7 @@ std::string spouse_in_other_role(long long family, const char* role, long long p
 std::string child_link_fault(long long family, long long after, long long person, const link_fault& fault,
                              link_end end) {
   const std::string which = after == 0 ? "the first child " : "the child after " + id('I', after) + ", ";
-  return family_line(family, which + id('I', person) + (after == 0 ? " " : ", ") + fault_text(fault) + "; " +
+  return family_line(family, which + varying(id('I', person)) + (after == 0 ? " " : ", ") + fault_text(fault) + "; " +
                                  end_text(end, "children"));
 }
 
@@ -229,50 +234,138 @@ std::string summary_text(const report_summary& s) {
   return t;
 }
 
-void report_printer::print(const std::string& l) {
-  ++lines_;
-  if (quiet_) return;
+namespace {
+
+// A line taken apart: the record, and what it says with its changing
+// value taken out.
+struct parsed_line {
+  char kind = 0;
+  long long number = 0;
+  std::string_view says;  // after the record
+  std::string key;        // what it says, the changing value as a mark
+  std::string prefix;     // of the value: "F" of F82
+  long long value = 0;
+  bool has_value = false;
+};
+
+parsed_line parse(const std::string& l) {
+  parsed_line p;
   const std::size_t at = l.find(apart);
-  if (at == std::string::npos)
-    std::fprintf(out_, "%s\n", l.c_str());
-  else
-    std::fprintf(out_, "%.*s: %s\n", int(at), l.c_str(), l.c_str() + at + 1);
+  if (at == std::string::npos || at < 2) return p;
+  p.kind = l[0];
+  p.number = std::strtoll(l.c_str() + 1, nullptr, 10);
+  p.says = std::string_view(l).substr(at + 1);
+  const std::size_t open = p.says.find(mark);
+  const std::size_t close = open == std::string_view::npos ? open : p.says.find(mark, open + 1);
+  if (close == std::string_view::npos) {
+    p.key = std::string(p.says);
+    return p;
+  }
+  const std::string_view token = p.says.substr(open + 1, close - open - 1);
+  std::size_t digits = 0;
+  while (digits < token.size() && (token[digits] < '0' || token[digits] > '9')) ++digits;
+  p.prefix = std::string(token.substr(0, digits));
+  p.value = std::strtoll(std::string(token.substr(digits)).c_str(), nullptr, 10);
+  p.has_value = true;
+  p.key = std::string(p.says.substr(0, open)) + mark + std::string(p.says.substr(close + 1));
+  return p;
+}
+
+// The line as printed: the record, ": ", what it says, without marks.
+std::string plain(const std::string& l) {
+  std::string out;
+  for (char c : l) {
+    if (c == apart)
+      out += ": ";
+    else if (c != mark)
+      out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+void report_printer::print(const std::string& text) {
+  ++lines_;
+  if (!quiet_) std::fprintf(out_, "%s\n", text.c_str());
+}
+
+report_printer::run& report_printer::run_of(long long id) { return runs_[std::size_t(id - first_run_)]; }
+
+void report_printer::print_closed() {
+  while (!queue_.empty() && !run_of(queue_.front().run).open) {
+    const held& h = queue_.front();
+    const run& r = run_of(h.run);
+    if (r.count < 3) {
+      print(plain(h.line));
+    } else if (h.first) {
+      std::string says = r.key;
+      const std::size_t at = says.find(mark);
+      if (at != std::string::npos) {
+        const std::string value = r.prefix + number(r.first_value);
+        says.replace(at, 1, r.step == 0 ? value : value + " to " + r.prefix + number(r.last_value));
+      }
+      const bool persons = r.kind == 'I';
+      print(id(r.kind, r.first) + " to " + id(r.kind, r.last) + ", " +
+            counted(r.count, persons ? "person" : "family", persons ? "persons" : "families") + ": " + says);
+    }
+    --run_of(h.run).held;
+    queue_.pop_front();
+    while (!runs_.empty() && runs_.front().held == 0 && !runs_.front().open) {
+      runs_.pop_front();
+      ++first_run_;
+    }
+  }
 }
 
 void report_printer::finish() {
-  if (count_ >= 3) {
-    ++lines_;
-    if (!quiet_)
-      std::fprintf(out_, "%s to %s, %s: %s\n", id(kind_, first_).c_str(), id(kind_, last_).c_str(),
-                   counted(count_, kind_ == 'I' ? "person" : "family", kind_ == 'I' ? "persons" : "families").c_str(),
-                   says_.c_str());
-  } else {
-    for (long long i = 0; i < count_; ++i) print(held_[i]);
-  }
-  count_ = 0;
+  for (run& r : runs_) r.open = false;
+  print_closed();
 }
 
 void report_printer::repair(const std::string& l) {
   ++repairs_;
-  const std::size_t at = l.find(apart);
-  if (at == std::string::npos || at < 2) {
+  parsed_line p = parse(l);
+  if (p.kind == 0) {
     finish();
     print(l);
     return;
   }
-  const char kind = l[0];
-  const long long n = std::strtoll(l.c_str() + 1, nullptr, 10);
-  const std::string_view says(l.c_str() + at + 1, l.size() - at - 1);
-  if (count_ > 0 && kind == kind_ && n == last_ + 1 && says == says_) {
-    last_ = n;
-    if (count_ < 2) held_[count_] = l;
-    ++count_;
-    return;
+  // Runs that this line cannot be part of, nor any after it, are closed.
+  std::size_t extended = runs_.size();
+  for (std::size_t i = 0; i < runs_.size(); ++i) {
+    run& r = runs_[i];
+    if (!r.open) continue;
+    if (r.kind != p.kind || (p.number != r.last && p.number != r.last + 1)) {
+      r.open = false;
+      continue;
+    }
+    if (extended != runs_.size() || p.number != r.last + 1 || p.key != r.key || p.prefix != r.prefix) continue;
+    const long long step = p.value - r.last_value;
+    if (r.count == 1 ? (step != 0 && step != 1) : step != r.step) continue;
+    r.step = step;
+    r.last = p.number;
+    r.last_value = p.value;
+    ++r.count;
+    extended = i;
   }
-  finish();
-  kind_ = kind;
-  first_ = last_ = n;
-  says_.assign(says);
-  held_[0] = l;
-  count_ = 1;
+  const bool starts = extended == runs_.size();
+  if (starts) {
+    run r;
+    r.kind = p.kind;
+    r.first = r.last = p.number;
+    r.key = std::move(p.key);
+    r.prefix = std::move(p.prefix);
+    r.first_value = r.last_value = p.value;
+    runs_.push_back(std::move(r));
+  }
+  // A run of three or more is told in one line, at its first: its later
+  // lines are not kept.
+  if (runs_[extended].count <= 2) {
+    ++runs_[extended].held;
+    queue_.push_back({first_run_ + (long long)extended, starts, l});
+  }
+  // What is held stays small: the oldest run is let go of first.
+  if (queue_.size() > most_held) run_of(queue_.front().run).open = false;
+  print_closed();
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -100,30 +101,50 @@ struct report_summary {
 // The summary's lines, each ended by a line feed.
 std::string summary_text(const report_summary& s);
 
-// Prints the repairs to `out` (none with `quiet`), a run of the same
-// repair over three or more consecutive records as one line, and counts
-// them. Called from one thread at a time.
+// Prints the repairs to `out` (none with `quiet`) and counts them. The
+// same repair over three or more records one after another is one line,
+// its changing value, if any, given from first to last ("I4 to I7, 4
+// persons: the birth's event record 901 to 904 is ..."); repairs about
+// other things may come between. Called from one thread at a time.
 class report_printer : public repair_log {
  public:
   report_printer(std::FILE* out, bool quiet) : out_(out), quiet_(quiet) {}
   void repair(const std::string& line) override;
-  // Prints the run held back; call before anything else is printed.
+  // Prints what is held back; call before anything else is printed.
   void finish();
   long long repairs() const { return repairs_; }
   long long lines() const { return lines_; }
 
  private:
-  void print(const std::string& line);
+  // A run of one repair over consecutive records: open while a next
+  // record may still add to it.
+  struct run {
+    char kind = 0;
+    long long first = 0, last = 0, count = 1;
+    std::string key, prefix;  // see the parsing in report.cc
+    long long first_value = 0, last_value = 0, step = 0;
+    bool open = true;
+    int held = 0;  // of its lines, those held
+  };
+  // A line held until its run is closed, in the order the lines came.
+  struct held {
+    long long run;  // its id: first_run_ is the id of runs_.front()
+    bool first;     // the run's first line
+    std::string line;
+  };
+  static constexpr std::size_t most_held = 256;
+
+  void print(const std::string& text);
+  run& run_of(long long id);
+  // Prints the held lines up to the first whose run is open.
+  void print_closed();
+
   std::FILE* out_;
   bool quiet_;
   long long repairs_ = 0, lines_ = 0;
-  // The run held back: its lines while it is short, its record kind,
-  // first and last number and what it says.
-  std::string held_[2];
-  long long count_ = 0;
-  char kind_ = 0;
-  long long first_ = 0, last_ = 0;
-  std::string says_;
+  std::deque<run> runs_;
+  long long first_run_ = 0;
+  std::deque<held> queue_;
 };
 
 #endif

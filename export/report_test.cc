@@ -1,6 +1,7 @@
 // export/report_test.cc
 // The report's printer: a run of one repair over three or more records
-// one after another is one line; anything else is told as it came.
+// one after another is one line, where its first line would be; anything
+// else is told as it came.
 #include "export/report.h"
 
 #include <gtest/gtest.h>
@@ -56,12 +57,37 @@ TEST(report_printer, runs_of_one_repair) {
       {"a gap ends a run",
        {missing_birth(1, "A"), missing_birth(2, "B"), missing_birth(3, "C"), missing_birth(5, "E")},
        std::string("I1 to I3, 3 persons: ") + birth + "\nI5 E: " + birth + "\n", 2},
-      {"another repair between them ends a run",
+      {"other repairs between them: each run is one line, where its first line was",
        {missing_birth(1, "A"), report::note_loop(person(1, "A"), 7, 2), missing_birth(2, "B"),
-        missing_birth(3, "C")},
-       std::string("I1 A: ") + birth + "\nI1 A: the note's lines lead back to note line 7; the note ends there, after 2 lines\n" +
-           "I2 B: " + birth + "\nI3 C: " + birth + "\n",
-       4},
+        report::note_loop(person(2, "B"), 7, 2), missing_birth(3, "C"), report::note_loop(person(3, "C"), 7, 2),
+        report::note_loop(person(4, "D"), 1, 1)},
+       std::string("I1 to I3, 3 persons: ") + birth +
+           "\nI1 to I3, 3 persons: the note's lines lead back to note line 7; the note ends there, after 2 "
+           "lines\nI4 D: the note's lines lead back to note line 1; the note ends there, after 1 line\n",
+       3},
+      {"a value that goes up by one from record to record is given from first to last",
+       {report::event_record_missing(person(8, "H"), "death", 401, "zelplace.dta", 400),
+        report::event_record_missing(person(9, "I"), "death", 402, "zelplace.dta", 400),
+        report::event_record_missing(person(10, "J"), "death", 403, "zelplace.dta", 400),
+        report::event_record_missing(person(11, "K"), "death", 405, "zelplace.dta", 400)},
+       "I8 to I10, 3 persons: the death's event record 401 to 403 is not in zelplace.dta, which holds 400 "
+       "event records; left out\n"
+       "I11 K: the death's event record 405 is not in zelplace.dta, which holds 400 event records; left out\n",
+       2},
+      {"values that jump are not one run",
+       {report::spouse_link_fault(1, "wife", 901, {'I', false, "zelpers.dta", 4, 4}),
+        report::spouse_link_fault(2, "wife", 950, {'I', false, "zelpers.dta", 4, 4}),
+        report::spouse_link_fault(3, "wife", 999, {'I', false, "zelpers.dta", 4, 4})},
+       "F1: the wife I901 is not in zelpers.dta, which holds 4 persons; left out\n"
+       "F2: the wife I950 is not in zelpers.dta, which holds 4 persons; left out\n"
+       "F3: the wife I999 is not in zelpers.dta, which holds 4 persons; left out\n",
+       3},
+      {"ids in a run",
+       {report::spouse_link_fault(1, "wife", 901, {'I', false, "zelpers.dta", 4, 4}),
+        report::spouse_link_fault(2, "wife", 902, {'I', false, "zelpers.dta", 4, 4}),
+        report::spouse_link_fault(3, "wife", 903, {'I', false, "zelpers.dta", 4, 4})},
+       "F1 to F3, 3 families: the wife I901 to I903 is not in zelpers.dta, which holds 4 persons; left out\n",
+       1},
       {"families, and a line about no record, which ends the run before it",
        {report::children_loop(2, 9), report::children_loop(3, 9), report::children_loop(4, 9),
         report::children_overflow(1048576), report::children_loop(5, 9)},
@@ -87,4 +113,16 @@ TEST(report_printer, runs_of_one_repair) {
     EXPECT_EQ(p.repairs, quiet.repairs);
     EXPECT_EQ(p.lines, quiet.lines);
   }
+}
+
+// However long a run, it is one line; however many repairs, each is told.
+TEST(report_printer, long_runs_and_many_repairs) {
+  std::vector<std::string> repairs;
+  for (int p = 1; p <= 5000; ++p) repairs.push_back(missing_birth(p, "X"));
+  for (int f = 1; f <= 600; f += 2) repairs.push_back(report::children_loop(f, 9));
+  const printed p = print(repairs);
+  EXPECT_EQ(5300, p.repairs);
+  EXPECT_EQ(301, p.lines);
+  EXPECT_EQ(0u, p.text.find(std::string("I1 to I5000, 5000 persons: ") + birth + "\nF1: the chain of children"));
+  EXPECT_NE(std::string::npos, p.text.find("\nF599: the chain of children leads back to I9; it ends there\n"));
 }
