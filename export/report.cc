@@ -342,7 +342,7 @@ void report_printer::repair(const std::string& l) {
     }
     if (extended != runs_.size() || p.number != r.last + 1 || p.key != r.key || p.prefix != r.prefix) continue;
     const long long step = p.value - r.last_value;
-    if (r.count == 1 ? (step != 0 && step != 1) : step != r.step) continue;
+    if (r.count > 1 && step != r.step) continue;
     r.step = step;
     r.last = p.number;
     r.last_value = p.value;

@@ -65,22 +65,27 @@ TEST(report_printer, runs_of_one_repair) {
            "\nI1 to I3, 3 persons: the note's lines lead back to note line 7; the note ends there, after 2 "
            "lines\nI4 D: the note's lines lead back to note line 1; the note ends there, after 1 line\n",
        3},
-      {"a value that goes up by one from record to record is given from first to last",
+      {"a value that goes by equal steps from record to record is given from first to last",
        {report::event_record_missing(person(8, "H"), "death", 401, "zelplace.dta", 400),
         report::event_record_missing(person(9, "I"), "death", 402, "zelplace.dta", 400),
         report::event_record_missing(person(10, "J"), "death", 403, "zelplace.dta", 400),
-        report::event_record_missing(person(11, "K"), "death", 405, "zelplace.dta", 400)},
+        report::event_record_missing(person(11, "K"), "death", 405, "zelplace.dta", 400),
+        report::note_line_missing(person(12, "L"), 501, "zelnotes.dta", 500, 0),
+        report::note_line_missing(person(13, "M"), 503, "zelnotes.dta", 500, 0),
+        report::note_line_missing(person(14, "N"), 505, "zelnotes.dta", 500, 0)},
        "I8 to I10, 3 persons: the death's event record 401 to 403 is not in zelplace.dta, which holds 400 "
        "event records; left out\n"
-       "I11 K: the death's event record 405 is not in zelplace.dta, which holds 400 event records; left out\n",
-       2},
+       "I11 K: the death's event record 405 is not in zelplace.dta, which holds 400 event records; left out\n"
+       "I12 to I14, 3 persons: the note, line 501 to 505, is not in zelnotes.dta, which holds 500 note "
+       "lines; left out\n",
+       3},
       {"values that jump are not one run",
        {report::spouse_link_fault(1, "wife", 901, {'I', false, "zelpers.dta", 4, 4}),
         report::spouse_link_fault(2, "wife", 950, {'I', false, "zelpers.dta", 4, 4}),
-        report::spouse_link_fault(3, "wife", 999, {'I', false, "zelpers.dta", 4, 4})},
+        report::spouse_link_fault(3, "wife", 960, {'I', false, "zelpers.dta", 4, 4})},
        "F1: the wife I901 is not in zelpers.dta, which holds 4 persons; left out\n"
        "F2: the wife I950 is not in zelpers.dta, which holds 4 persons; left out\n"
-       "F3: the wife I999 is not in zelpers.dta, which holds 4 persons; left out\n",
+       "F3: the wife I960 is not in zelpers.dta, which holds 4 persons; left out\n",
        3},
       {"ids in a run",
        {report::spouse_link_fault(1, "wife", 901, {'I', false, "zelpers.dta", 4, 4}),
