@@ -291,6 +291,9 @@ int run(int argc, char** argv) {
     told.control_persons = db.counts.person;
     told.control_marriages = db.counts.marriage;
     told.persons_stopped_by_count = summary.persons < told.persons.records;
+    person stopping;
+    if (told.persons_stopped_by_count && fetch_record(db.persons, summary.persons, &stopping))
+      told.stopping_number = stopping.person_num;
     told.repairs = log.repairs();
     told.repair_lines = log.lines();
     told.code_page = page->option;

@@ -47,7 +47,8 @@ const char* unit(char kind, long long n) {
 // "is not in zelpers.dta, which holds 4 persons", or why a record that
 // is there is not in the export.
 std::string fault_text(const link_fault& f) {
-  if (!f.in_file) return "is not in " + std::string(f.file) + ", which holds " + holds(f.records, unit(f.kind, 1), unit(f.kind, 2));
+  if (!f.in_file)
+    return "is not in " + std::string(f.file) + ", which holds " + holds(f.records, unit(f.kind, 1), unit(f.kind, 2));
   const char* kind = f.kind == 'I' ? "person" : "family";
   if (f.exported == 0) return std::string("is left out, as no ") + kind + " is exported";
   return "is past " + id(f.kind, f.exported) + ", the last " + kind + " exported";
@@ -166,8 +167,8 @@ std::string records_line(const report_summary& s, const report_summary::file& f,
                    : "; " + ids + (f.used == 1 ? " is in " : " are in ") + s.output + ", the " +
                          number(f.records - f.used) + " after " + (f.used == 1 ? "it" : "them") + " left out:";
   if (kind == 'I' && s.persons_stopped_by_count)
-    return l + " record " + number(f.used + 1) + "'s own number is not below the " +
-           counted(s.control_persons, "person", "persons") + " " + s.control_name + " counts";
+    return l + " record " + number(f.used + 1) + " has the number " + number(s.stopping_number) +
+           ", not below the " + counted(s.control_persons, "person", "persons") + " " + s.control_name + " counts";
   return l + " " + s.control_name + " counts " + counted(s.control_marriages, "marriage", "marriages");
 }
 
@@ -213,7 +214,8 @@ std::string summary_text(const report_summary& s) {
     t += counted(s.repairs, "repair", "repairs") + ", told in the " + counted(s.repair_lines, "line", "lines") +
          " above\n";
 
-  t += std::string("code page ") + s.code_page + (s.code_page_given ? " (given with --code-page)" : " (the default)") + ": ";
+  t += std::string("code page ") + s.code_page + (s.code_page_given ? " (given with --code-page)" : " (the default)") +
+       ": ";
   if (s.non_ascii == 0)
     t += "no characters outside ASCII";
   else

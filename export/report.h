@@ -90,6 +90,7 @@ struct report_summary {
   const char* control_name = "";
   int control_persons = 0, control_marriages = 0;
   bool persons_stopped_by_count = false;  // a record's number stopped the persons
+  int stopping_number = 0;                // that record's number
   long long repairs = 0, repair_lines = 0;
   const char* code_page = "437";
   bool code_page_given = false;

@@ -440,7 +440,7 @@ TEST(export_records, the_count_of_persons_goes_on_past_the_records_links_reach) 
   EXPECT_NE(std::string::npos, records.find("0 @I32770@ INDI\n1 NAME Al /X/\n"));
   EXPECT_EQ(std::string::npos, records.find("Zed"));
   EXPECT_EQ(0u, r.err.find("zelpers.dta: 32772 persons; I1 to I32770 are in the export, the 2 after them left "
-                           "out: record 32771's own number is not below the 1 person zelcont.dta counts\n"))
+                           "out: record 32771 has the number 1, not below the 1 person zelcont.dta counts\n"))
       << r.err;
 }
 
