@@ -96,7 +96,7 @@ class exporter {
                               std::string* note);
   void write_notes(int first, const record_name& owner);
   // The record a report line is about: a person with the name as written.
-  report_record who(const record_name& owner) const {
+  report_record about(const record_name& owner) const {
     return {owner.kind, owner.number, owner.kind == 'I' ? shown_.view() : std::string_view()};
   }
 
@@ -328,7 +328,7 @@ void exporter::write_event(std::string_view tag, int link, const text<11>* own_d
     have_place = fetch_record(db_.place, link, &where_);
     if (have_place && link < linkable_records) place_written[link].store(1, std::memory_order_relaxed);
     if (!have_place && db_.place.error() == 0)
-      log_.repair(report::event_record_missing(who(owner), link_name, link + 1LL, db_.place.name(),
+      log_.repair(report::event_record_missing(about(owner), link_name, link + 1LL, db_.place.name(),
                                                db_.place.record_count()));
   }
   const int date = have_place ? length_to_zero(where_.date_chars(), where_.date_length()) : 0;
@@ -380,12 +380,12 @@ void exporter::write_notes(int first, const record_name& owner) {
   visited_.start();
   for (int k = first; k >= 0; k = jottings_.next_entry) {
     if (!visited_.first_visit(k)) {
-      log_.repair(report::note_loop(who(owner), k + 1LL, lines));
+      log_.repair(report::note_loop(about(owner), k + 1LL, lines));
       break;
     }
     if (!fetch_record(db_.notes, k, &jottings_)) {
       if (db_.notes.error() == 0)
-        log_.repair(report::note_line_missing(who(owner), k + 1LL, db_.notes.name(), db_.notes.record_count(),
+        log_.repair(report::note_line_missing(about(owner), k + 1LL, db_.notes.name(), db_.notes.record_count(),
                                               lines));
       break;
     }
@@ -441,18 +441,18 @@ bool exporter::write_individual(std::int64_t p) {
   write_notes(who.notes, owner);
   if (db_.place.error() != 0 || db_.notes.error() != 0) return false;
 
-  links.spouse_families(p, who.family_num, spouses_visited_, log_, this->who(owner),
+  links.spouse_families(p, who.family_num, spouses_visited_, log_, about(owner),
                         [&](int family) { out_.pointer(1, "FAMS", 'F', family + 1LL); });
   const int parents = who.childs_family;
   if (parents >= links.families())
-    log_.repair(report::family_link_fault(this->who(owner), "parents' family", parents + 1LL,
+    log_.repair(report::family_link_fault(about(owner), "parents' family", parents + 1LL,
                                           links.family_fault(parents), link_end::left_out));
   else if (parents >= 0 && p >= linkable_records)
-    log_.repair(report::parents_unlinkable(this->who(owner), parents + 1LL, linkable_records));
+    log_.repair(report::parents_unlinkable(about(owner), parents + 1LL, linkable_records));
   for (const std::int16_t family : links.parent_families(p)) {
     out_.pointer(1, "FAMC", 'F', family + 1LL);
     if (links.husband(family) == p || links.wife(family) == p)
-      log_.repair(report::spouse_and_child(this->who(owner), links.husband(family) == p ? "husband" : "wife",
+      log_.repair(report::spouse_and_child(about(owner), links.husband(family) == p ? "husband" : "wife",
                                            family + 1LL));
   }
   return true;
