@@ -65,17 +65,24 @@ DIR* list_directory(int dir) {
 
 }  // namespace
 
-int open_database_file(int dir, const char* name, int* fd) {
+int open_database_file(int dir, const char* name, int* fd, char* found) {
+  const std::size_t length = std::strlen(name);
+  auto tried = [&](const char* as) {
+    if (found != nullptr) std::memcpy(found, as, length + 1);
+  };
+  tried(name);
   const int error = open_readable(dir, name, fd);
   if (error != ENOENT) return error;
 
   char upper[32];
-  const std::size_t length = std::strlen(name);
   if (length >= sizeof upper) return error;
   for (std::size_t i = 0; i <= length; ++i) upper[i] = ascii_upper(name[i]);
   if (std::strcmp(upper, name) != 0) {
     const int upper_error = open_readable(dir, upper, fd);
-    if (upper_error != ENOENT) return upper_error;
+    if (upper_error != ENOENT) {
+      tried(upper);
+      return upper_error;
+    }
   }
 
   DIR* entries = list_directory(dir);
@@ -88,6 +95,7 @@ int open_database_file(int dir, const char* name, int* fd) {
   }
   closedir(entries);
   if (best[0] == '\0') return error;
+  tried(best);
   return open_readable(dir, best, fd);
 }
 
@@ -108,7 +116,9 @@ record_file::~record_file() { close(); }
 
 int record_file::open(const char* name, int dir) {
   close();
-  const int error = open_database_file(dir, name, &fd_);
+  name_[0] = '\0';
+  if (std::strlen(name) >= sizeof name_) return ENAMETOOLONG;
+  const int error = open_database_file(dir, name, &fd_, name_);
   owns_fd_ = fd_ >= 0;
   return error;
 }
@@ -116,6 +126,7 @@ int record_file::open(const char* name, int dir) {
 void record_file::read_alongside(const record_file& other) {
   close();
   fd_ = other.fd_;
+  std::memcpy(name_, other.name_, sizeof name_);
 }
 
 void record_file::close() {
@@ -138,10 +149,17 @@ bool record_file::load(std::int64_t page, int slot) {
   return true;
 }
 
-std::int64_t record_file::record_count() const {
+std::int64_t record_file::record_count() const { return byte_count() / std::int64_t(size_); }
+
+std::int64_t record_file::byte_count() const {
   struct stat st;
   if (fd_ < 0 || fstat(fd_, &st) != 0) return 0;
-  return std::int64_t(st.st_size) / std::int64_t(size_);
+  return std::int64_t(st.st_size);
+}
+
+bool record_file::is(const struct stat& st) const {
+  struct stat mine;
+  return fd_ >= 0 && fstat(fd_, &mine) == 0 && mine.st_dev == st.st_dev && mine.st_ino == st.st_ino;
 }
 
 std::size_t record_file::read_head(unsigned char* raw, std::size_t size) {

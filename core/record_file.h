@@ -12,6 +12,7 @@
 #define DEZURUVI_CORE_RECORD_FILE_H
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +25,10 @@
 // name, then the first directory entry in byte order that equals the name
 // ignoring ASCII letter case. Returns 0 and sets *fd, or returns the error
 // number. A file that opens but cannot be read (a directory, say) is an
-// error too.
-int open_database_file(int dir, const char* name, int* fd);
+// error too. `found`, when given, has room for the name and its 0: it
+// gets the name as it is on disk ("ZELPERS.DTA"), of the file opened or
+// of the one that would not open, and `name` itself when there is none.
+int open_database_file(int dir, const char* name, int* fd, char* found = nullptr);
 
 class record_file {
  public:
@@ -41,6 +44,12 @@ class record_file {
 
   // Returns 0, or the error number when the file cannot be opened.
   int open(const char* name, int dir = AT_FDCWD);
+  // The name the file was found under, or would not open under (see
+  // open_database_file); "" before any open.
+  const char* name() const { return name_; }
+  // Whether the file open is the one `st` describes (the same device and
+  // inode), under whatever name.
+  bool is(const struct stat& st) const;
   // Reads the file `other` has open, with a cache and an error of its
   // own, for another thread; `other` keeps the file open meanwhile.
   void read_alongside(const record_file& other);
@@ -61,8 +70,9 @@ class record_file {
     return cache_ + std::size_t(slot) * page_bytes_ + start;
   }
 
-  // The number of whole records the file holds.
+  // The number of whole records the file holds, and of its bytes.
   std::int64_t record_count() const;
+  std::int64_t byte_count() const;
 
   // The error number of the first read that failed, or 0.
   int error() const { return error_; }
@@ -87,6 +97,7 @@ class record_file {
   int pages_;
   int fd_ = -1;
   bool owns_fd_ = false;
+  char name_[16] = "";
   int error_ = 0;
   std::int64_t next_ = 0;
   std::int64_t page_of_[max_pages];   // page held by each slot, -1 for none

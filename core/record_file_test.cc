@@ -123,11 +123,14 @@ TEST_F(record_file_test, finds_a_name_in_another_letter_case) {
     ASSERT_EQ(0, chdir(here.path().c_str()));
     for (const std::string& name : c.present) ASSERT_TRUE(write_file(name, name));
     int fd = -1;
-    const int error = open_database_file(AT_FDCWD, "zelpers.dta", &fd);
+    char found[16] = "?";
+    const int error = open_database_file(AT_FDCWD, "zelpers.dta", &fd, found);
     if (c.chosen.empty()) {
       EXPECT_EQ(ENOENT, error);
+      EXPECT_STREQ("zelpers.dta", found);
     } else {
       ASSERT_EQ(0, error) << c.chosen;
+      EXPECT_EQ(c.chosen, found);
       char content[64] = {};
       ASSERT_LT(0, read(fd, content, sizeof content - 1));
       EXPECT_EQ(c.chosen, content);
@@ -143,5 +146,10 @@ TEST_F(record_file_test, a_directory_does_not_open) {
   EXPECT_EQ(EISDIR, open_database_file(AT_FDCWD, "zelpers.dta", &fd));
   ASSERT_EQ(0, rmdir("zelpers.dta"));
   ASSERT_EQ(0, mkdir("ZELPERS.DTA", 0755));
-  EXPECT_EQ(EISDIR, open_database_file(AT_FDCWD, "zelpers.dta", &fd));
+  char found[16] = "";
+  EXPECT_EQ(EISDIR, open_database_file(AT_FDCWD, "zelpers.dta", &fd, found));
+  EXPECT_STREQ("ZELPERS.DTA", found);
+  record_file f(5, cache_, sizeof cache_);
+  EXPECT_EQ(EISDIR, f.open("zelpers.dta"));
+  EXPECT_STREQ("ZELPERS.DTA", f.name());
 }

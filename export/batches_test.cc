@@ -115,7 +115,7 @@ TEST(export_batches, threads_write_what_one_writes_in_one_batch) {
     ASSERT_GT(one.repairs.size(), 1500u);
     ASSERT_GT(one.file.size(), 400000u);
     if (c.persons_end < 0) {
-      EXPECT_EQ("person 2101: M\xc3\xbcller", one.summary.first_non_ascii);
+      EXPECT_EQ("I2101: M\xc3\xbcller", one.summary.first_non_ascii);
     }
 
     for (const int threads : {2, 3, 4}) {

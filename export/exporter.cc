@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/chain.h"
 #include "export/date.h"
 #include "export/links.h"
+#include "export/report.h"
 
 namespace {
 
@@ -25,12 +27,17 @@ std::string number(long long n) { return std::to_string(n); }
 // The tables of relations are large and fixed; one run uses one.
 family_links links;
 
-// Whose text or link a message is about: "person 5", "family 2", named
-// only when a message or the summary needs it.
+// For the summary, marked by every thread: the place and note records
+// written, and the bytes decoded that the code page leaves undefined.
+std::atomic<unsigned char> place_written[linkable_records];
+std::atomic<unsigned char> note_written[linkable_records];
+std::atomic<long long> undefined_bytes[128];
+
+// Whose text or link a message is about: I5, F2.
 struct record_name {
-  const char* kind;
+  char kind;
   long long number;
-  std::string text() const { return kind + (" " + ::number(number)); }
+  std::string text() const { return kind + ::number(number); }
 };
 
 // A name part, or the given names together, in UTF-8: cased and tidied,
@@ -88,6 +95,10 @@ class exporter {
   std::string_view date_value(const unsigned char* chars, int n, const record_name& owner,
                               std::string* note);
   void write_notes(int first, const record_name& owner);
+  // The record a report line is about: a person with the name as written.
+  report_record about(const record_name& owner) const {
+    return {owner.kind, owner.number, owner.kind == 'I' ? shown_.view() : std::string_view()};
+  }
 
   database_input& db_;
   const export_settings& settings_;
@@ -104,6 +115,7 @@ class exporter {
   std::string line_;   // and for the NAME line
   standard_date date_;  // the date last converted, and its phrase
   std::string phrase_;
+  name_text shown_;  // the person's name as written, for the report
 };
 
 // The first text outside ASCII is named in the summary as it is written,
@@ -113,8 +125,12 @@ class exporter {
 unicode_text exporter::decode(const unsigned char* chars, int length, const record_name& owner) {
   unicode_text t;
   const long long before = decoder_.non_ascii();
+  const long long undefined = decoder_.undefined();
   decoder_.decode(chars, length, &t);
   if (decoder_.non_ascii() != before && found_.first_owner.empty()) found_.first_owner = owner.text();
+  if (decoder_.undefined() != undefined)
+    for (int i = 0; i < length; ++i)
+      if (!decoder_.defines(chars[i])) undefined_bytes[chars[i] - 128].fetch_add(1, std::memory_order_relaxed);
   return t;
 }
 
@@ -228,6 +244,10 @@ void exporter::write_names(const person& who, const record_name& owner) {
   const name_text surname = name_part(who.surname, owner);
   const name_text title = name_part(who.title, owner);
   const name_text& birth = maiden.empty() ? surname : maiden;
+  shown_.length = 0;
+  shown_.append(given.view());
+  if (!given.empty() && !birth.empty()) shown_.push(' ');
+  shown_.append(birth.view());
 
   // "John /Smith/": the given names' value is what the summary names,
   // as for every other value; the line is checked as a whole.
@@ -306,9 +326,10 @@ void exporter::write_event(std::string_view tag, int link, const text<11>* own_d
   bool have_place = false;
   if (link >= 0) {
     have_place = fetch_record(db_.place, link, &where_);
+    if (have_place && link < linkable_records) place_written[link].store(1, std::memory_order_relaxed);
     if (!have_place && db_.place.error() == 0)
-      log_.repair(owner.text() + ": " + link_name + " link " + number(link) +
-                  " is past the end of zelplace.dta; dropped");
+      log_.repair(report::event_record_missing(about(owner), link_name, link + 1LL, db_.place.name(),
+                                               db_.place.record_count()));
   }
   const int date = have_place ? length_to_zero(where_.date_chars(), where_.date_length()) : 0;
   const int place = have_place ? where_.place_length() : 0;
@@ -337,9 +358,14 @@ void exporter::write_event(std::string_view tag, int link, const text<11>* own_d
     }
   }
   if (!date_note.empty()) out_.line(2, "NOTE", date_note);
+  // The person's own date is noted when it says something else: another
+  // value, or a text the value does not carry all of.
   if (date >= 1 && own >= 1 &&
       !(own == date && std::equal(own_date->chars(), own_date->chars() + own, where_.date_chars()))) {
-    out_.line_joined(2, "NOTE", {"Date also recorded as ", stored_value(own_date->chars(), own, owner)});
+    const standard_date other = convert_date(own_date->chars(), own);
+    const bool same = !date_.phrase && !other.phrase && !other.partial && other.value() == date_.value();
+    if (!same)
+      out_.line_joined(2, "NOTE", {"Date also recorded as ", stored_value(own_date->chars(), own, owner)});
   }
 }
 
@@ -354,14 +380,13 @@ void exporter::write_notes(int first, const record_name& owner) {
   visited_.start();
   for (int k = first; k >= 0; k = jottings_.next_entry) {
     if (!visited_.first_visit(k)) {
-      log_.repair(owner.text() + ": the note leads back to note record " + number(k + 1LL) +
-                  "; it ends there");
+      log_.repair(report::note_loop(about(owner), k + 1LL, lines));
       break;
     }
     if (!fetch_record(db_.notes, k, &jottings_)) {
       if (db_.notes.error() == 0)
-        log_.repair(owner.text() + ": note link " + number(k) +
-                    " is past the end of zelnotes.dta; the note ends there");
+        log_.repair(report::note_line_missing(about(owner), k + 1LL, db_.notes.name(), db_.notes.record_count(),
+                                              lines));
       break;
     }
     ++lines;
@@ -374,6 +399,7 @@ void exporter::write_notes(int first, const record_name& owner) {
   int k = first;
   for (int line = 0; line < lines; ++line, k = jottings_.next_entry) {
     fetch_record(db_.notes, k, &jottings_);
+    if (k < linkable_records) note_written[k].store(1, std::memory_order_relaxed);
     const int level = line == 0 ? 1 : 2;
     const char* const tag = line == 0 ? "NOTE" : "CONT";
     const unsigned char* chars = jottings_.notes.chars();
@@ -403,7 +429,7 @@ bool exporter::write_records(std::int64_t first, std::int64_t last) {
 bool exporter::write_individual(std::int64_t p) {
   person who;
   if (!fetch_record(db_.persons, p, &who)) return false;
-  const record_name owner{"person", p + 1};
+  const record_name owner{'I', p + 1};
   out_.record('I', p + 1, "INDI");
   write_names(who, owner);
   const char sex = family_links::sex_of(who.gender);
@@ -415,30 +441,32 @@ bool exporter::write_individual(std::int64_t p) {
   write_notes(who.notes, owner);
   if (db_.place.error() != 0 || db_.notes.error() != 0) return false;
 
-  links.spouse_families(p, who.family_num, spouses_visited_, log_,
+  links.spouse_families(p, who.family_num, spouses_visited_, log_, about(owner),
                         [&](int family) { out_.pointer(1, "FAMS", 'F', family + 1LL); });
   const int parents = who.childs_family;
   if (parents >= links.families())
-    log_.repair(owner.text() + ": parents' family link " + number(parents) + " " +
-                links.family_target_fault(parents) + "; dropped");
+    log_.repair(report::family_link_fault(about(owner), "parents' family", parents + 1LL,
+                                          links.family_fault(parents), link_end::left_out));
   else if (parents >= 0 && p >= linkable_records)
-    log_.repair(owner.text() + ": a record past the " + number(linkable_records) +
-                " that links can reach; its parents' family link " + number(parents) +
-                " is dropped");
-  for (const std::int16_t family : links.parent_families(p))
+    log_.repair(report::parents_unlinkable(about(owner), parents + 1LL, linkable_records));
+  for (const std::int16_t family : links.parent_families(p)) {
     out_.pointer(1, "FAMC", 'F', family + 1LL);
+    if (links.husband(family) == p || links.wife(family) == p)
+      log_.repair(report::spouse_and_child(about(owner), links.husband(family) == p ? "husband" : "wife",
+                                           family + 1LL));
+  }
   return true;
 }
 
 bool exporter::write_family(int f) {
   marriage wed;
   if (!fetch_record(db_.marriages, f, &wed)) return false;
-  const record_name owner{"family", f + 1LL};
+  const record_name owner{'F', f + 1LL};
   out_.record('F', f + 1, "FAM");
   if (links.husband(f) >= 0) out_.pointer(1, "HUSB", 'I', links.husband(f) + 1LL);
   if (links.wife(f) >= 0) out_.pointer(1, "WIFE", 'I', links.wife(f) + 1LL);
   for (const std::int16_t child : links.children(f)) out_.pointer(1, "CHIL", 'I', child + 1LL);
-  write_event("MARR", wed.place, nullptr, owner, "marriage place");
+  write_event("MARR", wed.place, nullptr, owner, "marriage");
   if (db_.place.error() != 0) return false;
   // The grammar gives DIV no value: the tag alone says there was one.
   if (wed.divorce == 'Y' || wed.divorce == 'y') out_.line(1, "DIV");
@@ -716,6 +744,11 @@ export_result export_batches(database_input* inputs, int input_count, const expo
   first->lines.hand_over();
   first->output.finish({}, false);
   summary.note_lines = turns.found().note_lines;
+  for (int k = 0; k < linkable_records; ++k) {
+    summary.places_written += place_written[k].load(std::memory_order_relaxed);
+    summary.notes_written += note_written[k].load(std::memory_order_relaxed);
+  }
+  for (int b = 0; b < 128; ++b) summary.undefined[b] = undefined_bytes[b].load(std::memory_order_relaxed);
   summary.non_ascii = turns.found().non_ascii;
   summary.first_non_ascii = turns.first_non_ascii();
   return export_result::done;
@@ -726,6 +759,11 @@ export_result export_batches(database_input* inputs, int input_count, const expo
 export_result export_database(database_input* inputs, int input_count, const export_settings& settings,
                               batch_turns& turns, export_summary* summary, int* error) {
   *summary = export_summary();
+  for (int k = 0; k < linkable_records; ++k) {
+    place_written[k].store(0, std::memory_order_relaxed);
+    note_written[k].store(0, std::memory_order_relaxed);
+  }
+  for (std::atomic<long long>& n : undefined_bytes) n.store(0, std::memory_order_relaxed);
   code_page_decoder decoder;
   if (const int load_error = decoder.load(*settings.page)) {
     *error = load_error;

@@ -51,7 +51,10 @@ struct export_summary {
   int families = 0;
   long long note_lines = 0;
   long long non_ascii = 0;       // characters decoded from bytes of 128 and above
-  std::string first_non_ascii;   // "person 5: Müller", the first text that has one
+  std::string first_non_ascii;   // "I5: Müller", the first text that has one
+  long long undefined[128] = {}; // characters from bytes the page leaves undefined, by byte - 128
+  std::int64_t places_written = 0;  // place records written on an event
+  std::int64_t notes_written = 0;   // note records written in a note
   int failed_input = 0;          // after read_failed: the input whose files tell why
 };
 

@@ -1,15 +1,7 @@
 // export/links.cc
 #include "export/links.h"
 
-#include <string>
-
 #include "core/records.h"
-
-namespace {
-
-std::string number(long long n) { return std::to_string(n); }
-
-}  // namespace
 
 char family_links::sex_of(unsigned char gender) {
   if (gender == 'M' || gender == 'm') return 'M';
@@ -17,16 +9,12 @@ char family_links::sex_of(unsigned char gender) {
   return 'U';
 }
 
-std::string family_links::person_target_fault(int link) const {
-  if (link >= person_records_) return "is past the end of zelpers.dta";
-  return "names person record " + number(link + 1LL) + ", after the last person exported (" +
-         number(persons_) + ")";
+link_fault family_links::person_fault(int link) const {
+  return {'I', link < person_records_, person_file_, person_records_, persons_};
 }
 
-std::string family_links::family_target_fault(int link) const {
-  if (link >= family_records_) return "is past the end of zelmarr.dta";
-  return "names marriage record " + number(link + 1LL) + ", past the " + number(families_) +
-         " that the control record counts";
+link_fault family_links::family_fault(int link) const {
+  return {'F', link < family_records_, marriage_file_, family_records_, families_};
 }
 
 // Every record that a link can reach is read, exported or not (a chain
@@ -84,12 +72,14 @@ bool family_links::add_person_parts(record_file& person_file, int person_count, 
   }
   persons_ = counted < 0 ? records : counted;
   person_records_ = records;
+  person_file_ = person_file.name();
   return true;
 }
 
 bool family_links::read_marriages(record_file& marriage_file, int families) {
   families_ = families;
   family_records_ = marriage_file.record_count();
+  marriage_file_ = marriage_file.name();
   marriage_file.rewind();
   marriage wed;
   for (int f = 0; f < families_; ++f) {
@@ -130,17 +120,13 @@ void family_links::choose_spouses(repair_log& log) {
     for (const auto& side : sides) {
       const int s = side.link;
       if (s < 0) continue;
-      // The message's start is made only for a repair: most links need none.
-      auto link = [&] { return "family " + number(f + 1LL) + ": " + side.name + " link " + number(s) + " "; };
       if (s >= persons_ || s >= person_records_) {
-        log.repair(link() + person_target_fault(s) + "; dropped");
+        log.repair(report::spouse_link_fault(f + 1LL, side.name, s + 1LL, person_fault(s)));
       } else if (sex_[s] == side.wrong_sex) {
-        log.repair(link() + "names person " + number(s + 1LL) + ", whose sex is " +
-                   side.wrong_sex + "; dropped");
+        log.repair(report::spouse_of_wrong_sex(f + 1LL, side.name, s + 1LL, side.wrong_sex));
       } else if (role[s] != 0 && role[s] != side.role) {
-        log.repair(link() + "names person " + number(s + 1LL) + ", already the " +
-                   (role[s] == 'H' ? "husband" : "wife") + " in family " +
-                   number(role_family[s] + 1LL) + "; dropped");
+        log.repair(report::spouse_in_other_role(f + 1LL, side.name, s + 1LL, role[s] == 'H' ? "husband" : "wife",
+                                                role_family[s] + 1LL));
       } else {
         *side.chosen = s;
         role[s] = side.role;
@@ -182,42 +168,31 @@ void family_links::gather_children(repair_log& log) {
   child_start_[0] = 0;
   for (int f = 0; f < families_; ++f) {
     child_start_[f + 1] = child_start_[f];
-    // The messages' pieces are made only for a repair.
-    auto where = [&] { return "family " + number(f + 1LL) + ": "; };
     int previous = -1;  // the child whose sibling link leads on, -1 for the family's own link
-    auto holder = [&] {
-      return previous < 0 ? std::string("child link ") : "person " + number(previous + 1LL) + "'s sibling link ";
-    };
     visited_.start();
     for (int c = family_[f].child_1; c >= 0; c = next_sibling_[c]) {
       if (c >= person_records_) {
-        log.repair(where() + holder() + number(c) + " " + person_target_fault(c) +
-                   "; the chain of children ends there");
+        log.repair(report::child_link_fault(f + 1LL, previous + 1LL, c + 1LL, person_fault(c), link_end::chain_ends));
         break;
       }
       if (!visited_.first_visit(c)) {
-        log.repair(where() + "the chain of children leads back to person " + number(c + 1LL) +
-                   "; it ends there");
+        log.repair(report::children_loop(f + 1LL, c + 1LL));
         break;
       }
       if (c < persons_)
         add_child(f, c);
       else
-        log.repair(where() + holder() + number(c) + " " + person_target_fault(c) + "; left out");
+        log.repair(report::child_link_fault(f + 1LL, previous + 1LL, c + 1LL, person_fault(c), link_end::left_out));
       previous = c;
     }
     for (int m = member_start_[f]; m < member_start_[f + 1]; ++m) {
       const int p = member_[m];
       if (!visited_.first_visit(p)) continue;
-      log.repair(where() + "person " + number(p + 1LL) +
-                 " names it as its parents' family, but its chain of children does not "
-                 "reach that person; added");
+      log.repair(report::child_added(f + 1LL, p + 1LL));
       add_child(f, p);
     }
   }
-  if (children_full_)
-    log.repair("the children of the families come to more than " + number(most_children) +
-               " in all; those past that number are left out");
+  if (children_full_) log.repair(report::children_overflow(most_children));
 }
 
 // Families of each person as a child: a count, then a fill in file order

@@ -20,6 +20,7 @@
 #include "core/chain.h"
 #include "core/record_file.h"
 #include "export/repair_log.h"
+#include "export/report.h"
 
 constexpr int linkable_records = 32768;
 
@@ -79,20 +80,19 @@ class family_links {
   // The families that have the person as husband or wife: those along the
   // person's own chain of marriages first, starting at `first_marriage`,
   // then the others in file order. Calls `visit` for each; the chain's
-  // faults go to the log. `visited` is the caller's, so that threads can
-  // ask at once.
+  // faults go to the log, about `who`. `visited` is the caller's, so that
+  // threads can ask at once.
   template <class Visit>
   void spouse_families(std::int64_t person, int first_marriage, chain_guard& visited, repair_log& log,
-                       Visit visit);
+                       const report_record& who, Visit visit);
 
   // The sex an exported person's gender byte gives: 'M', 'F' or 'U'.
   static char sex_of(unsigned char gender);
 
-  // How a link into a file that does not lead to an exported record is
-  // described: "is past the end of zelpers.dta", or that it names a record
-  // the export leaves out.
-  std::string person_target_fault(int link) const;
-  std::string family_target_fault(int link) const;
+  // Why a link into a file leads to no exported record: past the end of
+  // the file, or to a record the export leaves out.
+  link_fault person_fault(int link) const;
+  link_fault family_fault(int link) const;
 
  private:
   struct family_record {
@@ -108,6 +108,8 @@ class family_links {
 
   std::int64_t persons_ = 0;
   std::int64_t person_records_ = 0;
+  const char* person_file_ = "";  // the files' names, as on disk
+  const char* marriage_file_ = "";
   int families_ = 0;
   std::int64_t family_records_ = 0;
   bool children_full_ = false;
@@ -137,21 +139,18 @@ class family_links {
 
 template <class Visit>
 void family_links::spouse_families(std::int64_t person, int first_marriage, chain_guard& visited,
-                                   repair_log& log, Visit visit) {
+                                   repair_log& log, const report_record& who, Visit visit) {
   if (person >= linkable_records) return;
   const int p = int(person);
-  // Named only for a message: nearly every person has none.
-  auto who = [person] { return "person " + std::to_string(person + 1) + ": "; };
   visited.start();
   for (int number = first_marriage; number >= 0;) {
     if (number >= families_) {
-      log.repair(who() + "marriage link " + std::to_string(number) + " " +
-                 family_target_fault(number) + "; dropped");
+      log.repair(report::family_link_fault(who, "marriage", number + 1LL, family_fault(number),
+                                           link_end::chain_ends));
       break;
     }
     if (!visited.first_visit(number)) {
-      log.repair(who() + "the chain of marriages leads back to family " +
-                 std::to_string(number + 1) + "; it ends there");
+      log.repair(report::marriage_loop(who, number + 1LL));
       break;
     }
     const family_record& f = family_[number];
@@ -163,16 +162,14 @@ void family_links::spouse_families(std::int64_t person, int first_marriage, chai
       next = f.next_wed_hers;
       if (f.wife == p) visit(number);
     } else {
-      log.repair(who() + "marriage link " + std::to_string(number) + " names family " +
-                 std::to_string(number + 1) + ", which has another husband and wife; dropped");
+      log.repair(report::marriage_of_others(who, number + 1LL));
       break;
     }
     number = next;
   }
   for (const std::int16_t family : spouse_list(person)) {
     if (!visited.first_visit(family)) continue;
-    log.repair(who() + "a spouse in family " + std::to_string(family + 1) +
-               ", which the person's chain of marriages does not reach; added");
+    log.repair(report::marriage_added(who, family + 1LL));
     visit(family);
   }
 }

@@ -4,19 +4,24 @@
 // a damaged database, and a summary, go to standard error.
 #include <fcntl.h>
 #include <getopt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "system/processors.h"
 #include "export/replace_file.h"
 #include "export/exporter.h"
 #include "export/repair_log.h"
+#include "export/report.h"
 #include "export/source.h"
 #include "export/text.h"
 
@@ -51,24 +56,81 @@ int file_error(const char* what, const std::string& path, int error) {
   return 1;
 }
 
-// Repairs go to standard error as they are found, and are counted.
-class stderr_log : public repair_log {
- public:
-  explicit stderr_log(bool quiet) : quiet_(quiet) {}
-  void repair(const std::string& line) override {
-    ++count_;
-    if (!quiet_) std::fprintf(stderr, "%s\n", line.c_str());
-  }
-  long long count() const { return count_; }
+// Text for standard output (the help, the version): a write that fails
+// is told, as any other.
+int print(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
+    return file_error("write", "standard output", errno);
+  return 0;
+}
 
- private:
-  bool quiet_;
-  long long count_ = 0;
+const char out_of_memory[] = "dezuruvi-export: out of memory\n";
+
+// Memory that runs out on any thread ends the run at once, with a message
+// and the temporary file removed; any other escaped failure too, as a
+// crash, so that it is seen.
+[[noreturn]] void on_terminate() {
+  // Threads that fail together: the first speaks, the others wait for
+  // the end.
+  static std::atomic_flag ending = ATOMIC_FLAG_INIT;
+  if (ending.test_and_set())
+    for (;;) pause();
+  replacement_file::remove_at_exit();
+  bool memory = false;
+  try {
+    if (const std::exception_ptr e = std::current_exception()) std::rethrow_exception(e);
+  } catch (const std::bad_alloc&) {
+    memory = true;
+  } catch (...) {
+  }
+  if (!memory) std::abort();
+  if (write(STDERR_FILENO, out_of_memory, sizeof out_of_memory - 1) < 0) _exit(1);
+  _exit(1);
+}
+
+// Where the export goes: standard output, under any name; a file that
+// is not a regular file (a device, a FIFO, a link to one), written
+// straight as a shell's redirection would; or a regular file or a new
+// name, replaced whole.
+struct output_target {
+  int fd = STDOUT_FILENO;
+  bool replaced = false;
+  bool straight = false;  // opened here, written where it is
+  ~output_target() {
+    if (straight) close(fd);
+  }
 };
 
-// "1 person", "2 persons".
-std::string counted(long long n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
+// Opens the target named `path`. Returns 0, or the error number; a
+// target that is one of the database's files is refused, with *input
+// set to its name.
+int open_output(const std::string& path, const database_source& source, replacement_file& file,
+                output_target* target, const char** input) {
+  struct stat st;
+  const bool exists = stat(path.c_str(), &st) == 0;
+  const int missing = exists ? 0 : errno;
+  if (exists) {
+    if ((*input = source.file_like(st)) != nullptr) return EEXIST;
+    struct stat out;
+    if (fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino)
+      return 0;  // standard output under another name (/dev/stdout): written as it is
+    if (!S_ISREG(st.st_mode)) {
+      // O_TRUNC is ignored where there is nothing to empty, as for a FIFO
+      // or a terminal.
+      const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      if (fd < 0) return errno;
+      target->fd = fd;
+      target->straight = true;
+      return 0;
+    }
+  }
+  // A link that leads nowhere (/dev/stdout with standard output closed)
+  // is not replaced by a file.
+  if (!exists && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return missing;
+  if (const int create_error = file.create(path)) return create_error;
+  target->fd = file.fd();
+  target->replaced = true;
+  return 0;
 }
 
 std::string base_name(const std::string& path) {
@@ -97,10 +159,18 @@ std::string file_line_value(const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // A file size limit shows as a failed write, reported with its file.
+int run(int argc, char** argv) {
+  // Standard output or error closed by the caller keeps its number, on a
+  // file that cannot be written, so that no file opened here takes it:
+  // a write there fails and is told.
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO})
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDONLY);
+  // A file size limit shows as a failed write, reported with its file; a
+  // reader that goes away, as a failed write too.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   const code_page* page = find_code_page("437");
+  bool page_given = false;
   std::string output_path = "-";
   bool quiet = false;
 
@@ -117,20 +187,20 @@ int main(int argc, char** argv) {
     switch (c) {
       case 'c':
         page = find_code_page(optarg);
+        page_given = true;
         if (page == nullptr) return usage_error(std::string("unknown code page '") + optarg + "'");
         break;
       case 'o':
         output_path = optarg;
+        if (output_path.empty()) return usage_error("option '-o' needs a file name");
         break;
       case 'q':
         quiet = true;
         break;
       case 'h':
-        std::fputs(usage_text, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return print(usage_text);
       case 'V':
-        std::printf("%s %s\n", program, export_version);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return print(std::string(program) + " " + export_version + "\n");
       case ':':
         return usage_error(std::string("option '") + argv[optind - 1] + "' needs a value");
       default:
@@ -149,25 +219,38 @@ int main(int argc, char** argv) {
   static database_source source;
   const char* failed = nullptr;
   if (const int error = source.open(dir, &failed)) return file_error("open", path_of(failed), error);
-  if (const int error = source.read_control()) return file_error("read", path_of("zelcont.dta"), error);
+  if (const int error = source.read_control()) return file_error("read", path_of(source.control_name()), error);
 
   const bool to_stdout = output_path == "-";
-  replacement_file target;
-  if (!to_stdout)
-    if (const int error = target.create(output_path)) return file_error("write", output_path, error);
+  const std::string output_name = to_stdout ? "standard output" : output_path;
+  replacement_file file;
+  output_target target;
+  if (!to_stdout) {
+    const char* input = nullptr;
+    const int error = open_output(output_path, source, file, &target, &input);
+    if (input != nullptr) {
+      std::fprintf(stderr, "%s: can't write %s: that is the database file %s, which is only read\n", program,
+                   output_path.c_str(), input);
+      return 1;
+    }
+    if (error != 0) return file_error("write", output_path, error);
+  }
 
-  export_settings settings{page, to_stdout ? std::string() : file_line_value(output_path), nullptr};
+  export_settings settings{page, target.replaced ? file_line_value(output_path) : std::string(), nullptr};
   settings.threads = usable_processors();
-  if (!to_stdout) settings.while_linking = [&target] { target.let_go_of_old_pages(); };
+  if (target.replaced) settings.while_linking = [&file] { file.let_go_of_old_pages(); };
   std::tm today;
   const std::time_t now = std::time(nullptr);
   if (now != std::time_t(-1)) settings.today = localtime_r(&now, &today);
 
-  stderr_log log(quiet);
-  batch_turns turns(to_stdout ? STDOUT_FILENO : target.fd(), !to_stdout, log);
+  report_printer log(stderr, quiet);
+  batch_turns turns(target.fd, target.replaced, log);
   export_summary summary;
   int error = 0;
-  switch (export_database(source.inputs(), database_source::input_count, settings, turns, &summary, &error)) {
+  const export_result result =
+      export_database(source.inputs(), database_source::input_count, settings, turns, &summary, &error);
+  log.finish();
+  switch (result) {
     case export_result::done:
       break;
     case export_result::read_failed:
@@ -175,26 +258,61 @@ int main(int argc, char** argv) {
         return file_error("read", path_of(name), error);
       return file_error("read", directory, EIO);
     case export_result::write_failed:
-      return file_error("write", to_stdout ? "standard output" : output_path, error);
+      return file_error("write", target.fd == STDOUT_FILENO ? "standard output" : output_name, error);
     case export_result::no_code_page:
       std::fprintf(stderr, "%s: code page %s: %s\n", program, page->option, std::strerror(error));
       return 1;
   }
-  if (!to_stdout)
-    if (const int commit_error = target.commit()) return file_error("write", output_path, commit_error);
+  if (target.replaced)
+    if (const int commit_error = file.commit()) return file_error("write", output_path, commit_error);
+  if (target.straight) {
+    target.straight = false;
+    if (close(target.fd) != 0) return file_error("write", output_path, errno);
+  }
 
   if (!quiet) {
-    std::fprintf(stderr, "%s, %s, %s, %s\n",
-                 counted(summary.persons, "person", "persons").c_str(),
-                 counted(summary.families, "family", "families").c_str(),
-                 counted(summary.note_lines, "note line", "note lines").c_str(),
-                 counted(log.count(), "repair", "repairs").c_str());
-    if (summary.non_ascii == 0)
-      std::fprintf(stderr, "code page %s: no characters outside ASCII\n", page->option);
-    else
-      std::fprintf(stderr, "code page %s: %s outside ASCII, the first in %s\n", page->option,
-                   counted(summary.non_ascii, "character", "characters").c_str(),
-                   summary.first_non_ascii.c_str());
+    database_input& db = source.inputs()[0];
+    report_summary told;
+    told.output = target.replaced ? base_name(output_path) : "the export";
+    auto about = [](record_file& f, std::size_t size, std::int64_t used) {
+      report_summary::file r;
+      r.name = f.name();
+      r.records = f.record_count();
+      r.record_size = std::int64_t(size);
+      r.cut_short = f.byte_count() - r.records * r.record_size;
+      r.used = used;
+      return r;
+    };
+    told.persons = about(db.persons, person_size, summary.persons);
+    told.marriages = about(db.marriages, marriage_size, summary.families);
+    told.places = about(db.place, place_size, summary.places_written);
+    told.notes = about(db.notes, notes_size, summary.notes_written);
+    told.control_name = source.control_name();
+    told.control_persons = db.counts.person;
+    told.control_marriages = db.counts.marriage;
+    told.persons_stopped_by_count = summary.persons < told.persons.records;
+    person stopping;
+    if (told.persons_stopped_by_count && fetch_record(db.persons, summary.persons, &stopping))
+      told.stopping_number = stopping.person_num;
+    told.repairs = log.repairs();
+    told.repair_lines = log.lines();
+    told.code_page = page->option;
+    told.code_page_given = page_given;
+    told.non_ascii = summary.non_ascii;
+    told.first_non_ascii = summary.first_non_ascii;
+    for (int b = 0; b < 128; ++b) told.undefined[b] = summary.undefined[b];
+    std::fputs(summary_text(told).c_str(), stderr);
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  std::set_terminate(on_terminate);
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // The stack unwound: the temporary file is gone.
+    std::fputs(out_of_memory, stderr);
+    return 1;
+  }
 }

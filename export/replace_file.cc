@@ -57,11 +57,21 @@ int replacement_file::create(const std::string& target) {
     watch_signals(false);
     return error;
   }
-  // An existing file keeps its permissions; a new one gets the usual.
+  // An existing file keeps its owner and group where the user may give
+  // them (root may give any; anyone, a group of their own), and its
+  // permissions; a new one gets the usual.
   struct stat st;
-  const mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : new_file_mode();
-  fchmod(fd_, mode);
+  if (stat(target.c_str(), &st) == 0) {
+    if (fchown(fd_, st.st_uid, st.st_gid) != 0) (void)fchown(fd_, uid_t(-1), st.st_gid);
+    fchmod(fd_, st.st_mode & 07777);
+  } else {
+    fchmod(fd_, new_file_mode());
+  }
   return 0;
+}
+
+void replacement_file::remove_at_exit() {
+  if (pending[0] != '\0') unlink(pending);
 }
 
 int replacement_file::commit() {

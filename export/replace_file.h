@@ -1,7 +1,8 @@
 // export/replace_file.h
 // A file written whole or not at all: the bytes go into a temporary file
 // beside the target, which is renamed over the target only once the last
-// byte is written and the file closed. On any failure, and when the run
+// byte is written and the file closed. The new file keeps the old one's
+// permissions, and its owner and group where the user may give them. On any failure, and when the run
 // is interrupted, the target stays as it was and the temporary file is
 // removed.
 #ifndef DEZURUVI_EXPORT_REPLACE_FILE_H
@@ -27,6 +28,10 @@ class replacement_file {
 
   // Removes the temporary file.
   void discard();
+  // Removes the temporary file of the one replacement under way, if any,
+  // from anywhere (a handler of a fatal failure on any thread): the
+  // program is about to end.
+  static void remove_at_exit();
 
   // Replacing a file lets go of its pages in the page cache, which the
   // kernel does in the rename, at the very end of the run, unless they

@@ -23,9 +23,10 @@ database_source::database_source()
 
 int database_source::open(int dir, const char** file) {
   for (int i = 0; i < 5; ++i) {
-    *file = file_names[i];
     record_file& f = i < 4 ? *readers_[0].files[i] : control_;
-    if (const int error = f.open(file_names[i], dir)) return error;
+    const int error = f.open(file_names[i], dir);
+    *file = f.name();
+    if (error != 0) return error;
     if (i < 4)
       for (int k = 1; k < input_count; ++k) readers_[k].files[i]->read_alongside(f);
   }
@@ -41,13 +42,21 @@ int database_source::read_control() {
   return 0;
 }
 
+const char* database_source::file_like(const struct stat& st) const {
+  for (int i = 0; i < 5; ++i) {
+    const record_file& f = i < 4 ? *readers_[0].files[i] : control_;
+    if (f.is(st)) return f.name();
+  }
+  return nullptr;
+}
+
 const char* database_source::failed_file(int input, int* error) const {
   const readers& r = readers_[input >= 0 && input < input_count ? input : 0];
   for (int i = 0; i < 5; ++i) {
     const record_file& f = i < 4 ? *r.files[i] : control_;
     if (f.error() != 0) {
       *error = f.error();
-      return file_names[i];
+      return f.name();
     }
   }
   return nullptr;

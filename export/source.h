@@ -18,12 +18,19 @@ class database_source {
   database_source& operator=(const database_source&) = delete;
 
   // Opens the files in the directory `dir`. Returns 0, or the error
-  // number, with *file set to the name of the file that failed.
+  // number, with *file set to the name of the file that failed as it is
+  // on disk ("ZELPERS.DTA"), or as looked for when it is not there.
   int open(int dir, const char** file);
   // Reads the control record into input().counts; a control file shorter
   // than its record reads as zeros where it ends. Returns 0 or the error
   // number.
   int read_control();
+
+  // The name of the database file that `st` describes, as it is on disk,
+  // or nullptr when it is none of them.
+  const char* file_like(const struct stat& st) const;
+  // The control file's name as it is on disk.
+  const char* control_name() const { return control_.name(); }
 
   // The readers, input_count of them, each with the control record's
   // counts.
@@ -31,8 +38,8 @@ class database_source {
   database_input* inputs() { return inputs_; }
 
   // After export_result::read_failed: the name of the file whose read
-  // failed in input `input`, and its error number; nullptr when none has
-  // one.
+  // failed in input `input`, as it is on disk, and its error number;
+  // nullptr when none has one.
   const char* failed_file(int input, int* error) const;
 
  private:

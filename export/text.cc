@@ -162,8 +162,10 @@ void code_page_decoder::decode(const unsigned char* bytes, int n, unicode_text* 
     if (b < 128) {
       to->push(b);
     } else {
-      to->push(upper_half_[b - 128]);
+      const char32_t c = upper_half_[b - 128];
+      to->push(c);
       ++non_ascii_;
+      if (c == replacement) ++undefined_;
     }
   }
 }

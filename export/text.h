@@ -41,8 +41,12 @@ class code_page_decoder {
   // Appends `n` bytes to `to`. Control bytes (0 to 31 and 127) are dropped.
   void decode(const unsigned char* bytes, int n, unicode_text* to);
 
-  // How many characters outside ASCII have been decoded so far.
+  // How many characters outside ASCII have been decoded so far, and how
+  // many of them from bytes the page leaves undefined.
   long long non_ascii() const { return non_ascii_; }
+  long long undefined() const { return undefined_; }
+  // Whether the page defines the byte (every byte below 128 is defined).
+  bool defines(unsigned char byte) const { return byte < 128 || upper_half_[byte - 128] != 0xfffd; }
 
   // Whether the page has the character: ASCII, or one of its upper half.
   bool has(char32_t c) const;
@@ -50,6 +54,7 @@ class code_page_decoder {
  private:
   char32_t upper_half_[128] = {};
   long long non_ascii_ = 0;
+  long long undefined_ = 0;
 };
 
 // Whether the n bytes are all printable ASCII other than "@" (32 to 126):

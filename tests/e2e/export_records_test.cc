@@ -14,11 +14,11 @@ struct record_case {
   const char* repairs;  // the report's lines before the summary
 };
 
-// The report without its two summary lines.
+// The report's repairs: the lines before the summary, which begins with
+// the person file's line.
 std::string repairs_of(const std::string& err) {
-  std::size_t end = err.size();
-  for (int i = 0; i < 3 && end > 0; ++i) end = err.rfind('\n', end - 1);
-  return end == std::string::npos ? "" : err.substr(0, end + 1);
+  const std::size_t end = err.rfind("zelpers.dta: ");
+  return end == std::string::npos ? err : err.substr(0, end);
 }
 
 void check(const record_case& c, const std::vector<std::string>& args = {}) {
@@ -115,13 +115,20 @@ TEST(export_records, accented_names_in_each_code_page) {
     const char* summary;
   } cases[] = {
       {"437", "M\x9aLLER", "1 NAME Hans /M\xc3\xbcller/",
-       "code page 437: 1 character outside ASCII, the first in person 1: M\xc3\xbcller\n"},
+       "code page 437 (given with --code-page): 1 character outside ASCII, the first in I1: M\xc3\xbcller\n"},
       {"850", "\xb7LVAREZ", "1 NAME Hans /\xc3\x80lvarez/",
-       "code page 850: 1 character outside ASCII, the first in person 1: \xc3\x80lvarez\n"},
+       "code page 850 (given with --code-page): 1 character outside ASCII, the first in I1: \xc3\x80lvarez\n"},
       {"1252", "\x8a" "AFR\xc1NEK", "1 NAME Hans /\xc5\xa0" "afr\xc3\xa1nek/",
-       "code page 1252: 2 characters outside ASCII, the first in person 1: \xc5\xa0" "afr\xc3\xa1nek\n"},
+       "code page 1252 (given with --code-page): 2 characters outside ASCII, the first in I1: \xc5\xa0" "afr\xc3\xa1nek\n"},
       {"8859-1", "M\xdcLLER", "1 NAME Hans /M\xc3\xbcller/",
-       "code page 8859-1: 1 character outside ASCII, the first in person 1: M\xc3\xbcller\n"},
+       "code page 8859-1 (given with --code-page): 1 character outside ASCII, the first in I1: M\xc3\xbcller\n"},
+      // Bytes the page does not define are counted and named: the plainest
+      // sign of a wrong code page.
+      {"1252", "M\x81LL\x90R\x81", "1 NAME Hans /M\xef\xbf\xbdll\xef\xbf\xbdr\xef\xbf\xbd/",
+       "code page 1252 (given with --code-page): 3 characters outside ASCII, the first in I1: "
+       "M\xef\xbf\xbdll\xef\xbf\xbdr\xef\xbf\xbd\n"
+       "code page 1252 has no character for 3 bytes of the database (0x81 2 times, 0x90 once), written "
+       "as \xef\xbf\xbd: the database may be in another code page\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
@@ -132,7 +139,11 @@ TEST(export_records, accented_names_in_each_code_page) {
     const program_run r = run_export(here.path(), {"--code-page", c.page});
     EXPECT_EQ(0, r.status);
     EXPECT_NE(std::string::npos, r.out.find(std::string("\n") + c.name_line + "\n")) << r.out;
-    EXPECT_EQ(std::string("1 person, 0 families, 0 note lines, 0 repairs\n") + c.summary, r.err);
+    EXPECT_EQ(std::string("zelpers.dta: 1 person, in the export as I1\nzelmarr.dta: no marriages\n"
+                          "zelplace.dta: no event records\nzelnotes.dta: no note lines\n"
+                          "zelcont.dta: counts 1 person and 0 marriages\nno repairs were needed\n") +
+                  c.summary,
+              r.err);
   }
 }
 
@@ -148,8 +159,10 @@ TEST(export_records, the_first_text_outside_ascii_in_a_note) {
   ASSERT_TRUE(write_database(here.path(), db.files()));
   const program_run r = run_export(here.path());
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ("2 persons, 0 families, 1 note line, 0 repairs\n"
-            "code page 437: 2 characters outside ASCII, the first in person 1: Born at Z\xc3\xbcrich.\n",
+  EXPECT_EQ("zelpers.dta: 2 persons, all in the export as I1 to I2\nzelmarr.dta: no marriages\n"
+            "zelplace.dta: no event records\nzelnotes.dta: 1 note line, kept in the notes of their persons\n"
+            "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
+            "code page 437 (the default): 2 characters outside ASCII, the first in I1: Born at Z\xc3\xbcrich.\n",
             r.err);
 }
 
@@ -177,6 +190,19 @@ TEST(export_records, events_and_dates) {
        "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
        "1 BIRT\n2 DATE 12 MAR 1900\n2 NOTE Date also recorded as 13/03/1900\n"
        "1 DEAT\n2 DATE 1 FEB 1950\n2 PLAC Leith\n",
+       ""},
+      {"two texts of one date: no note; a date with more to it than the value: a note",
+       [](database_builder& db) {
+         person_values p = named("JO", "X");
+         p.birth = db.add_place("03-11-1910", "");
+         p.date_birth = "03/11/1910";
+         p.death = db.add_place("??/09/1823", "");
+         p.date_death = "31/09/1823";
+         db.add_person(p);
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n"
+       "1 DEAT\n2 DATE SEP 1823\n2 NOTE Date also recorded as 31/09/1823\n",
        ""},
       {"what a date cannot carry goes into a note; a date that says nothing leaves the tag",
        [](database_builder& db) {
@@ -212,8 +238,8 @@ TEST(export_records, events_and_dates) {
          db.add_person(p);
        },
        "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n1 BIRT\n2 DATE 1 JAN 1900\n",
-       "person 1: birth link 900 is past the end of zelplace.dta; dropped\n"
-       "person 1: burial link 901 is past the end of zelplace.dta; dropped\n"},
+       "I1 Jo X: the birth's event record 901 is not in zelplace.dta, which holds no event records; left out\n"
+       "I1 Jo X: the burial's event record 902 is not in zelplace.dta, which holds no event records; left out\n"},
   };
   for (const auto& c : cases) check(c);
 }
@@ -256,8 +282,9 @@ TEST(export_records, notes) {
        },
        "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n1 NOTE first\n2 CONT second\n"
        "0 @I2@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n1 NOTE only\n",
-       "person 1: the note leads back to note record 1; it ends there\n"
-       "person 2: note link 700 is past the end of zelnotes.dta; the note ends there\n"},
+       "I1 Jo X: the note's lines lead back to note line 1; the note ends there, after 2 lines\n"
+       "I2 Jo X: the note's next line, 701, is not in zelnotes.dta, which holds 3 note lines; the note "
+       "ends there, after 1 line\n"},
   };
   for (const auto& c : cases) check(c);
 }
@@ -297,10 +324,10 @@ TEST(export_records, families) {
        "0 @I3@ INDI\n1 NAME Alex /X/\n2 GIVN Alex\n2 SURN X\n1 SEX F\n"
        "0 @I4@ INDI\n1 NAME Pat /X/\n2 GIVN Pat\n2 SURN X\n1 SEX U\n1 FAMS @F2@\n"
        "0 @F1@ FAM\n1 WIFE @I2@\n0 @F2@ FAM\n1 HUSB @I4@\n0 @F3@ FAM\n",
-       "family 1: husband link 2 names person 3, whose sex is F; dropped\n"
-       "family 2: wife link 3 names person 4, already the husband in family 2; dropped\n"
-       "family 3: husband link 900 is past the end of zelpers.dta; dropped\n"
-       "person 4: the chain of marriages leads back to family 2; it ends there\n"},
+       "F1: the husband I3 is recorded as a woman; left out as the husband\n"
+       "F2: the wife I4 is already the husband in F2; left out as the wife\n"
+       "F3: the husband I901 is not in zelpers.dta, which holds 4 persons; left out\n"
+       "I4 Pat X: the chain of marriages leads back to F2; it ends there\n"},
       {"chains of children that loop, run past the end, or miss a child",
        [](database_builder& db) {
          db.add_person(named("DAD", "X"));
@@ -330,13 +357,13 @@ TEST(export_records, families) {
        "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n1 CHIL @I4@\n1 CHIL @I5@\n"
        "0 @F2@ FAM\n1 CHIL @I6@\n"
        "0 @F3@ FAM\n1 CHIL @I4@\n1 CHIL @I3@\n",
-       "family 1: the chain of children leads back to person 3; it ends there\n"
-       "family 1: person 5 names it as its parents' family, but its chain of children does not "
-       "reach that person; added\n"
-       "family 2: person 6's sibling link 950 is past the end of zelpers.dta; the chain of "
+       "F1: the chain of children leads back to I3; it ends there\n"
+       "F1: I5 has F1 as its parents' family, but the chain of children does not reach I5; kept as a "
+       "child\n"
+       "F2: the child after I6, I951, is not in zelpers.dta, which holds 7 persons; the chain of "
        "children ends there\n"
-       "family 3: the chain of children leads back to person 4; it ends there\n"
-       "person 7: parents' family link 800 is past the end of zelmarr.dta; dropped\n"},
+       "F3: the chain of children leads back to I4; it ends there\n"
+       "I7 Orphan X: the parents' family F801 is not in zelmarr.dta, which holds 3 marriages; left out\n"},
       {"chains of marriages that miss a family or name the wrong one",
        [](database_builder& db) {
          db.add_person(named("HUGH", "X"));
@@ -359,10 +386,14 @@ TEST(export_records, families) {
        "0 @I4@ INDI\n1 NAME Ian /X/\n2 GIVN Ian\n2 SURN X\n1 SEX M\n1 FAMS @F3@\n"
        "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n0 @F2@ FAM\n1 HUSB @I1@\n1 WIFE @I3@\n"
        "0 @F3@ FAM\n1 HUSB @I4@\n",
-       "person 1: a spouse in family 2, which the person's chain of marriages does not reach; added\n"
-       "person 2: marriage link 2 names family 3, which has another husband and wife; dropped\n"
-       "person 4: marriage link 900 is past the end of zelmarr.dta; dropped\n"
-       "person 4: a spouse in family 3, which the person's chain of marriages does not reach; added\n"},
+       "I1 Hugh X: F2 has this person as a spouse, but the chain of marriages does not reach F2; kept "
+       "as a spouse there\n"
+       "I2 Jean X: the chain of marriages leads on to F3, whose husband and wife are others; it ends "
+       "there\n"
+       "I4 Ian X: the marriage F901 is not in zelmarr.dta, which holds 3 marriages; the chain of "
+       "marriages ends there\n"
+       "I4 Ian X: F3 has this person as a spouse, but the chain of marriages does not reach F3; kept "
+       "as a spouse there\n"},
       {"records the control record does not count",
        [](database_builder& db) {
          db.add_person(named("AL", "X"));
@@ -378,9 +409,9 @@ TEST(export_records, families) {
        "0 @I1@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n1 FAMS @F1@\n"
        "0 @I2@ INDI\n1 NAME Bo /X/\n2 GIVN Bo\n2 SURN X\n1 SEX M\n"
        "0 @F1@ FAM\n1 HUSB @I1@\n",
-       "family 1: wife link 2 names person record 3, after the last person exported (2); dropped\n"
-       "person 2: marriage link 1 names marriage record 2, past the 1 that the control record "
-       "counts; dropped\n"},
+       "F1: the wife I3 is past I2, the last person exported; left out\n"
+       "I2 Bo X: the marriage F2 is past F1, the last family exported; the chain of marriages ends "
+       "there\n"},
   };
   for (const auto& c : cases) check(c);
 }
@@ -408,5 +439,97 @@ TEST(export_records, the_count_of_persons_goes_on_past_the_records_links_reach) 
   EXPECT_EQ(32770u, count);
   EXPECT_NE(std::string::npos, records.find("0 @I32770@ INDI\n1 NAME Al /X/\n"));
   EXPECT_EQ(std::string::npos, records.find("Zed"));
-  EXPECT_NE(std::string::npos, r.err.find("32770 persons, 0 families, 0 note lines, 0 repairs\n"));
+  EXPECT_EQ(0u, r.err.find("zelpers.dta: 32772 persons; I1 to I32770 are in the export, the 2 after them left "
+                           "out: record 32771 has the number 1, not below the 1 person zelcont.dta counts\n"))
+      << r.err;
+}
+
+// The whole report of a damaged database, as a user reads it: each line
+// about a record by its id in the export, a run of one repair over
+// consecutive records as one line, then the summary of every file.
+TEST(export_records, the_report_of_a_damaged_database) {
+  scratch_dir here;
+  database_builder db;
+  const int john = db.add_person(named("JOHN", "SMITH"));
+  const int mary = db.add_person(named("MARY", "SMITH", 'F'));
+  person_values ann = named("ANN", "SMITH", 'F');
+  ann.notes = db.add_note("Born at home.", 0);  // the note leads back to itself
+  ann.birth = db.add_place("03-11-1910", "Leith");
+  ann.date_birth = "03/11/1910";
+  const int a = db.add_person(ann);
+  db.add_child(db.marry(john, mary, db.add_place("18/06/1905", "Leith")), a);
+  for (const char* given : {"PETER", "PAUL", "MARK", "LUKE"}) {
+    person_values p = named(given, "BROWN");
+    p.birth = 900;  // past the end of the place file, for each of the four
+    db.add_person(p);
+  }
+  person_values tom = named("TOM", "GREEN");
+  const int t = db.add_person(tom);
+  const int f = db.marry(t, -1);
+  db.person(t).childs_family = f;  // the husband of the family, and its child
+  db.add_child(f, t);
+  marriage_values m;
+  m.spouse_male = mary;  // a woman as the husband
+  db.person(mary).family_num = 0;
+  db.add_marriage(m);
+  db.add_place("01/01/1900", "Nowhere");  // linked from nowhere
+  ASSERT_TRUE(write_database(here.path(), db.files()));
+  const program_run r = run_export(here.path(), {"-q", "-o", "family.ged"});
+  EXPECT_EQ(0, r.status);
+  const program_run told = run_export(here.path(), {"-o", "family.ged"});
+  EXPECT_EQ(0, told.status);
+  EXPECT_EQ("", told.out);
+  const std::vector<std::string> expected = {
+      "F3: the husband I2 is recorded as a woman; left out as the husband",
+      "I3 Ann Smith: the note's lines lead back to note line 1; the note ends there, after 1 line",
+      "I4 to I7, 4 persons: the birth's event record 901 is not in zelplace.dta, which holds 3 event records; "
+      "left out",
+      "I8 Tom Green: both the husband and a child in F2; kept as both",
+      "zelpers.dta: 8 persons, all in family.ged as I1 to I8",
+      "zelmarr.dta: 3 marriages, all in family.ged as F1 to F3",
+      "zelplace.dta: 3 event records, 2 kept on the events of their persons and families, and 1 left out, as "
+      "nothing links to it",
+      "zelnotes.dta: 1 note line, kept in the notes of their persons",
+      "zelcont.dta: counts 8 persons and 3 marriages",
+      "7 repairs, told in the 4 lines above",
+      "code page 437 (the default): no characters outside ASCII",
+  };
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = told.err.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(told.err.substr(at, end - at));
+  EXPECT_EQ(expected, lines);
+  EXPECT_EQ("", r.err);
+}
+
+// The summary tells what became of every file's records: a last record
+// cut short, marriages past the control record's count, records nothing
+// links to.
+TEST(export_records, the_summary_of_each_file) {
+  scratch_dir here;
+  database_builder db;
+  const int al = db.add_person(named("AL", "X"));
+  const int bo = db.add_person(named("BO", "X", 'F'));
+  db.marry(al, bo);
+  db.marry(-1, -1);
+  db.marry(-1, -1);
+  db.control_marriage = 1;
+  db.add_place("01/01/1900", "Leith");
+  db.add_note("A line no one reads.");
+  database_files files = db.files();
+  files.persons += std::string(40, 'x');
+  files.notes += std::string(3, 'x');
+  ASSERT_TRUE(write_database(here.path(), files));
+  const program_run r = run_export(here.path(), {"-o", "family.ged"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(
+      "zelpers.dta: 2 persons, all in family.ged as I1 to I2; its last record is cut short (40 of 117 bytes) "
+      "and left out\n"
+      "zelmarr.dta: 3 marriages; F1 is in family.ged, the 2 after it left out: zelcont.dta counts 1 marriage\n"
+      "zelplace.dta: 1 event record, left out, as nothing links to it\n"
+      "zelnotes.dta: 1 note line, left out, as nothing links to it; its last record is cut short (3 of 57 "
+      "bytes) and left out\n"
+      "zelcont.dta: counts 2 persons and 1 marriage\n"
+      "no repairs were needed\n"
+      "code page 437 (the default): no characters outside ASCII\n",
+      r.err);
 }

@@ -2,10 +2,13 @@
 // dezuruvi-export as a user runs it: its command line, its messages and
 // exit statuses, the output file replaced whole or not at all, and the
 // standard GEDCOM it writes for consistent and damaged databases.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <ctime>
+#include <thread>
 
 #include "sample/sample_database.h"
 #include "tests/fixture/program_test.h"
@@ -34,10 +37,22 @@ std::string masked(const std::string& ged) {
   return out;
 }
 
-std::string summary(int persons, int families, int notes, int repairs) {
-  return std::to_string(persons) + " persons, " + std::to_string(families) +
-         (families == 1 ? " family, " : " families, ") + std::to_string(notes) + " note lines, " +
-         std::to_string(repairs) + " repairs\ncode page 437: no characters outside ASCII\n";
+// What a consistent database's report is: the summary alone.
+const char sample_summary[] =
+    "zelpers.dta: 11 persons, all in the export as I1 to I11\n"
+    "zelmarr.dta: 4 marriages, all in the export as F1 to F4\n"
+    "zelplace.dta: 15 event records, all kept on the events of their persons and families\n"
+    "zelnotes.dta: 7 note lines, all kept in the notes of their persons\n"
+    "zelcont.dta: counts 11 persons and 4 marriages\n"
+    "no repairs were needed\n"
+    "code page 437 (the default): no characters outside ASCII\n";
+
+std::string small_family_summary(const std::string& output) {
+  return "zelpers.dta: 3 persons, all in " + output + " as I1 to I3\n"
+         "zelmarr.dta: 1 marriage, in " + output + " as F1\n"
+         "zelplace.dta: no event records\nzelnotes.dta: no note lines\n"
+         "zelcont.dta: counts 3 persons and 1 marriage\nno repairs were needed\n"
+         "code page 437 (the default): no characters outside ASCII\n";
 }
 
 const char small_family_records[] =
@@ -69,7 +84,7 @@ TEST_F(export_program, the_sample_database) {
   write(sample_database());
   const program_run r = run_export(dir_.path());
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ(summary(11, 4, 7, 0), r.err);
+  EXPECT_EQ(sample_summary, r.err);
   EXPECT_EQ(read_file(SAMPLE_EXPORT_GOLDEN_FILE), masked(r.out));
 }
 
@@ -86,6 +101,7 @@ TEST_F(export_program, command_line) {
       {{"-x"}, 2, "", std::string("dezuruvi-export: unknown option '-x'\n") + usage},
       {{"--code-page", "865"}, 2, "", std::string("dezuruvi-export: unknown code page '865'\n") + usage},
       {{"-o"}, 2, "", std::string("dezuruvi-export: option '-o' needs a value\n") + usage},
+      {{"-o", ""}, 2, "", std::string("dezuruvi-export: option '-o' needs a file name\n") + usage},
       {{"--code-page"}, 2, "", std::string("dezuruvi-export: option '--code-page' needs a value\n") + usage},
       {{".", "."}, 2, "", std::string("dezuruvi-export: more than one directory given\n") + usage},
       {{"no-such-dir"}, 1, "", "dezuruvi-export: can't open no-such-dir: No such file or directory\n"},
@@ -145,7 +161,12 @@ TEST_F(export_program, capital_names_in_another_directory) {
   ASSERT_TRUE(write_file(dir_.file("FLOPPY/zelcont.DTA"), files.control));
   const program_run r = run_export(dir_.path(), {"FLOPPY"});
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ(summary(3, 1, 0, 0), r.err);
+  EXPECT_EQ(
+      "ZELPERS.DTA: 3 persons, all in the export as I1 to I3\nZelMarr.Dta: 1 marriage, in the export as F1\n"
+      "ZELPLACE.DTA: no event records\nZELNOTES.DTA: no note lines\n"
+      "zelcont.DTA: counts 3 persons and 1 marriage\nno repairs were needed\n"
+      "code page 437 (the default): no characters outside ASCII\n",
+      r.err);
   EXPECT_EQ(small_family_records, standard_records(r.out));
 }
 
@@ -158,7 +179,7 @@ TEST_F(export_program, output_file) {
   const program_run r = run_export(dir_.path(), {"-o", "family.ged"});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("", r.out);
-  EXPECT_EQ(summary(3, 1, 0, 0), r.err);
+  EXPECT_EQ(small_family_summary("family.ged"), r.err);
   const std::string ged = read_file(dir_.file("family.ged"));
   EXPECT_NE(std::string::npos, ged.find("\n1 SUBM @U1@\n1 FILE family.ged\n1 GEDC\n"));
   EXPECT_EQ(small_family_records, standard_records(ged));
@@ -183,6 +204,11 @@ TEST_F(export_program, a_failed_write) {
        "dezuruvi-export: can't write family.ged: File too large\n"},
       {"exec \"$0\" -q -o no-such-dir/family.ged",
        "dezuruvi-export: can't write no-such-dir/family.ged: No such file or directory\n"},
+      {"exec \"$0\" -q >&-", "dezuruvi-export: can't write standard output: Bad file descriptor\n"},
+      {"exec \"$0\" --help >/dev/full",
+       "dezuruvi-export: can't write standard output: No space left on device\n"},
+      {"exec \"$0\" --version >/dev/full",
+       "dezuruvi-export: can't write standard output: No space left on device\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -238,5 +264,209 @@ TEST_F(export_program, a_failed_read_names_its_file) {
     EXPECT_EQ("an earlier export\n", read_file(dir_.file("family.ged")));
     EXPECT_EQ("family.ged\nzelcont.dta\nzelmarr.dta\nzelnotes.dta\nzelpers.dta\nzelplace.dta\n",
               listing(dir_.path()));
+  }
+}
+
+namespace {
+
+// A database of 3000 persons: enough records for the export's threads,
+// and an export far larger than a pipe holds.
+database_builder many_persons() {
+  database_builder db;
+  for (int i = 0; i < 3000; ++i) {
+    person_values p;
+    p.surname = "SMITH";
+    p.given_1 = "JOHN";
+    p.gender = i % 2 == 0 ? 'M' : 'F';
+    p.birth = db.add_place("14/02/1842", "Leeds");
+    p.notes = db.add_note("A line of note.");
+    db.add_person(p);
+  }
+  for (int i = 0; i + 1 < 3000; i += 2) db.marry(i, i + 1);
+  return db;
+}
+
+const char database_listing[] = "zelcont.dta\nzelmarr.dta\nzelnotes.dta\nzelpers.dta\nzelplace.dta\n";
+
+}  // namespace
+
+// A target that is not a regular file is written where it is, as a
+// shell's redirection would: a FIFO's reader gets the export, and a link
+// to standard output stays a link.
+TEST_F(export_program, a_fifo_and_a_link_to_standard_output_are_written_straight) {
+  write(many_persons());
+  const program_run plain = run_export(dir_.path(), {"-q"});
+  ASSERT_EQ(0, plain.status);
+
+  ASSERT_EQ(0, mkfifo(dir_.file("pipe").c_str(), 0600));
+  // Held open for writing until the run is over, so that the reader
+  // neither waits for a writer nor, if the FIFO were not written, forever.
+  const int held = open(dir_.file("pipe").c_str(), O_RDWR);
+  ASSERT_LE(0, held);
+  std::string read_back;
+  std::thread reader([&] { read_back = read_file(dir_.file("pipe")); });
+  const program_run r = run_export(dir_.path(), {"-q", "-o", "pipe"});
+  close(held);
+  reader.join();
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.out);
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ(masked(plain.out), masked(read_back));
+  struct stat st;
+  ASSERT_EQ(0, lstat(dir_.file("pipe").c_str(), &st));
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  ASSERT_EQ(0, symlink("/proc/self/fd/1", dir_.file("out").c_str()));
+  const program_run linked = run_export(dir_.path(), {"-q", "-o", "out"});
+  EXPECT_EQ(0, linked.status);
+  EXPECT_EQ("", linked.err);
+  EXPECT_EQ(masked(plain.out), masked(linked.out));
+  ASSERT_EQ(0, lstat(dir_.file("out").c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  // With standard output closed, the write through the link fails and is
+  // told; the link stays.
+  const program_run closed = run_binary("/bin/sh", dir_.path(), "", {"-c", "exec \"$0\" -q -o out >&-", EXPORT_BINARY});
+  EXPECT_EQ(1, closed.status);
+  EXPECT_EQ("dezuruvi-export: can't write standard output: Bad file descriptor\n", closed.err);
+  ASSERT_EQ(0, lstat(dir_.file("out").c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(std::string("out\npipe\n") + database_listing, listing(dir_.path()));
+}
+
+// A device node of its own (the null device, made in the test's
+// directory) stays a device node.
+TEST_F(export_program, a_device_node_stays_a_device_node) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  write(small_family());
+  ASSERT_EQ(0, mknod(dir_.file("null").c_str(), S_IFCHR | 0666, makedev(1, 3)));
+  const program_run r = run_export(dir_.path(), {"-o", "null"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.out);
+  EXPECT_EQ(small_family_summary("the export"), r.err);
+  struct stat st;
+  ASSERT_EQ(0, lstat(dir_.file("null").c_str(), &st));
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(makedev(1, 3), st.st_rdev);
+  EXPECT_EQ(std::string("null\n") + database_listing, listing(dir_.path()));
+}
+
+// Root replacing a user's export gives the new file the user's owner and
+// group.
+TEST_F(export_program, the_replaced_file_keeps_its_owner_and_group) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  write(small_family());
+  ASSERT_TRUE(write_file(dir_.file("family.ged"), "an earlier export\n"));
+  ASSERT_EQ(0, chown(dir_.file("family.ged").c_str(), 1234, 5678));
+  ASSERT_EQ(0, chmod(dir_.file("family.ged").c_str(), 0604));
+  const program_run r = run_export(dir_.path(), {"-q", "-o", "family.ged"});
+  EXPECT_EQ(0, r.status);
+  struct stat st;
+  ASSERT_EQ(0, stat(dir_.file("family.ged").c_str(), &st));
+  EXPECT_EQ(1234u, st.st_uid);
+  EXPECT_EQ(5678u, st.st_gid);
+  EXPECT_EQ(0604u, st.st_mode & 07777);
+  EXPECT_EQ(small_family_records, standard_records(read_file(dir_.file("family.ged"))));
+}
+
+// A target that is one of the database's files, under its own name or
+// another, is refused before anything is written.
+TEST_F(export_program, a_database_file_is_never_the_target) {
+  const database_files files = small_family().files();
+  write(files);
+  ASSERT_EQ(0, link(dir_.file("zelnotes.dta").c_str(), dir_.file("copy.ged").c_str()));
+  ASSERT_EQ(0, symlink("zelplace.dta", dir_.file("link.ged").c_str()));
+  static const struct {
+    const char* target;
+    const char* err;
+  } cases[] = {
+      {"zelpers.dta", "dezuruvi-export: can't write zelpers.dta: that is the database file zelpers.dta, "
+                      "which is only read\n"},
+      {"./zelmarr.dta", "dezuruvi-export: can't write ./zelmarr.dta: that is the database file zelmarr.dta, "
+                        "which is only read\n"},
+      {"copy.ged", "dezuruvi-export: can't write copy.ged: that is the database file zelnotes.dta, "
+                   "which is only read\n"},
+      {"link.ged", "dezuruvi-export: can't write link.ged: that is the database file zelplace.dta, "
+                   "which is only read\n"},
+      {"zelcont.dta", "dezuruvi-export: can't write zelcont.dta: that is the database file zelcont.dta, "
+                      "which is only read\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const program_run r = run_export(dir_.path(), {"-o", c.target});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(c.err, r.err);
+    EXPECT_EQ(files.persons, read_file(dir_.file("zelpers.dta")));
+    EXPECT_EQ(files.marriages, read_file(dir_.file("zelmarr.dta")));
+    EXPECT_EQ(files.notes, read_file(dir_.file("zelnotes.dta")));
+    EXPECT_EQ(files.place, read_file(dir_.file("zelplace.dta")));
+    EXPECT_EQ(files.control, read_file(dir_.file("zelcont.dta")));
+    EXPECT_EQ(std::string("copy.ged\nlink.ged\n") + database_listing, listing(dir_.path()));
+  }
+}
+
+// A reader that goes away after 100 bytes: a message and status 1, not
+// death by a signal.
+TEST_F(export_program, standard_output_closed_early) {
+  write(many_persons());
+  const program_run r = run_binary(
+      "/bin/sh", dir_.path(), "",
+      {"-c", "{ \"$0\"; echo $? >status; } | head -c 100 >/dev/null", EXPORT_BINARY});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("dezuruvi-export: can't write standard output: Broken pipe\n", r.err);
+  EXPECT_EQ("1\n", read_file(dir_.file("status")));
+}
+
+// Memory that runs out, in the front end or on any of the threads: a
+// message and status 1, the old export as it was, no temporary file. The
+// large allocations come one after another; each is made to fail in turn
+// until the run has enough of them.
+TEST_F(export_program, out_of_memory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "under a sanitizer, memory is not taken through malloc";
+#endif
+  write(many_persons());
+  ASSERT_TRUE(write_file(dir_.file("family.ged"), "an earlier export\n"));
+  int failed = 0;
+  for (int skip = 0; skip < 12; ++skip) {
+    SCOPED_TRACE("large allocations made: " + std::to_string(skip));
+    const std::string script = std::string("LD_PRELOAD=") + FAIL_ALLOC_LIBRARY +
+                               " ASAN_OPTIONS=verify_asan_link_order=0 FAIL_ALLOC_SIZE=65536 FAIL_ALLOC_SKIP=" +
+                               std::to_string(skip) + " exec \"$0\" -q -o family.ged";
+    const program_run r = run_binary("/bin/sh", dir_.path(), "", {"-c", script, EXPORT_BINARY});
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(std::string("family.ged\n") + database_listing, listing(dir_.path()));
+    if (r.status == 0) break;
+    ++failed;
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ("dezuruvi-export: out of memory\n", r.err);
+    EXPECT_EQ("an earlier export\n", read_file(dir_.file("family.ged")));
+  }
+  EXPECT_LE(2, failed);
+  EXPECT_EQ(std::string::npos, read_file(dir_.file("family.ged")).find("an earlier export"));
+}
+
+// Files found in capitals are named as they are on disk.
+TEST_F(export_program, files_in_capitals_are_named_as_found) {
+  const database_files files = many_persons().files();
+  ASSERT_EQ(0, mkdir(dir_.file("FLOPPY").c_str(), 0755));
+  ASSERT_TRUE(write_file(dir_.file("FLOPPY/ZELPLACE.DTA"), files.place));
+  ASSERT_TRUE(write_file(dir_.file("FLOPPY/ZELMARR.DTA"), files.marriages));
+  ASSERT_TRUE(write_file(dir_.file("FLOPPY/ZELNOTES.DTA"), files.notes));
+  ASSERT_TRUE(write_file(dir_.file("FLOPPY/ZELCONT.DTA"), files.control));
+  ASSERT_EQ(0, mkdir(dir_.file("FLOPPY/ZELPERS.DTA").c_str(), 0755));
+  program_run r = run_export(dir_.path(), {"FLOPPY"});
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ("dezuruvi-export: can't open FLOPPY/ZELPERS.DTA: Is a directory\n", r.err);
+
+  ASSERT_EQ(0, rmdir(dir_.file("FLOPPY/ZELPERS.DTA").c_str()));
+  ASSERT_TRUE(write_file(dir_.file("FLOPPY/ZELPERS.DTA"), files.persons));
+  for (const char* file : {"ZELPERS.DTA", "ZELNOTES.DTA"}) {
+    const std::string script = std::string("LD_PRELOAD=") + FAIL_PREAD_LIBRARY +
+                               " ASAN_OPTIONS=verify_asan_link_order=0 FAIL_PREAD_NAME=" + file +
+                               " FAIL_PREAD_FROM=2000 exec \"$0\" -q FLOPPY";
+    r = run_binary("/bin/sh", dir_.path(), "", {"-c", script, EXPORT_BINARY});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(std::string("dezuruvi-export: can't read FLOPPY/") + file + ": Input/output error\n", r.err);
   }
 }

@@ -1,0 +1,373 @@
+// export/report.cc
+#include "export/report.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Between the record a line is about and what it says; never in a name,
+// from which control bytes are dropped.
+constexpr char apart = '\x1f';
+// Around the one value of a line that may change from record to record in
+// a run of the same repair ("the birth's event record 401", 402, ...).
+constexpr char mark = '\x1e';
+
+std::string varying(const std::string& value) { return mark + value + mark; }
+
+std::string number(long long n) { return std::to_string(n); }
+
+// "1 person", "2 persons".
+std::string counted(long long n, const char* one, const char* many) {
+  return number(n) + " " + (n == 1 ? one : many);
+}
+
+// "no persons", "1 person", "2 persons".
+std::string holds(long long n, const char* one, const char* many) {
+  return n == 0 ? std::string("no ") + many : counted(n, one, many);
+}
+
+std::string id(char kind, long long n) { return kind + number(n); }
+
+std::string line(const report_record& who, const std::string& says) {
+  std::string l = id(who.kind, who.number);
+  if (!who.name.empty()) {
+    l += ' ';
+    l += who.name;
+  }
+  return l + apart + says;
+}
+
+std::string family_line(long long family, const std::string& says) { return line({'F', family, {}}, says); }
+
+const char* unit(char kind, long long n) {
+  if (kind == 'I') return n == 1 ? "person" : "persons";
+  return n == 1 ? "marriage" : "marriages";
+}
+
+// "is not in zelpers.dta, which holds 4 persons", or why a record that
+// is there is not in the export.
+std::string fault_text(const link_fault& f) {
+  if (!f.in_file)
+    return "is not in " + std::string(f.file) + ", which holds " + holds(f.records, unit(f.kind, 1), unit(f.kind, 2));
+  const char* kind = f.kind == 'I' ? "person" : "family";
+  if (f.exported == 0) return std::string("is left out, as no ") + kind + " is exported";
+  return "is past " + id(f.kind, f.exported) + ", the last " + kind + " exported";
+}
+
+std::string end_text(link_end end, const char* chain) {
+  if (end == link_end::left_out) return "left out";
+  return std::string("the chain of ") + chain + " ends there";
+}
+
+std::string after_lines(int lines) {
+  return lines == 0 ? "left out" : "the note ends there, after " + counted(lines, "line", "lines");
+}
+
+}  // namespace
+
+namespace report {
+
+std::string event_record_missing(const report_record& who, const char* event, long long record,
+                                 const char* file, std::int64_t records) {
+  return line(who, std::string("the ") + event + "'s event record " + varying(number(record)) + " is not in " + file +
+                       ", which holds " + holds(records, "event record", "event records") + "; left out");
+}
+
+std::string note_loop(const report_record& who, long long record, int lines) {
+  return line(who, "the note's lines lead back to note line " + number(record) + "; " + after_lines(lines));
+}
+
+std::string note_line_missing(const report_record& who, long long record, const char* file,
+                              std::int64_t records, int lines) {
+  return line(who, std::string(lines == 0 ? "the note, line " : "the note's next line, ") + varying(number(record)) +
+                       ", is not in " + file + ", which holds " + holds(records, "note line", "note lines") +
+                       "; " + after_lines(lines));
+}
+
+std::string family_link_fault(const report_record& who, const char* what, long long family,
+                              const link_fault& fault, link_end end) {
+  return line(who, std::string("the ") + what + " " + varying(id('F', family)) + " " + fault_text(fault) + "; " +
+                       end_text(end, "marriages"));
+}
+
+std::string parents_unlinkable(const report_record& who, long long family, long long linkable) {
+  return line(who, "the parents' family " + id('F', family) + " cannot link back, as links reach only the first " +
+                       counted(linkable, "person", "persons") + "; left out");
+}
+
+std::string marriage_loop(const report_record& who, long long family) {
+  return line(who, "the chain of marriages leads back to " + id('F', family) + "; it ends there");
+}
+
+std::string marriage_of_others(const report_record& who, long long family) {
+  return line(who, "the chain of marriages leads on to " + id('F', family) +
+                       ", whose husband and wife are others; it ends there");
+}
+
+std::string marriage_added(const report_record& who, long long family) {
+  return line(who, id('F', family) + " has this person as a spouse, but the chain of marriages does not reach " +
+                       id('F', family) + "; kept as a spouse there");
+}
+
+std::string spouse_and_child(const report_record& who, const char* role, long long family) {
+  return line(who, std::string("both the ") + role + " and a child in " + id('F', family) + "; kept as both");
+}
+
+std::string spouse_link_fault(long long family, const char* role, long long person, const link_fault& fault) {
+  return family_line(family, std::string("the ") + role + " " + varying(id('I', person)) + " " + fault_text(fault) +
+                                 "; left out");
+}
+
+std::string spouse_of_wrong_sex(long long family, const char* role, long long person, char sex) {
+  return family_line(family, std::string("the ") + role + " " + id('I', person) + " is recorded as " +
+                                 (sex == 'F' ? "a woman" : "a man") + "; left out as the " + role);
+}
+
+std::string spouse_in_other_role(long long family, const char* role, long long person,
+                                 const char* other_role, long long other_family) {
+  return family_line(family, std::string("the ") + role + " " + id('I', person) + " is already the " +
+                                 other_role + " in " + id('F', other_family) + "; left out as the " + role);
+}
+
+std::string child_link_fault(long long family, long long after, long long person, const link_fault& fault,
+                             link_end end) {
+  const std::string which = after == 0 ? "the first child " : "the child after " + id('I', after) + ", ";
+  return family_line(family, which + varying(id('I', person)) + (after == 0 ? " " : ", ") + fault_text(fault) + "; " +
+                                 end_text(end, "children"));
+}
+
+std::string children_loop(long long family, long long person) {
+  return family_line(family, "the chain of children leads back to " + id('I', person) + "; it ends there");
+}
+
+std::string child_added(long long family, long long person) {
+  return family_line(family, id('I', person) + " has " + id('F', family) +
+                                 " as its parents' family, but the chain of children does not reach " +
+                                 id('I', person) + "; kept as a child");
+}
+
+std::string children_overflow(long long most) {
+  return "the children of all the families come to more than " + number(most) +
+         "; the rest are left out";
+}
+
+}  // namespace report
+
+namespace {
+
+// "zelpers.dta: 318 persons, all in family.ged as I1 to I318"
+std::string records_line(const report_summary& s, const report_summary::file& f, char kind,
+                         const char* one, const char* many) {
+  std::string l = std::string(f.name) + ": ";
+  if (f.records == 0) return l + "no " + many;
+  l += counted(f.records, one, many);
+  const std::string ids = f.used == 1 ? id(kind, 1) : id(kind, 1) + " to " + id(kind, f.used);
+  if (f.used == f.records) return l + (f.records == 1 ? ", in " : ", all in ") + s.output + " as " + ids;
+  l += f.used == 0 ? "; none is in " + s.output + ":"
+                   : "; " + ids + (f.used == 1 ? " is in " : " are in ") + s.output + ", the " +
+                         number(f.records - f.used) + " after " + (f.used == 1 ? "it" : "them") + " left out:";
+  if (kind == 'I' && s.persons_stopped_by_count)
+    return l + " record " + number(f.used + 1) + " has the number " + number(s.stopping_number) +
+           ", not below the " + counted(s.control_persons, "person", "persons") + " " + s.control_name + " counts";
+  return l + " " + s.control_name + " counts " + counted(s.control_marriages, "marriage", "marriages");
+}
+
+// "zelplace.dta: 812 event records, 700 kept on the events of their
+// persons and families, and 112 left out, as nothing links to them"
+std::string kept_line(const report_summary::file& f, const char* one, const char* many, const char* where) {
+  std::string l = std::string(f.name) + ": ";
+  if (f.records == 0) return l + "no " + many;
+  l += counted(f.records, one, many) + ", ";
+  if (f.used == f.records) return l + (f.records == 1 ? "" : "all ") + where;
+  const std::int64_t left = f.records - f.used;
+  if (f.used > 0) l += number(f.used) + " " + where + ", and " + number(left) + " ";
+  return l + "left out, as nothing links to " + (left == 1 ? "it" : "them");
+}
+
+std::string cut_short(const report_summary::file& f) {
+  if (f.cut_short == 0) return "";
+  return "; its last record is cut short (" + number(f.cut_short) + " of " + number(f.record_size) +
+         " bytes) and left out";
+}
+
+std::string byte_name(int b) {
+  static const char digits[] = "0123456789ABCDEF";
+  return std::string("0x") + digits[b >> 4] + digits[b & 15];
+}
+
+}  // namespace
+
+std::string summary_text(const report_summary& s) {
+  std::string t;
+  t += records_line(s, s.persons, 'I', "person", "persons") + cut_short(s.persons) + "\n";
+  t += records_line(s, s.marriages, 'F', "marriage", "marriages") + cut_short(s.marriages) + "\n";
+  t += kept_line(s.places, "event record", "event records", "kept on the events of their persons and families") +
+       cut_short(s.places) + "\n";
+  t += kept_line(s.notes, "note line", "note lines", "kept in the notes of their persons") + cut_short(s.notes) + "\n";
+  t += std::string(s.control_name) + ": counts " + counted(s.control_persons, "person", "persons") + " and " +
+       counted(s.control_marriages, "marriage", "marriages") + "\n";
+  if (s.repairs == 0)
+    t += "no repairs were needed\n";
+  else if (s.repair_lines == s.repairs)
+    t += counted(s.repairs, "repair", "repairs") + ", told above\n";
+  else
+    t += counted(s.repairs, "repair", "repairs") + ", told in the " + counted(s.repair_lines, "line", "lines") +
+         " above\n";
+
+  t += std::string("code page ") + s.code_page + (s.code_page_given ? " (given with --code-page)" : " (the default)") +
+       ": ";
+  if (s.non_ascii == 0)
+    t += "no characters outside ASCII";
+  else
+    t += counted(s.non_ascii, "character", "characters") + " outside ASCII, the first in " + s.first_non_ascii;
+  t += "\n";
+  long long undefined = 0;
+  std::string which;
+  for (int b = 0; b < 128; ++b) {
+    if (s.undefined[b] == 0) continue;
+    undefined += s.undefined[b];
+    which += (which.empty() ? "" : ", ") + byte_name(b + 128) + " " +
+             (s.undefined[b] == 1 ? std::string("once") : number(s.undefined[b]) + " times");
+  }
+  if (undefined > 0)
+    t += std::string("code page ") + s.code_page + " has no character for " +
+         counted(undefined, "byte", "bytes") + " of the database (" + which +
+         "), written as \xef\xbf\xbd: the database may be in another code page\n";
+  return t;
+}
+
+namespace {
+
+// A line taken apart: the record, and what it says with its changing
+// value taken out.
+struct parsed_line {
+  char kind = 0;
+  long long number = 0;
+  std::string_view says;  // after the record
+  std::string key;        // what it says, the changing value as a mark
+  std::string prefix;     // of the value: "F" of F82
+  long long value = 0;
+  bool has_value = false;
+};
+
+parsed_line parse(const std::string& l) {
+  parsed_line p;
+  const std::size_t at = l.find(apart);
+  if (at == std::string::npos || at < 2) return p;
+  p.kind = l[0];
+  p.number = std::strtoll(l.c_str() + 1, nullptr, 10);
+  p.says = std::string_view(l).substr(at + 1);
+  const std::size_t open = p.says.find(mark);
+  const std::size_t close = open == std::string_view::npos ? open : p.says.find(mark, open + 1);
+  if (close == std::string_view::npos) {
+    p.key = std::string(p.says);
+    return p;
+  }
+  const std::string_view token = p.says.substr(open + 1, close - open - 1);
+  std::size_t digits = 0;
+  while (digits < token.size() && (token[digits] < '0' || token[digits] > '9')) ++digits;
+  p.prefix = std::string(token.substr(0, digits));
+  p.value = std::strtoll(std::string(token.substr(digits)).c_str(), nullptr, 10);
+  p.has_value = true;
+  p.key = std::string(p.says.substr(0, open)) + mark + std::string(p.says.substr(close + 1));
+  return p;
+}
+
+// The line as printed: the record, ": ", what it says, without marks.
+std::string plain(const std::string& l) {
+  std::string out;
+  for (char c : l) {
+    if (c == apart)
+      out += ": ";
+    else if (c != mark)
+      out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+void report_printer::print(const std::string& text) {
+  ++lines_;
+  if (!quiet_) std::fprintf(out_, "%s\n", text.c_str());
+}
+
+report_printer::run& report_printer::run_of(long long id) { return runs_[std::size_t(id - first_run_)]; }
+
+void report_printer::print_closed() {
+  while (!queue_.empty() && !run_of(queue_.front().run).open) {
+    const held& h = queue_.front();
+    const run& r = run_of(h.run);
+    if (r.count < 3) {
+      print(plain(h.line));
+    } else if (h.first) {
+      std::string says = r.key;
+      const std::size_t at = says.find(mark);
+      if (at != std::string::npos) {
+        const std::string value = r.prefix + number(r.first_value);
+        says.replace(at, 1, r.step == 0 ? value : value + " to " + r.prefix + number(r.last_value));
+      }
+      const bool persons = r.kind == 'I';
+      print(id(r.kind, r.first) + " to " + id(r.kind, r.last) + ", " +
+            counted(r.count, persons ? "person" : "family", persons ? "persons" : "families") + ": " + says);
+    }
+    --run_of(h.run).held;
+    queue_.pop_front();
+    while (!runs_.empty() && runs_.front().held == 0 && !runs_.front().open) {
+      runs_.pop_front();
+      ++first_run_;
+    }
+  }
+}
+
+void report_printer::finish() {
+  for (run& r : runs_) r.open = false;
+  print_closed();
+}
+
+void report_printer::repair(const std::string& l) {
+  ++repairs_;
+  parsed_line p = parse(l);
+  if (p.kind == 0) {
+    finish();
+    print(l);
+    return;
+  }
+  // Runs that this line cannot be part of, nor any after it, are closed.
+  std::size_t extended = runs_.size();
+  for (std::size_t i = 0; i < runs_.size(); ++i) {
+    run& r = runs_[i];
+    if (!r.open) continue;
+    if (r.kind != p.kind || (p.number != r.last && p.number != r.last + 1)) {
+      r.open = false;
+      continue;
+    }
+    if (extended != runs_.size() || p.number != r.last + 1 || p.key != r.key || p.prefix != r.prefix) continue;
+    const long long step = p.value - r.last_value;
+    if (r.count > 1 && step != r.step) continue;
+    r.step = step;
+    r.last = p.number;
+    r.last_value = p.value;
+    ++r.count;
+    extended = i;
+  }
+  const bool starts = extended == runs_.size();
+  if (starts) {
+    run r;
+    r.kind = p.kind;
+    r.first = r.last = p.number;
+    r.key = std::move(p.key);
+    r.prefix = std::move(p.prefix);
+    r.first_value = r.last_value = p.value;
+    runs_.push_back(std::move(r));
+  }
+  // A run of three or more is told in one line, at its first: its later
+  // lines are not kept.
+  if (runs_[extended].count <= 2) {
+    ++runs_[extended].held;
+    queue_.push_back({first_run_ + (long long)extended, starts, l});
+  }
+  // What is held stays small: the oldest run is let go of first.
+  if (queue_.size() > most_held) run_of(queue_.front().run).open = false;
+  print_closed();
+}

@@ -1,0 +1,151 @@
+// export/report.h
+// The report of what the export mended, in the words of a person who
+// opens the export in a genealogy program. Every line begins with the
+// record it is about, by its id in the export ("I12 John Smith", "F82"),
+// names each record it mentions by its id too, and says what was done.
+// All the wording is here: the callers give the facts.
+//
+// A line is made of the record and what it says, apart, so that the
+// printer can tell a run of the same repair over consecutive records and
+// write it as one line ("I5 to I369, 365 persons: ...").
+#ifndef DEZURUVI_EXPORT_REPORT_H
+#define DEZURUVI_EXPORT_REPORT_H
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "export/repair_log.h"
+
+// Who a line is about.
+struct report_record {
+  char kind;              // 'I' a person, 'F' a family
+  long long number;       // from 1, as in the export
+  std::string_view name;  // a person's name as exported, or empty
+};
+
+// Why a link leads to no record of the export.
+struct link_fault {
+  char kind;              // 'I' a person record, 'F' a marriage record
+  bool in_file;           // in the file, but left out of the export
+  const char* file;       // the file's name as on disk
+  std::int64_t records;   // the whole records it holds
+  std::int64_t exported;  // how many of them the export has
+};
+
+// What the export did with a link that failed.
+enum class link_end { left_out, chain_ends };
+
+namespace report {
+
+// An event's record (place and date) past the end of zelplace.dta.
+std::string event_record_missing(const report_record& who, const char* event, long long record,
+                                 const char* file, std::int64_t records);
+// A note's chain of lines: back to a line already written, or on to one
+// past the end of zelnotes.dta; `lines` were kept.
+std::string note_loop(const report_record& who, long long record, int lines);
+std::string note_line_missing(const report_record& who, long long record, const char* file,
+                              std::int64_t records, int lines);
+// A person's link to a family (`what`: "parents' family", "marriage")
+// that leads to no family of the export.
+std::string family_link_fault(const report_record& who, const char* what, long long family,
+                              const link_fault& fault, link_end end);
+// A person past the records a link can reach, with a family of its own.
+std::string parents_unlinkable(const report_record& who, long long family, long long linkable);
+// A person's chain of marriages.
+std::string marriage_loop(const report_record& who, long long family);
+std::string marriage_of_others(const report_record& who, long long family);
+std::string marriage_added(const report_record& who, long long family);
+// A person who is both a spouse (`role`: "husband", "wife") and a child
+// of one family.
+std::string spouse_and_child(const report_record& who, const char* role, long long family);
+
+// A family's husband or wife (`role`).
+std::string spouse_link_fault(long long family, const char* role, long long person, const link_fault& fault);
+std::string spouse_of_wrong_sex(long long family, const char* role, long long person, char sex);
+std::string spouse_in_other_role(long long family, const char* role, long long person,
+                                 const char* other_role, long long other_family);
+// A family's chain of children: `after` is the child whose sibling link
+// failed, 0 for the family's own link to its first child.
+std::string child_link_fault(long long family, long long after, long long person, const link_fault& fault,
+                             link_end end);
+std::string children_loop(long long family, long long person);
+std::string child_added(long long family, long long person);
+std::string children_overflow(long long most);
+
+}  // namespace report
+
+// What the summary tells, for each file and in all.
+struct report_summary {
+  std::string output;  // "family.ged", or "the export" for standard output
+  struct file {
+    const char* name = "";       // as on disk
+    std::int64_t records = 0;    // whole records
+    std::int64_t cut_short = 0;  // bytes of a last record cut short, 0 for none
+    std::int64_t record_size = 0;
+    std::int64_t used = 0;       // exported, or kept on their owners
+  } persons, marriages, places, notes;
+  const char* control_name = "";
+  int control_persons = 0, control_marriages = 0;
+  bool persons_stopped_by_count = false;  // a record's number stopped the persons
+  int stopping_number = 0;                // that record's number
+  long long repairs = 0, repair_lines = 0;
+  const char* code_page = "437";
+  bool code_page_given = false;
+  long long non_ascii = 0;
+  std::string first_non_ascii;        // "I2: Jérôme"
+  long long undefined[128] = {};      // characters from bytes the page leaves undefined, by byte - 128
+};
+
+// The summary's lines, each ended by a line feed.
+std::string summary_text(const report_summary& s);
+
+// Prints the repairs to `out` (none with `quiet`) and counts them. The
+// same repair over three or more records one after another is one line,
+// its changing value, if any, going by equal steps and given from first
+// to last ("I4 to I7, 4 persons: the note, line 901 to 907, is ...");
+// repairs about other things may come between. Called from one thread at a time.
+class report_printer : public repair_log {
+ public:
+  report_printer(std::FILE* out, bool quiet) : out_(out), quiet_(quiet) {}
+  void repair(const std::string& line) override;
+  // Prints what is held back; call before anything else is printed.
+  void finish();
+  long long repairs() const { return repairs_; }
+  long long lines() const { return lines_; }
+
+ private:
+  // A run of one repair over consecutive records: open while a next
+  // record may still add to it.
+  struct run {
+    char kind = 0;
+    long long first = 0, last = 0, count = 1;
+    std::string key, prefix;  // see the parsing in report.cc
+    long long first_value = 0, last_value = 0, step = 0;
+    bool open = true;
+    int held = 0;  // of its lines, those held
+  };
+  // A line held until its run is closed, in the order the lines came.
+  struct held {
+    long long run;  // its id: first_run_ is the id of runs_.front()
+    bool first;     // the run's first line
+    std::string line;
+  };
+  static constexpr std::size_t most_held = 256;
+
+  void print(const std::string& text);
+  run& run_of(long long id);
+  // Prints the held lines up to the first whose run is open.
+  void print_closed();
+
+  std::FILE* out_;
+  bool quiet_;
+  long long repairs_ = 0, lines_ = 0;
+  std::deque<run> runs_;
+  long long first_run_ = 0;
+  std::deque<held> queue_;
+};
+
+#endif

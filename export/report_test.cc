@@ -1,0 +1,133 @@
+// export/report_test.cc
+// The report's printer: a run of one repair over three or more records
+// one after another is one line, where its first line would be; anything
+// else is told as it came.
+#include "export/report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+report_record person(long long n, const char* name) { return {'I', n, name}; }
+
+std::string missing_birth(long long n, const char* name) {
+  return report::event_record_missing(person(n, name), "birth", 901, "zelplace.dta", 3);
+}
+
+struct printed {
+  std::string text;
+  long long repairs, lines;
+};
+
+printed print(const std::vector<std::string>& repairs, bool quiet = false) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  report_printer printer(out, quiet);
+  for (const std::string& r : repairs) printer.repair(r);
+  printer.finish();
+  std::fclose(out);
+  printed p{std::string(buffer, size), printer.repairs(), printer.lines()};
+  std::free(buffer);
+  return p;
+}
+
+const char birth[] = "the birth's event record 901 is not in zelplace.dta, which holds 3 event records; left out";
+
+}  // namespace
+
+TEST(report_printer, runs_of_one_repair) {
+  static const struct {
+    const char* what;
+    std::vector<std::string> repairs;
+    std::string text;
+    long long lines;
+  } cases[] = {
+      {"three in a row: one line",
+       {missing_birth(4, "Peter Brown"), missing_birth(5, "Paul Brown"), missing_birth(6, "")},
+       std::string("I4 to I6, 3 persons: ") + birth + "\n", 1},
+      {"two in a row: each its own line",
+       {missing_birth(4, "Peter Brown"), missing_birth(5, "")},
+       std::string("I4 Peter Brown: ") + birth + "\nI5: " + birth + "\n", 2},
+      {"a gap ends a run",
+       {missing_birth(1, "A"), missing_birth(2, "B"), missing_birth(3, "C"), missing_birth(5, "E")},
+       std::string("I1 to I3, 3 persons: ") + birth + "\nI5 E: " + birth + "\n", 2},
+      {"other repairs between them: each run is one line, where its first line was",
+       {missing_birth(1, "A"), report::note_loop(person(1, "A"), 7, 2), missing_birth(2, "B"),
+        report::note_loop(person(2, "B"), 7, 2), missing_birth(3, "C"), report::note_loop(person(3, "C"), 7, 2),
+        report::note_loop(person(4, "D"), 1, 1)},
+       std::string("I1 to I3, 3 persons: ") + birth +
+           "\nI1 to I3, 3 persons: the note's lines lead back to note line 7; the note ends there, after 2 "
+           "lines\nI4 D: the note's lines lead back to note line 1; the note ends there, after 1 line\n",
+       3},
+      {"a value that goes by equal steps from record to record is given from first to last",
+       {report::event_record_missing(person(8, "H"), "death", 401, "zelplace.dta", 400),
+        report::event_record_missing(person(9, "I"), "death", 402, "zelplace.dta", 400),
+        report::event_record_missing(person(10, "J"), "death", 403, "zelplace.dta", 400),
+        report::event_record_missing(person(11, "K"), "death", 405, "zelplace.dta", 400),
+        report::note_line_missing(person(12, "L"), 501, "zelnotes.dta", 500, 0),
+        report::note_line_missing(person(13, "M"), 503, "zelnotes.dta", 500, 0),
+        report::note_line_missing(person(14, "N"), 505, "zelnotes.dta", 500, 0)},
+       "I8 to I10, 3 persons: the death's event record 401 to 403 is not in zelplace.dta, which holds 400 "
+       "event records; left out\n"
+       "I11 K: the death's event record 405 is not in zelplace.dta, which holds 400 event records; left out\n"
+       "I12 to I14, 3 persons: the note, line 501 to 505, is not in zelnotes.dta, which holds 500 note "
+       "lines; left out\n",
+       3},
+      {"values that jump are not one run",
+       {report::spouse_link_fault(1, "wife", 901, {'I', false, "zelpers.dta", 4, 4}),
+        report::spouse_link_fault(2, "wife", 950, {'I', false, "zelpers.dta", 4, 4}),
+        report::spouse_link_fault(3, "wife", 960, {'I', false, "zelpers.dta", 4, 4})},
+       "F1: the wife I901 is not in zelpers.dta, which holds 4 persons; left out\n"
+       "F2: the wife I950 is not in zelpers.dta, which holds 4 persons; left out\n"
+       "F3: the wife I960 is not in zelpers.dta, which holds 4 persons; left out\n",
+       3},
+      {"ids in a run",
+       {report::spouse_link_fault(1, "wife", 901, {'I', false, "zelpers.dta", 4, 4}),
+        report::spouse_link_fault(2, "wife", 902, {'I', false, "zelpers.dta", 4, 4}),
+        report::spouse_link_fault(3, "wife", 903, {'I', false, "zelpers.dta", 4, 4})},
+       "F1 to F3, 3 families: the wife I901 to I903 is not in zelpers.dta, which holds 4 persons; left out\n",
+       1},
+      {"families, and a line about no record, which ends the run before it",
+       {report::children_loop(2, 9), report::children_loop(3, 9), report::children_loop(4, 9),
+        report::children_overflow(1048576), report::children_loop(5, 9)},
+       "F2 to F4, 3 families: the chain of children leads back to I9; it ends there\n"
+       "the children of all the families come to more than 1048576; the rest are left out\n"
+       "F5: the chain of children leads back to I9; it ends there\n",
+       3},
+      {"the same numbers in persons and families are not one run",
+       {report::marriage_loop(person(2, ""), 3), report::children_loop(3, 9), report::children_loop(4, 9)},
+       "I2: the chain of marriages leads back to F3; it ends there\n"
+       "F3: the chain of children leads back to I9; it ends there\n"
+       "F4: the chain of children leads back to I9; it ends there\n",
+       3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const printed p = print(c.repairs);
+    EXPECT_EQ(c.text, p.text);
+    EXPECT_EQ((long long)c.repairs.size(), p.repairs);
+    EXPECT_EQ(c.lines, p.lines);
+    const printed quiet = print(c.repairs, true);
+    EXPECT_EQ("", quiet.text);
+    EXPECT_EQ(p.repairs, quiet.repairs);
+    EXPECT_EQ(p.lines, quiet.lines);
+  }
+}
+
+// However long a run, it is one line; however many repairs, each is told.
+TEST(report_printer, long_runs_and_many_repairs) {
+  std::vector<std::string> repairs;
+  for (int p = 1; p <= 5000; ++p) repairs.push_back(missing_birth(p, "X"));
+  for (int f = 1; f <= 600; f += 2) repairs.push_back(report::children_loop(f, 9));
+  const printed p = print(repairs);
+  EXPECT_EQ(5300, p.repairs);
+  EXPECT_EQ(301, p.lines);
+  EXPECT_EQ(0u, p.text.find(std::string("I1 to I5000, 5000 persons: ") + birth + "\nF1: the chain of children"));
+  EXPECT_NE(std::string::npos, p.text.find("\nF599: the chain of children leads back to I9; it ends there\n"));
+}
