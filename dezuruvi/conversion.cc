@@ -72,8 +72,10 @@ void fail_on_read_error() {
     if (read_files[i]->error() != 0) fail(read_messages[i], read_files[i]->error());
 }
 
-void show_progress(const char* text, long long number) {
-  console_write(text);
+// The length of each text is known when compiled.
+template <std::size_t N>
+void show_progress(const char (&text)[N], long long number) {
+  console_write(text, N - 1);
   console_number(number);
   console_write(" \r");
   console_progress();

@@ -32,9 +32,17 @@ int date_convert(const unsigned char* field, int length, char* store) {
     for (std::size_t i = 0; i < end; ++i)
       if (field[i] == 0) end = i;
   }
-  char work[10];
-  std::memcpy(work, field, sizeof work);
-  for (std::size_t i = end; i < 10; ++i) work[i] = '?';
+  // The usual date fills its ten bytes and is read where it stands; a
+  // shorter one is padded with '?' in a work area. (Copying every date
+  // there first cost a stall on each: the year is read back across two
+  // of the copy's stores.)
+  const char* work = reinterpret_cast<const char*>(field);
+  char padded[10];
+  if (end < 10) {
+    std::memcpy(padded, field, sizeof padded);
+    for (std::size_t i = end; i < 10; ++i) padded[i] = '?';
+    work = padded;
+  }
 
   store[0] = work[0];
   store[1] = work[1];
