@@ -83,10 +83,10 @@ class exporter {
   void remember_if_first(bool non_ascii, std::string_view written);
 
   void write_names(const person& who, const record_name& owner);
-  void write_event(std::string_view tag, int link, const text<11>* own_date, const record_name& owner,
-                   const char* link_name);
-  std::string_view date_value(const unsigned char* chars, int n, const record_name& owner,
-                              std::string* note);
+  bool write_event(std::string_view tag, int link, const text<11>* own_date, const record_name& owner,
+                   const char* link_name, bool own_phrase_makes_event = true);
+  std::string_view date_value(const standard_date& d, const record_name& owner);
+  std::string_view shown_value(const unsigned char* chars, int length, const record_name& owner);
   void write_notes(int first, const record_name& owner);
 
   database_input& db_;
@@ -102,8 +102,6 @@ class exporter {
   chain_guard spouses_visited_;  // a chain of marriages
   std::string value_;  // reused for every value, so no line allocates
   std::string line_;   // and for the NAME line
-  standard_date date_;  // the date last converted, and its phrase
-  std::string phrase_;
 };
 
 // The first text outside ASCII is named in the summary as it is written,
@@ -276,33 +274,39 @@ void exporter::write_names(const person& who, const record_name& owner) {
   }
 }
 
-// The DATE value of a stored date of n bytes, none of them 0 ("" for
-// none), good until the next date is converted, and in *note the stored
-// text when the date cannot carry all of it.
-std::string_view exporter::date_value(const unsigned char* chars, int n, const record_name& owner,
-                                      std::string* note) {
-  date_ = convert_date(chars, n);
-  if (date_.phrase) {
-    unicode_text stored = decode(chars, n, owner);
-    trim_blanks(&stored, false);
-    phrase_.assign("(");
-    phrase_ += value(stored);
-    phrase_ += ')';
-    return phrase_;
-  }
-  if (date_.partial) {
-    note->assign("Date as recorded: ");
-    *note += stored_value(chars, n, owner);
-  }
-  return date_.value();
+// The DATE value of a converted date, good until the next value is made:
+// a phrase is the stored text, decoded.
+std::string_view exporter::date_value(const standard_date& d, const record_name& owner) {
+  if (!d.phrase) return d.value();
+  return stored_value(reinterpret_cast<const unsigned char*>(d.chars), int(d.length), owner);
 }
 
-// An event from its place record, or for birth and death from the
-// person's own date when the place record has none. It is written when it
-// has a date or a place; with neither that says anything, as its tag
-// alone: it is known to have happened.
-void exporter::write_event(std::string_view tag, int link, const text<11>* own_date,
-                           const record_name& owner, const char* link_name) {
+// A stored text as it stands, for a note about it: control bytes shown
+// as blanks, and blanks at its ends left out.
+std::string_view exporter::shown_value(const unsigned char* chars, int length, const record_name& owner) {
+  unsigned char shown[64];
+  if (length > int(sizeof shown)) length = int(sizeof shown);
+  int n = 0;
+  for (int i = 0; i < length; ++i) {
+    const unsigned char c = chars[i] < ' ' || chars[i] == 127 ? ' ' : chars[i];
+    if (c != ' ' || n > 0) shown[n++] = c;
+  }
+  while (n > 0 && shown[n - 1] == ' ') --n;
+  const std::string_view v = stored_value(shown, n, owner);
+  if (v.data() != reinterpret_cast<const char*>(shown)) return v;
+  value_.assign(v);  // the local copy is gone on return
+  return value_;
+}
+
+// An event from its place record and, for birth and death, the person's
+// own date (for a marriage, the marriage record's own). It is written
+// wherever the old converter writes one, and where only the record's own
+// date gives one (for a marriage, not a phrase: that goes to the family's
+// note): as its tag alone when nothing gives anything, as it is known to
+// have happened. The DATE is chosen by choose_date; the stored text of
+// what it does not carry goes into a NOTE. Returns whether it was written.
+bool exporter::write_event(std::string_view tag, int link, const text<11>* own_date,
+                           const record_name& owner, const char* link_name, bool own_phrase_makes_event) {
   bool have_place = false;
   if (link >= 0) {
     have_place = fetch_record(db_.place, link, &where_);
@@ -310,17 +314,20 @@ void exporter::write_event(std::string_view tag, int link, const text<11>* own_d
       log_.repair(owner.text() + ": " + link_name + " link " + number(link) +
                   " is past the end of zelplace.dta; dropped");
   }
-  const int date = have_place ? length_to_zero(where_.date_chars(), where_.date_length()) : 0;
+  const int date = have_place ? where_.date_length() : 0;
   const int place = have_place ? where_.place_length() : 0;
-  const int own = own_date != nullptr ? length_to_zero(own_date->chars(), own_date->length()) : 0;
-  if (date < 1 && place < 1 && own < 1) return;
+  const int own = own_date != nullptr ? own_date->length() : 0;
+  const standard_date event_value = convert_date(have_place ? where_.date_chars() : nullptr, date);
+  const standard_date own_value = convert_date(own_date != nullptr ? own_date->chars() : nullptr, own);
+  const bool own_makes_event = own >= 1 && (own_phrase_makes_event || (own_value.gives_anything() && !own_value.phrase));
+  if (date < 1 && place < 1 && !own_makes_event) return false;
 
   out_.line(1, tag);
-  std::string date_note;
-  const std::string_view when = date >= 1   ? date_value(where_.date_chars(), date, owner, &date_note)
-                                : own >= 1 ? date_value(own_date->chars(), own, owner, &date_note)
-                                           : std::string_view();
-  if (!when.empty()) out_.line(2, "DATE", when);
+  const date_choice choice = choose_date(event_value, own_value);
+  const standard_date* chosen = choice.date == date_source::event ? &event_value
+                                : choice.date == date_source::own ? &own_value
+                                                                   : nullptr;
+  if (chosen != nullptr) out_.line(2, "DATE", date_value(*chosen, owner));
   if (place >= 1) {
     const unsigned char* chars = where_.place_chars();
     if (is_plain_ascii(chars, place)) {
@@ -336,11 +343,16 @@ void exporter::write_event(std::string_view tag, int link, const text<11>* own_d
       if (!t.empty()) out_.line(2, "PLAC", value(t));
     }
   }
-  if (!date_note.empty()) out_.line(2, "NOTE", date_note);
-  if (date >= 1 && own >= 1 &&
-      !(own == date && std::equal(own_date->chars(), own_date->chars() + own, where_.date_chars()))) {
-    out_.line_joined(2, "NOTE", {"Date also recorded as ", stored_value(own_date->chars(), own, owner)});
+  if (chosen != nullptr && chosen->partial) {
+    const bool from_event = choice.date == date_source::event;
+    out_.line_joined(2, "NOTE", {"Date as recorded: ", from_event ? shown_value(where_.date_chars(), date, owner)
+                                                                  : shown_value(own_date->chars(), own, owner)});
   }
+  if (choice.also == date_source::own)
+    out_.line_joined(2, "NOTE", {"Date also recorded as ", shown_value(own_date->chars(), own, owner)});
+  else if (choice.also == date_source::event)
+    out_.line_joined(2, "NOTE", {"Date also recorded as ", shown_value(where_.date_chars(), date, owner)});
+  return true;
 }
 
 // NOTE, then a CONT line for each further record of the chain. A chain
@@ -438,8 +450,11 @@ bool exporter::write_family(int f) {
   if (links.husband(f) >= 0) out_.pointer(1, "HUSB", 'I', links.husband(f) + 1LL);
   if (links.wife(f) >= 0) out_.pointer(1, "WIFE", 'I', links.wife(f) + 1LL);
   for (const std::int16_t child : links.children(f)) out_.pointer(1, "CHIL", 'I', child + 1LL);
-  write_event("MARR", wed.place, nullptr, owner, "marriage place");
+  const bool married = write_event("MARR", wed.place, &wed.date, owner, "marriage place", false);
   if (db_.place.error() != 0) return false;
+  // A marriage date that is no date, with no event to carry it.
+  if (!married && wed.date.length() >= 1 && convert_date(wed.date.chars(), wed.date.length()).phrase)
+    out_.line_joined(1, "NOTE", {"Marriage date as recorded: ", shown_value(wed.date.chars(), wed.date.length(), owner)});
   // The grammar gives DIV no value: the tag alone says there was one.
   if (wed.divorce == 'Y' || wed.divorce == 'y') out_.line(1, "DIV");
   return true;

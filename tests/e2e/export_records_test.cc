@@ -203,6 +203,48 @@ TEST(export_records, events_and_dates) {
        "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
        "1 BIRT\n2 DATE BET 1800 AND 1899\n1 DEAT\n2 DATE (12 NOV)\n1 BURI\n2 DATE (about 19x0)\n",
        ""},
+      {"a place record's date that gives nothing leaves the person's own",
+       [](database_builder& db) {
+         person_values p = named("JO", "X");
+         p.birth = db.add_place("??/??/????", "");
+         p.date_birth = "03/11/1910";
+         p.death = db.add_place("??/11/????", "");
+         p.date_death = "BET 1900 AND 1999";  // a text that is no date, and no year
+         db.add_person(p);
+         person_values q = named("AL", "X");
+         q.birth = db.add_place("          ", "");
+         q.date_birth = "03/11/1910";
+         q.death = db.add_place("??/11/????", "");
+         q.date_death = "05/06/1961";
+         db.add_person(q);
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n1 DEAT\n2 DATE (NOV)\n2 NOTE Date also recorded as BET 1900 A\n"
+       "0 @I2@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n1 DEAT\n2 DATE 5 JUN 1961\n2 NOTE Date also recorded as ??/11/????\n",
+       ""},
+      {"short texts, byte 0, signs and blanks give only what they say",
+       [](database_builder& db) {
+         person_values p = named("JO", "X");
+         p.birth = db.add_place("3/11/1910", "");
+         p.christening = db.add_place("03/11/99", "");
+         p.death = db.add_place(std::string("03/11\0" "1910", 10), "");
+         p.burial = db.add_place("12/\t3/1900", "");
+         db.add_person(p);
+         person_values q = named("AL", "X");
+         q.birth = db.add_place("+6/ 3/0099", "");
+         q.christening = db.add_place(std::string("\0?/??/????", 10), "");
+         q.death = db.add_place(std::string("\0?/??/????", 10), "");
+         q.date_death = "12/3 /1900";
+         q.burial = db.add_place("(1910)", "");
+         db.add_person(q);
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n1 CHR\n2 DATE (03/11/99)\n1 DEAT\n2 DATE 3 NOV 1910\n"
+       "1 BURI\n2 DATE 12 MAR 1900\n"
+       "0 @I2@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE 6 MAR 0099\n1 CHR\n1 DEAT\n2 DATE 12 MAR 1900\n1 BURI\n2 DATE ((1910))\n",
+       ""},
       {"an event link past the end of the place file",
        [](database_builder& db) {
          person_values p = named("JO", "X");
@@ -279,6 +321,24 @@ TEST(export_records, families) {
        "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n"
        "1 MARR\n2 DATE 18 JUN 1865\n2 PLAC Inverness\n1 DIV\n"
        "0 @F2@ FAM\n1 DIV\n0 @F3@ FAM\n",
+       ""},
+      {"the marriage record's own date",
+       [](database_builder& db) {
+         marriage_values m;
+         m.marriage = "12/05/1890";  // no event record: a marriage all the same
+         db.add_marriage(m);
+         m.marriage = "12/05/1890";  // and an event record that gives no year
+         m.place = db.add_place("??/05/????", "Leith");
+         db.add_marriage(m);
+         m.marriage = "in church";  // no date at all
+         m.place = -1;
+         db.add_marriage(m);
+         m.marriage = "??/??/????";  // nothing
+         db.add_marriage(m);
+       },
+       "0 @F1@ FAM\n1 MARR\n2 DATE 12 MAY 1890\n"
+       "0 @F2@ FAM\n1 MARR\n2 DATE 12 MAY 1890\n2 PLAC Leith\n2 NOTE Date also recorded as ??/05/????\n"
+       "0 @F3@ FAM\n1 NOTE Marriage date as recorded: in church\n0 @F4@ FAM\n",
        ""},
       {"husband and wife links that cannot stand",
        [](database_builder& db) {
