@@ -73,7 +73,8 @@ class exporter {
   bool write_family(int f);
 
   // Decoding and the first text outside ASCII, for the summary.
-  unicode_text decode(const unsigned char* chars, int length, const record_name& owner);
+  unicode_text decode(const unsigned char* chars, int length, const record_name& owner,
+                      bool controls_as_blanks = false);
   template <int N>
   name_text name_part(const text<N>& field, const record_name& owner);
   const std::string& value(const unicode_text& t);
@@ -95,7 +96,8 @@ class exporter {
   repair_log& log_;
   code_page_decoder decoder_;
   batch_findings found_;
-  long long non_ascii_told_ = 0;  // of the decoder's count, in findings taken
+  long long non_ascii_told_ = 0;  // of the decoder's counts, in findings taken
+  long long controls_told_ = 0;
   place where_{};
   notes jottings_{};
   chain_guard visited_;          // a chain of notes
@@ -108,10 +110,11 @@ class exporter {
 // so a user can tell at a glance whether the code page was the right one.
 // Every text decoded is written before the next record's texts are, so
 // the first written with such a character is the first owner's.
-unicode_text exporter::decode(const unsigned char* chars, int length, const record_name& owner) {
+unicode_text exporter::decode(const unsigned char* chars, int length, const record_name& owner,
+                              bool controls_as_blanks) {
   unicode_text t;
   const long long before = decoder_.non_ascii();
-  decoder_.decode(chars, length, &t);
+  decoder_.decode(chars, length, &t, controls_as_blanks);
   if (decoder_.non_ascii() != before && found_.first_owner.empty()) found_.first_owner = owner.text();
   return t;
 }
@@ -132,11 +135,11 @@ name_text exporter::name_part(const text<N>& field, const record_name& owner) {
   const int length = length_to_zero(chars, field.length());
   name_text t;
   if (length == 0) return t;  // as most third given names, titles and maiden names are
-  t.length = tidy_plain_name(chars, length, t.bytes, decoder_);
+  t.length = tidy_plain_name(chars, length, t.bytes);
   if (t.length >= 0) return t;
   unicode_text u = decode(chars, length, owner);
   trim_blanks(&u, true);
-  title_case_words(&u, decoder_);
+  title_case_words(&u);
   t.length = utf8_of(u, t.bytes);
   t.non_ascii = std::any_of(t.bytes, t.bytes + t.length, [](char c) { return (unsigned char)c >= 0x80; });
   t.has_at = t.view().find('@') != std::string_view::npos;
@@ -185,6 +188,8 @@ void exporter::remember_if_first(bool non_ascii, std::string_view written) {
 batch_findings exporter::take_findings() {
   found_.non_ascii = decoder_.non_ascii() - non_ascii_told_;
   non_ascii_told_ = decoder_.non_ascii();
+  found_.upper_controls = decoder_.upper_controls() - controls_told_;
+  controls_told_ = decoder_.upper_controls();
   batch_findings f = std::move(found_);
   found_ = batch_findings();
   return f;
@@ -268,7 +273,7 @@ void exporter::write_names(const person& who, const record_name& owner) {
   if (!birth.empty()) out_.line(2, "SURN", value(birth));
   if (!maiden.empty() && !surname.empty() && surname.view() != maiden.view()) {
     name_line(surname);
-    out_.line(2, "GIVN", value(given));
+    if (!given.empty()) out_.line(2, "GIVN", value(given));
     out_.line(2, "SURN", value(surname));
     out_.line(2, "TYPE", "married");
   }
@@ -338,7 +343,7 @@ bool exporter::write_event(std::string_view tag, int link, const text<11>* own_d
       while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
       if (!text.empty()) out_.line(2, "PLAC", text);
     } else {
-      unicode_text t = decode(chars, place, owner);
+      unicode_text t = decode(chars, place, owner, true);
       trim_blanks(&t, false);
       if (!t.empty()) out_.line(2, "PLAC", value(t));
     }
@@ -395,11 +400,10 @@ void exporter::write_notes(int first, const record_name& owner) {
       out_.line(level, tag, std::string_view(reinterpret_cast<const char*>(chars), std::size_t(length)));
       continue;
     }
-    const unicode_text t = decode(chars, length, owner);
-    // Only a note's first line can read as a pointer.
+    const unicode_text t = decode(chars, length, owner, true);
     value_.clear();
     append_escaped_utf8(t, &value_);
-    if (line == 0) keep_from_reading_as_pointer(&value_);
+    keep_from_reading_as_pointer(&value_);
     remember_if_first(t, value_);
     out_.line(level, tag, value_);
   }
@@ -732,6 +736,7 @@ export_result export_batches(database_input* inputs, int input_count, const expo
   first->output.finish({}, false);
   summary.note_lines = turns.found().note_lines;
   summary.non_ascii = turns.found().non_ascii;
+  summary.upper_controls = turns.found().upper_controls;
   summary.first_non_ascii = turns.first_non_ascii();
   return export_result::done;
 }

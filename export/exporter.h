@@ -51,6 +51,7 @@ struct export_summary {
   int families = 0;
   long long note_lines = 0;
   long long non_ascii = 0;       // characters decoded from bytes of 128 and above
+  long long upper_controls = 0;  // control bytes from 128 up (8859-1's 128-159), left out
   std::string first_non_ascii;   // "person 5: Müller", the first text that has one
   int failed_input = 0;          // after read_failed: the input whose files tell why
 };

@@ -195,6 +195,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "code page %s: %s outside ASCII, the first in %s\n", page->option,
                    counted(summary.non_ascii, "character", "characters").c_str(),
                    summary.first_non_ascii.c_str());
+    if (summary.upper_controls != 0)
+      std::fprintf(stderr, "code page %s: %s left out (bytes 128 to 159 are control codes there)\n", page->option,
+                   counted(summary.upper_controls, "control byte", "control bytes").c_str());
   }
   return 0;
 }

@@ -101,7 +101,20 @@ TEST(export_records, names_and_sex) {
        },
        "0 @I1@ INDI\n1 NAME John /SmithJones/\n2 GIVN John\n2 SURN Smith/Jones\n1 SEX M\n"
        "0 @I2@ INDI\n1 NAME \xe2\x80\x8b@@Bob@@\n2 GIVN \xe2\x80\x8b@@Bob@@\n1 SEX M\n"
-       "0 @I3@ INDI\n1 NAME Al@@n /O'Neil/\n2 GIVN Al@@n\n2 SURN O'Neil\n1 SEX M\n",
+       "0 @I3@ INDI\n1 NAME Al@@N /O'Neil/\n2 GIVN Al@@N\n2 SURN O'Neil\n1 SEX M\n",
+       ""},
+      {"capitals where a run of letters begins; a married name without given names has no GIVN",
+       [](database_builder& db) {
+         person_values p = named("J.P.", "ST.JOHN", 'F');
+         p.given_2 = "MARY(ANN)";
+         db.add_person(p);
+         person_values q = named("", "SMITH", 'F');
+         q.maiden_name = "FRAN\x87OIS";
+         db.add_person(q);
+       },
+       "0 @I1@ INDI\n1 NAME J.P. Mary(Ann) /St.John/\n2 GIVN J.P. Mary(Ann)\n2 SURN St.John\n1 SEX F\n"
+       "0 @I2@ INDI\n1 NAME /Fran\xc3\xa7ois/\n2 SURN Fran\xc3\xa7ois\n"
+       "1 NAME /Smith/\n2 SURN Smith\n2 TYPE married\n1 SEX F\n",
        ""},
   };
   for (const auto& c : cases) check(c);
@@ -276,16 +289,27 @@ TEST(export_records, notes) {
          person_values p = named("JO", "X");
          p.notes = db.add_note_chain({"   ", "", " \x7f\x01\x1f  "});
          db.add_person(p);
-         p.notes = db.add_note_chain({"@N1@", "mail@home"});
+         p.notes = db.add_note_chain({"@N1@", "mail@home", "@I2@", "@", " @ x @"});
          db.add_person(p);
          p.notes = db.add_note_chain({"                    ", "                 x"});
          db.add_person(p);
        },
        "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
        "0 @I2@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
-       "1 NOTE \xe2\x80\x8b@@N1@@\n2 CONT mail@@home\n"
+       "1 NOTE \xe2\x80\x8b@@N1@@\n2 CONT mail@@home\n2 CONT \xe2\x80\x8b@@I2@@\n2 CONT \xe2\x80\x8b@@\n"
+       "2 CONT \xe2\x80\x8b @@ x @@\n"
        "0 @I3@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
        "1 NOTE                     \n2 CONT                  x\n",
+       ""},
+      {"a tab or a byte 0 inside a note or a place is a blank",
+       [](database_builder& db) {
+         person_values p = named("JO", "X");
+         p.notes = db.add_note_chain({std::string("London\0Kent", 11), "a\tb"});
+         p.birth = db.add_place("", std::string("London\0Kent\tUK", 14));
+         db.add_person(p);
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 PLAC London Kent UK\n1 NOTE London Kent\n2 CONT a b\n",
        ""},
       {"a chain that loops, and one that runs past the end of the file",
        [](database_builder& db) {
