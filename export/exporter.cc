@@ -14,6 +14,7 @@
 #include "core/chain.h"
 #include "export/date.h"
 #include "export/links.h"
+#include "export/page_finder.h"
 
 namespace {
 
@@ -746,8 +747,22 @@ export_result export_batches(database_input* inputs, int input_count, const expo
 export_result export_database(database_input* inputs, int input_count, const export_settings& settings,
                               batch_turns& turns, export_summary* summary, int* error) {
   *summary = export_summary();
+  summary->page = settings.page;
+  if (summary->page == nullptr) {
+    page_finder finder;
+    if (const int load_error = finder.load()) {
+      *error = load_error;
+      return export_result::no_code_page;
+    }
+    if (!look_at_database(inputs[0], finder)) return export_result::read_failed;
+    const page_finder::finding found = finder.best();
+    summary->page_found = true;
+    summary->page_needed = found.page != nullptr;
+    summary->page = found.page != nullptr ? found.page : find_code_page("437");
+    summary->page_evidence = found.evidence;
+  }
   code_page_decoder decoder;
-  if (const int load_error = decoder.load(*settings.page)) {
+  if (const int load_error = decoder.load(*summary->page)) {
     *error = load_error;
     return export_result::no_code_page;
   }

@@ -25,13 +25,14 @@ namespace {
 const char program[] = "dezuruvi-export";
 
 const char usage_text[] =
-    "Usage: dezuruvi-export [--code-page 437|850|1252|8859-1] [-o FILE] [-q] [DIRECTORY]\n"
+    "Usage: dezuruvi-export [--code-page auto|437|850|1252|8859-1] [-o FILE] [-q] [DIRECTORY]\n"
     "Writes the ZELMOR database in DIRECTORY (the current directory by default)\n"
     "as GEDCOM 5.5.1 in UTF-8.\n"
     "\n"
-    "  --code-page PAGE  how the database's bytes above 127 are read: 437 (the\n"
-    "                    default, DOS), 850 (Western European DOS), 1252 or 8859-1\n"
-    "                    (a database that went through Windows)\n"
+    "  --code-page PAGE  how the database's bytes above 127 are read: auto (the\n"
+    "                    default: the one of 437, 850 and 1252 whose letters make\n"
+    "                    words), 437 (DOS), 850 (Western European DOS), 1252 or\n"
+    "                    8859-1 (a database that went through Windows)\n"
     "  -o FILE           write FILE, replacing it only once the export is whole;\n"
     "                    standard output when absent or \"-\"\n"
     "  -q                no report of repairs and no summary on standard error\n"
@@ -95,12 +96,30 @@ std::string file_line_value(const std::string& path) {
   return value;
 }
 
+// The summary's line on the code page: the page and why it was taken,
+// or what was read in it.
+std::string code_page_line(const export_summary& summary) {
+  const std::string page = std::string("code page ") + summary.page->option;
+  if (summary.page_found && !summary.page_needed) return "code page: none needed, no characters outside ASCII";
+  if (summary.page_found && !summary.page_evidence.empty()) return page + ": " + summary.page_evidence;
+  std::string line = page + ": ";
+  if (summary.non_ascii == 0)
+    line += "no characters outside ASCII";
+  else
+    line += counted(summary.non_ascii, "character", "characters") + " outside ASCII, the first in " +
+            summary.first_non_ascii;
+  if (summary.upper_controls != 0)
+    line += "; " + counted(summary.upper_controls, "control byte", "control bytes") +
+            " (128 to 159) left out";
+  return line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // A file size limit shows as a failed write, reported with its file.
   std::signal(SIGXFSZ, SIG_IGN);
-  const code_page* page = find_code_page("437");
+  const code_page* page = nullptr;  // found from the texts
   std::string output_path = "-";
   bool quiet = false;
 
@@ -116,8 +135,8 @@ int main(int argc, char** argv) {
     if (c == -1) break;
     switch (c) {
       case 'c':
-        page = find_code_page(optarg);
-        if (page == nullptr) return usage_error(std::string("unknown code page '") + optarg + "'");
+        page = std::strcmp(optarg, "auto") == 0 ? nullptr : find_code_page(optarg);
+        if (page == nullptr && std::strcmp(optarg, "auto") != 0) return usage_error(std::string("unknown code page '") + optarg + "'");
         break;
       case 'o':
         output_path = optarg;
@@ -177,7 +196,8 @@ int main(int argc, char** argv) {
     case export_result::write_failed:
       return file_error("write", to_stdout ? "standard output" : output_path, error);
     case export_result::no_code_page:
-      std::fprintf(stderr, "%s: code page %s: %s\n", program, page->option, std::strerror(error));
+      std::fprintf(stderr, "%s: code page %s: %s\n", program, page != nullptr ? page->option : "437, 850 or 1252",
+                   std::strerror(error));
       return 1;
   }
   if (!to_stdout)
@@ -189,15 +209,7 @@ int main(int argc, char** argv) {
                  counted(summary.families, "family", "families").c_str(),
                  counted(summary.note_lines, "note line", "note lines").c_str(),
                  counted(log.count(), "repair", "repairs").c_str());
-    if (summary.non_ascii == 0)
-      std::fprintf(stderr, "code page %s: no characters outside ASCII\n", page->option);
-    else
-      std::fprintf(stderr, "code page %s: %s outside ASCII, the first in %s\n", page->option,
-                   counted(summary.non_ascii, "character", "characters").c_str(),
-                   summary.first_non_ascii.c_str());
-    if (summary.upper_controls != 0)
-      std::fprintf(stderr, "code page %s: %s left out (bytes 128 to 159 are control codes there)\n", page->option,
-                   counted(summary.upper_controls, "control byte", "control bytes").c_str());
+    std::fprintf(stderr, "%s\n", code_page_line(summary).c_str());
   }
   return 0;
 }

@@ -135,6 +135,9 @@ TEST(export_records, accented_names_in_each_code_page) {
        "code page 1252: 2 characters outside ASCII, the first in person 1: \xc5\xa0" "afr\xc3\xa1nek\n"},
       {"8859-1", "M\xdcLLER", "1 NAME Hans /M\xc3\xbcller/",
        "code page 8859-1: 1 character outside ASCII, the first in person 1: M\xc3\xbcller\n"},
+      {"8859-1", "M\xdc\x85LLER\x9f", "1 NAME Hans /M\xc3\xbcller/",
+       "code page 8859-1: 1 character outside ASCII, the first in person 1: M\xc3\xbcller; "
+       "2 control bytes (128 to 159) left out\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
@@ -159,11 +162,74 @@ TEST(export_records, the_first_text_outside_ascii_in_a_note) {
   db.add_person(p);
   db.add_person(named("HANS", "M\x9aLLER"));
   ASSERT_TRUE(write_database(here.path(), db.files()));
-  const program_run r = run_export(here.path());
+  const program_run r = run_export(here.path(), {"--code-page", "437"});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("2 persons, 0 families, 1 note line, 0 repairs\n"
             "code page 437: 2 characters outside ASCII, the first in person 1: Born at Z\xc3\xbcrich.\n",
             r.err);
+}
+
+// Without --code-page, the page is found from the texts; the summary
+// tells which and why.
+TEST(export_records, the_code_page_found_from_the_texts) {
+  static const struct {
+    const char* what;
+    void (*build)(database_builder& db);
+    const char* records;
+    const char* summary;
+  } cases[] = {
+      {"typed in 437",
+       [](database_builder& db) {
+         person_values p = named("HANS", "M\x9aLLER");
+         p.birth = db.add_place("03/11/1910", "Z\x81rich");
+         p.notes = db.add_note_chain({"Geboren in K\x94ln."});
+         db.add_person(p);
+         person_values q = named("FRAN\x87OIS", "LEF\x8aVRE");
+         db.add_person(q);
+       },
+       "0 @I1@ INDI\n1 NAME Hans /M\xc3\xbcller/\n2 GIVN Hans\n2 SURN M\xc3\xbcller\n1 SEX M\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC Z\xc3\xbcrich\n1 NOTE Geboren in K\xc3\xb6ln.\n"
+       "0 @I2@ INDI\n1 NAME Fran\xc3\xa7ois /Lef\xc3\xa8vre/\n2 GIVN Fran\xc3\xa7ois\n2 SURN Lef\xc3\xa8vre\n1 SEX M\n",
+       "2 persons, 0 families, 1 note line, 0 repairs\n"
+       "code page 437: person I2 'FRAN\xc3\xa7OIS' would read 'FRAN\xe2\x80\xa1OIS' in 1252\n"},
+      {"typed in 850",
+       [](database_builder& db) {
+         person_values p = named("\x8fSE", "S\x9dRENSEN", 'F');
+         p.birth = db.add_place("03/11/1910", "S\xc6o Paulo");
+         p.notes = db.add_note_chain({"F\x9b" "dt p\x86 F\x91r\x9b" "erne."});
+         db.add_person(p);
+         db.add_person(named("JOS\x90", "\xb5LVAREZ"));
+       },
+       "0 @I1@ INDI\n1 NAME \xc3\x85se /S\xc3\xb8rensen/\n2 GIVN \xc3\x85se\n2 SURN S\xc3\xb8rensen\n1 SEX F\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC S\xc3\xa3o Paulo\n1 NOTE F\xc3\xb8" "dt p\xc3\xa5 F\xc3\xa6r\xc3\xb8" "erne.\n"
+       "0 @I2@ INDI\n1 NAME Jos\xc3\xa9 /\xc3\x81lvarez/\n2 GIVN Jos\xc3\xa9\n2 SURN \xc3\x81lvarez\n1 SEX M\n",
+       "2 persons, 0 families, 1 note line, 0 repairs\n"
+       "code page 850: person I1 'S\xc3\x98RENSEN' would read 'S\xc2\xa5RENSEN' in 437\n"},
+      {"typed in 1252",
+       [](database_builder& db) {
+         person_values p = named("REN\xc9", "GAR\xc7ON");
+         p.birth = db.add_place("03/11/1910", "\xc5rhus");
+         p.notes = db.add_note_chain({"Caf\xe9 in M\xfcnchen."});
+         db.add_person(p);
+         db.add_person(named("J\xfcrgen", "M\xfcller"));
+       },
+       "0 @I1@ INDI\n1 NAME Ren\xc3\xa9 /Gar\xc3\xa7on/\n2 GIVN Ren\xc3\xa9\n2 SURN Gar\xc3\xa7on\n1 SEX M\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC \xc3\x85rhus\n1 NOTE Caf\xc3\xa9 in M\xc3\xbcnchen.\n"
+       "0 @I2@ INDI\n1 NAME J\xc3\xbcrgen /M\xc3\xbcller/\n2 GIVN J\xc3\xbcrgen\n2 SURN M\xc3\xbcller\n1 SEX M\n",
+       "2 persons, 0 families, 1 note line, 0 repairs\n"
+       "code page 1252: person I1 'REN\xc3\x89' would read 'REN\xe2\x95\x94' in 850\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch_dir here;
+    database_builder db;
+    c.build(db);
+    ASSERT_TRUE(write_database(here.path(), db.files()));
+    const program_run r = run_export(here.path());
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(c.records, standard_records(r.out));
+    EXPECT_EQ(c.summary, r.err);
+  }
 }
 
 TEST(export_records, events_and_dates) {

@@ -37,7 +37,7 @@ std::string masked(const std::string& ged) {
 std::string summary(int persons, int families, int notes, int repairs) {
   return std::to_string(persons) + " persons, " + std::to_string(families) +
          (families == 1 ? " family, " : " families, ") + std::to_string(notes) + " note lines, " +
-         std::to_string(repairs) + " repairs\ncode page 437: no characters outside ASCII\n";
+         std::to_string(repairs) + " repairs\ncode page: none needed, no characters outside ASCII\n";
 }
 
 const char small_family_records[] =
@@ -47,13 +47,14 @@ const char small_family_records[] =
     "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n";
 
 const char usage[] =
-    "Usage: dezuruvi-export [--code-page 437|850|1252|8859-1] [-o FILE] [-q] [DIRECTORY]\n"
+    "Usage: dezuruvi-export [--code-page auto|437|850|1252|8859-1] [-o FILE] [-q] [DIRECTORY]\n"
     "Writes the ZELMOR database in DIRECTORY (the current directory by default)\n"
     "as GEDCOM 5.5.1 in UTF-8.\n"
     "\n"
-    "  --code-page PAGE  how the database's bytes above 127 are read: 437 (the\n"
-    "                    default, DOS), 850 (Western European DOS), 1252 or 8859-1\n"
-    "                    (a database that went through Windows)\n"
+    "  --code-page PAGE  how the database's bytes above 127 are read: auto (the\n"
+    "                    default: the one of 437, 850 and 1252 whose letters make\n"
+    "                    words), 437 (DOS), 850 (Western European DOS), 1252 or\n"
+    "                    8859-1 (a database that went through Windows)\n"
     "  -o FILE           write FILE, replacing it only once the export is whole;\n"
     "                    standard output when absent or \"-\"\n"
     "  -q                no report of repairs and no summary on standard error\n"
