@@ -15,6 +15,7 @@
 #include "export/date.h"
 #include "export/links.h"
 #include "export/page_finder.h"
+#include "export/record_numbers.h"
 
 namespace {
 
@@ -465,12 +466,11 @@ bool exporter::write_family(int f) {
   return true;
 }
 
-// The families pass's rule for how many there are: the control record's
-// count, up to the first record that is not whole.
+// Every whole record of the marriage file is a family; links reach the
+// first linkable_records.
 int family_count(database_input& db) {
   const std::int64_t records = db.marriages.record_count();
-  const int counted = db.counts.marriage > 0 ? db.counts.marriage : 0;
-  return records < counted ? int(records) : counted;
+  return records < linkable_records ? int(records) : linkable_records;
 }
 
 // One thread's part of the work: its own readers (input number `input`),
@@ -687,6 +687,7 @@ class helper_thread {
 export_result export_batches(database_input* inputs, int input_count, const export_settings& settings,
                              const code_page_decoder& decoder, batch_turns& turns, export_summary& summary) {
   database_input& db = inputs[0];
+  if (!report_record_numbers(db, turns.log())) return export_result::read_failed;
   summary.families = family_count(db);
   if (db.marriages.error() != 0) return export_result::read_failed;
   const auto first = std::make_unique<worker>(db, 0, settings, decoder, turns);

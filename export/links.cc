@@ -41,12 +41,11 @@ void family_links::cut_person_parts(const record_file& person_file, person_part*
   }
 }
 
-bool family_links::read_person_part(record_file& person_file, int person_count, person_part* part) {
+bool family_links::read_person_part(record_file& person_file, int, person_part* part) {
   person_file.read_from(part->first);
   person_relations who;
   std::int64_t p = part->first;
   for (; p < part->end && read_next(person_file, &who); ++p) {
-    if (part->count_stop < 0 && who.person_num >= person_count) part->count_stop = p;
     sex_[p] = (unsigned char)sex_of(who.gender);
     next_sibling_[p] = std::int16_t(who.next_sibling);
     childs_family_[p] = std::int16_t(who.childs_family);
@@ -56,34 +55,18 @@ bool family_links::read_person_part(record_file& person_file, int person_count, 
   return part->read;
 }
 
-// The persons are counted by the person pass's rule: records in order, up
-// to the first that is not whole or whose number is not below the count,
-// which may go on past the records links reach.
-bool family_links::add_person_parts(record_file& person_file, int person_count, const person_part* parts,
-                                    int count, int* failed_part) {
-  std::int64_t records = 0;
-  std::int64_t counted = -1;
-  bool whole = true;  // every part read to its end
-  for (int i = 0; i < count && whole; ++i) {
+// Every whole record of the person file is a person; the parts cover the
+// records links reach.
+bool family_links::add_person_parts(record_file& person_file, int, const person_part* parts, int count,
+                                    int* failed_part) {
+  for (int i = 0; i < count; ++i) {
     if (!parts[i].read) {
       *failed_part = i;
       return false;
     }
-    if (counted < 0) counted = parts[i].count_stop;
-    records = parts[i].read_end;
-    whole = parts[i].read_end == parts[i].end;
   }
-  if (counted < 0 && whole) {
-    person_file.read_from(records);
-    person_relations who;
-    for (counted = records; read_next(person_file, &who) && who.person_num < person_count;) ++counted;
-    if (person_file.error() != 0) {
-      *failed_part = -1;
-      return false;
-    }
-  }
-  persons_ = counted < 0 ? records : counted;
-  person_records_ = records;
+  person_records_ = person_file.record_count();
+  persons_ = person_records_;
   return true;
 }
 

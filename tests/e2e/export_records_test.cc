@@ -526,37 +526,60 @@ TEST(export_records, families) {
          db.control_marriage = 1;
        },
        "0 @I1@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n1 FAMS @F1@\n"
-       "0 @I2@ INDI\n1 NAME Bo /X/\n2 GIVN Bo\n2 SURN X\n1 SEX M\n"
+       "0 @I2@ INDI\n1 NAME Bo /X/\n2 GIVN Bo\n2 SURN X\n1 SEX M\n1 FAMS @F2@\n"
+       "0 @I3@ INDI\n1 NAME Cy /X/\n2 GIVN Cy\n2 SURN X\n1 SEX F\n1 FAMS @F1@\n"
+       "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I3@\n0 @F2@ FAM\n1 HUSB @I2@\n",
+       "person 3: the record's own number is 5, not its position 2 (from 0); it is @I3@ all the same\n"
+       "families 2 to 2 lie past the 1 that zelcont.dta counts; they are written all the same\n"},
+      {"a control record that counts nothing",
+       [](database_builder& db) {
+         db.add_person(named("AL", "X"));
+         db.marry(0, -1);
+         db.control_person = 0;
+         db.control_marriage = 0;
+       },
+       "0 @I1@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n1 FAMS @F1@\n"
        "0 @F1@ FAM\n1 HUSB @I1@\n",
-       "family 1: wife link 2 names person record 3, after the last person exported (2); dropped\n"
-       "person 2: marriage link 1 names marriage record 2, past the 1 that the control record "
-       "counts; dropped\n"},
+       "persons 1 to 1 lie past the 0 that zelcont.dta counts; they are written all the same\n"
+       "families 1 to 1 lie past the 0 that zelcont.dta counts; they are written all the same\n"},
   };
   for (const auto& c : cases) check(c);
 }
 
-// The persons are counted in the pass that reads their relations: the
-// count goes on past the 32768 records a link can reach, for as long as
-// the records' numbers stay below the control record's count.
-TEST(export_records, the_count_of_persons_goes_on_past_the_records_links_reach) {
+// Every whole record is a person, past the 32768 records a link can
+// reach too, whatever its own number says; a shifted numbering is told
+// for the first records, then counted.
+TEST(export_records, every_whole_record_is_a_person) {
   scratch_dir here;
   database_builder db;
   person_values p = named("AL", "X");
   p.person_num = 0;
   for (int i = 0; i < 32770; ++i) db.add_person(p);
   person_values stop = named("ZED", "X");
-  stop.person_num = 1;  // not below the count of 1: the persons end here
+  stop.person_num = 1;  // the old converter's person pass ends here
   db.add_person(stop);
   db.add_person(p);
   db.control_person = 1;
-  ASSERT_TRUE(write_database(here.path(), db.files()));
+  database_files files = db.files();
+  files.persons += std::string(50, 'x');  // a last record cut short
+  ASSERT_TRUE(write_database(here.path(), files));
   const program_run r = run_export(here.path(), {});
   EXPECT_EQ(0, r.status);
   const std::string records = standard_records(r.out);
   std::size_t count = 0;
   for (std::size_t at = records.find("0 @I"); at != std::string::npos; at = records.find("\n0 @I", at + 1)) ++count;
-  EXPECT_EQ(32770u, count);
-  EXPECT_NE(std::string::npos, records.find("0 @I32770@ INDI\n1 NAME Al /X/\n"));
-  EXPECT_EQ(std::string::npos, records.find("Zed"));
-  EXPECT_NE(std::string::npos, r.err.find("32770 persons, 0 families, 0 note lines, 0 repairs\n"));
+  EXPECT_EQ(32772u, count);
+  EXPECT_NE(std::string::npos, records.find("0 @I32771@ INDI\n1 NAME Zed /X/\n"));
+  EXPECT_NE(std::string::npos, records.find("0 @I32772@ INDI\n1 NAME Al /X/\n"));
+  std::string report;
+  for (int k = 2; k <= 11; ++k)
+    report += "person " + std::to_string(k) + ": the record's own number is 0, not its position " +
+              std::to_string(k - 1) + " (from 0); it is @I" + std::to_string(k) + "@ all the same\n";
+  report +=
+      "32761 more persons whose own number is not their position; each is written at its position\n"
+      "persons 2 to 32772 lie past the 1 that zelcont.dta counts; they are written all the same\n"
+      "zelpers.dta ends in 50 bytes of a person record cut short (a whole one has 117); they are left out\n"
+      "32772 persons, 0 families, 0 note lines, 13 repairs\n"
+      "code page: none needed, no characters outside ASCII\n";
+  EXPECT_EQ(report, r.err);
 }
