@@ -16,6 +16,7 @@
 #include "export/links.h"
 #include "export/page_finder.h"
 #include "export/record_numbers.h"
+#include "export/unlinked.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ std::string number(long long n) { return std::to_string(n); }
 
 // The tables of relations are large and fixed; one run uses one.
 family_links links;
+unlinked_records unlinked;
 
 // Whose text or link a message is about: "person 5", "family 2", named
 // only when a message or the summary needs it.
@@ -87,7 +89,8 @@ class exporter {
 
   void write_names(const person& who, const record_name& owner);
   bool write_event(std::string_view tag, int link, const text<11>* own_date, const record_name& owner,
-                   const char* link_name, bool own_phrase_makes_event = true);
+                   const char* link_name, bool own_phrase_makes_event = true, const char* type = nullptr);
+  bool write_unlinked_notes(std::int64_t p, const record_name& owner);
   std::string_view date_value(const standard_date& d, const record_name& owner);
   std::string_view shown_value(const unsigned char* chars, int length, const record_name& owner);
   void write_notes(int first, const record_name& owner);
@@ -106,6 +109,7 @@ class exporter {
   chain_guard spouses_visited_;  // a chain of marriages
   std::string value_;  // reused for every value, so no line allocates
   std::string line_;   // and for the NAME line
+  std::vector<std::int32_t> unlinked_order_;
 };
 
 // The first text outside ASCII is named in the summary as it is written,
@@ -313,7 +317,8 @@ std::string_view exporter::shown_value(const unsigned char* chars, int length, c
 // have happened. The DATE is chosen by choose_date; the stored text of
 // what it does not carry goes into a NOTE. Returns whether it was written.
 bool exporter::write_event(std::string_view tag, int link, const text<11>* own_date,
-                           const record_name& owner, const char* link_name, bool own_phrase_makes_event) {
+                           const record_name& owner, const char* link_name, bool own_phrase_makes_event,
+                           const char* type) {
   bool have_place = false;
   if (link >= 0) {
     have_place = fetch_record(db_.place, link, &where_);
@@ -330,6 +335,7 @@ bool exporter::write_event(std::string_view tag, int link, const text<11>* own_d
   if (date < 1 && place < 1 && !own_makes_event) return false;
 
   out_.line(1, tag);
+  if (type != nullptr) out_.line(2, "TYPE", type);
   const date_choice choice = choose_date(event_value, own_value);
   const standard_date* chosen = choice.date == date_source::event ? &event_value
                                 : choice.date == date_source::own ? &own_value
@@ -411,6 +417,27 @@ void exporter::write_notes(int first, const record_name& owner) {
   }
 }
 
+// The note lines no link reaches whose records name the person, in a
+// NOTE of their own, in the order of their chains. (Such event records
+// are each an EVEN that says so.) False when a read failed.
+bool exporter::write_unlinked_notes(std::int64_t p, const record_name& owner) {
+  const record_list lines = unlinked.notes_of(p);
+  if (lines.empty()) return true;
+  if (!chain_order(db_.notes, lines, &unlinked_order_)) return false;
+  out_.line(1, "NOTE", "Note lines not linked in the database, whose records name this person:");
+  for (const std::int32_t k : unlinked_order_) {
+    if (!fetch_record(db_.notes, k, &jottings_)) return false;
+    const unicode_text t = decode(jottings_.notes.chars(), jottings_.notes.length(), owner, true);
+    value_.clear();
+    append_escaped_utf8(t, &value_);
+    keep_from_reading_as_pointer(&value_);
+    remember_if_first(t, value_);
+    out_.line(2, "CONT", value_);
+    ++found_.note_lines;
+  }
+  return true;
+}
+
 bool exporter::write_records(std::int64_t first, std::int64_t last) {
   const std::int64_t persons = links.persons();
   for (std::int64_t k = first; k < last; ++k)
@@ -430,7 +457,10 @@ bool exporter::write_individual(std::int64_t p) {
   write_event("CHR", who.christening, nullptr, owner, "christening");
   write_event("DEAT", who.death, &who.date_death, owner, "death");
   write_event("BURI", who.burial, nullptr, owner, "burial");
+  for (const std::int32_t event : unlinked.events_of(p))
+    write_event("EVEN", event, nullptr, owner, "unlinked event", true, "Event not linked in the database");
   write_notes(who.notes, owner);
+  if (!write_unlinked_notes(p, owner)) return false;
   if (db_.place.error() != 0 || db_.notes.error() != 0) return false;
 
   links.spouse_families(p, who.family_num, spouses_visited_, log_,
@@ -712,7 +742,11 @@ export_result export_batches(database_input* inputs, int input_count, const expo
   reads.open();
   reads.take(db, 0);
 
-  const bool linked = reads.link(db, turns.log(), summary);
+  bool linked = reads.link(db, turns.log(), summary);
+  if (linked) {
+    code_page_decoder page = decoder;
+    linked = unlinked.gather(db, summary.persons, summary.families, page, turns.log());
+  }
   if (linked) {
     first->output.start(0);
     first->convert.write_header();

@@ -394,6 +394,43 @@ TEST(export_records, notes) {
   for (const auto& c : cases) check(c);
 }
 
+// Note lines and event records that no link reaches are kept on the
+// person their records name, or told in the report with their text.
+TEST(export_records, records_no_link_reaches) {
+  static const record_case cases[] = {
+      {"a broken note chain, event records no person links to",
+       [](database_builder& db) {
+         person_values jo = named("JO", "X");
+         jo.notes = db.add_note_chain({"one", "two"});
+         db.add_note("four", -1, 0);
+         db.add_note("three", 2, 0);  // three leads to four
+         db.add_note("lone", -1, 1);
+         db.add_note("orphan", -1, 900);
+         db.add_note("   ", -1, 0);  // nothing to keep
+         db.add_place("03/11/1910", "Leith", 0);
+         db.add_place("", "Kent", 1);
+         db.add_place("01/01/1900", "Nowhere", -5);
+         db.add_place("", "", 0);  // nothing to keep
+         jo.burial = db.add_place("", "Old Kirk", 0);
+         db.add_person(jo);
+         db.add_person(named("AL", "X"));
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "1 BURI\n2 PLAC Old Kirk\n"
+       "1 EVEN\n2 TYPE Event not linked in the database\n2 DATE 3 NOV 1910\n2 PLAC Leith\n"
+       "1 NOTE one\n2 CONT two\n"
+       "1 NOTE Note lines not linked in the database, whose records name this person:\n"
+       "2 CONT three\n2 CONT four\n"
+       "0 @I2@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n"
+       "1 EVEN\n2 TYPE Event not linked in the database\n2 PLAC Kent\n"
+       "1 NOTE Note lines not linked in the database, whose records name this person:\n2 CONT lone\n",
+       "note record 6: no link reaches it and its owner 900 names no person; its text is 'orphan'\n"
+       "place record 3: no link reaches it and its owner -5 names no person; its date is '01/01/1900' "
+       "and its place 'Nowhere'\n"},
+  };
+  for (const auto& c : cases) check(c);
+}
+
 TEST(export_records, families) {
   static const record_case cases[] = {
       {"a couple, a child, the marriage, divorce flags",

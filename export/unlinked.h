@@ -1,0 +1,69 @@
+// export/unlinked.h
+// The note lines and event records that no link reaches: a note chain
+// broken on the way, an event record no person or marriage points at.
+// Each names its owner (the person number at its start), so one whose
+// owner is a person is kept on that person; one whose owner names
+// nobody is told to the log with its text. Records that hold no text
+// at all are nothing to lose and are passed over. The tables are fixed.
+#ifndef DEZURUVI_EXPORT_UNLINKED_H
+#define DEZURUVI_EXPORT_UNLINKED_H
+
+#include <cstdint>
+#include <vector>
+
+#include "core/chain.h"
+#include "export/exporter.h"
+#include "export/repair_log.h"
+#include "export/text.h"
+
+// A run of record positions, in file order.
+struct record_list {
+  const std::int32_t* begin_;
+  const std::int32_t* end_;
+  const std::int32_t* begin() const { return begin_; }
+  const std::int32_t* end() const { return end_; }
+  bool empty() const { return begin_ == end_; }
+};
+
+class unlinked_records {
+ public:
+  // Follows the links of the `persons` person records and the `families`
+  // marriage records through `db`, then gathers what they do not reach.
+  // Texts told to the log are decoded by `page`. False when a read
+  // failed: the files tell why.
+  bool gather(database_input& db, std::int64_t persons, int families, code_page_decoder& page, repair_log& log);
+
+  record_list notes_of(std::int64_t person) const { return list(notes_, person); }
+  record_list events_of(std::int64_t person) const { return list(events_, person); }
+
+ private:
+  static constexpr int owners = 32768;         // a person number is 16-bit
+  static constexpr int most_records = 1 << 19;  // kept on persons, of each kind
+  struct by_owner {
+    int start[owners + 1];
+    std::int32_t record[most_records];
+  };
+  static record_list list(const by_owner& b, std::int64_t person) {
+    if (person < 0 || person >= owners) return {b.record, b.record};
+    return {b.record + b.start[person], b.record + b.start[person + 1]};
+  }
+
+  bool mark_reached(database_input& db, std::int64_t persons, int families);
+  bool gather_notes(database_input& db, std::int64_t persons, code_page_decoder& page, repair_log& log);
+  bool gather_events(database_input& db, std::int64_t persons, code_page_decoder& page, repair_log& log);
+
+  bool note_reached_[owners];   // by position, of the first 32768: links reach no further
+  bool event_reached_[owners];
+  by_owner notes_;
+  by_owner events_;
+  chain_guard visited_;
+};
+
+// The note records of `lines` (file order) in the order of their chains:
+// each chain from its first line (one that no other of them leads to)
+// through the lines that follow it, the chains in file order; lines that
+// only lead round in a ring come last, from the first in file order.
+// False when a read failed.
+bool chain_order(record_file& note_file, record_list lines, std::vector<std::int32_t>* order);
+
+#endif
