@@ -475,6 +475,10 @@ bool exporter::write_individual(std::int64_t p) {
                 " is dropped");
   for (const std::int16_t family : links.parent_families(p))
     out_.pointer(1, "FAMC", 'F', family + 1LL);
+  for (const std::int16_t partner : links.partners(p)) {
+    out_.pointer(1, "ASSO", 'I', partner + 1LL);
+    out_.line(2, "RELA", "partner");
+  }
   return true;
 }
 

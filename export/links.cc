@@ -86,6 +86,7 @@ bool family_links::read_marriages(record_file& marriage_file, int families) {
 void family_links::link_spouses(repair_log& log) {
   choose_spouses(log);
   index_spouses();
+  index_partners();
 }
 
 void family_links::link_children(repair_log& log) {
@@ -94,41 +95,72 @@ void family_links::link_children(repair_log& log) {
   index_parents();
 }
 
-void family_links::choose_spouses(repair_log& log) {
-  // 0: no role yet; 'H' or 'W', with the family that gave it.
-  static unsigned char role[linkable_records];
-  static int role_family[linkable_records];
-  for (int p = 0; p < linkable_records; ++p) role[p] = 0;
+// The role a person takes in every family: a man the husband's, a woman
+// the wife's, a person of unknown sex the one the first link naming them
+// records (the husband's first within a family). 'H', 'W', or 0 for a
+// person no link names.
+void family_links::first_roles(unsigned char* role) const {
+  for (int p = 0; p < linkable_records; ++p) role[p] = sex_[p] == 'M' ? 'H' : sex_[p] == 'F' ? 'W' : 0;
+  for (int f = 0; f < families_; ++f) {
+    const int sides[] = {family_[f].spouse_male, family_[f].spouse_female};
+    for (int side = 0; side < 2; ++side) {
+      const int s = sides[side];
+      if (s >= 0 && s < persons_ && s < person_records_ && role[s] == 0) role[s] = side == 0 ? 'H' : 'W';
+    }
+  }
+}
 
+void family_links::choose_spouses(repair_log& log) {
+  static unsigned char role[linkable_records];
+  first_roles(role);
+  partner_count_ = 0;
+
+  auto person = [](int s) { return "person " + number(s + 1LL); };
+  auto why = [&](int s) {
+    if (sex_[s] == 'M') return person(s) + ", whose sex is M";
+    if (sex_[s] == 'F') return person(s) + ", whose sex is F";
+    return person(s) + ", of unknown sex, first recorded as " + (role[s] == 'H' ? "a husband" : "a wife");
+  };
   for (int f = 0; f < families_; ++f) {
     family_record& fam = family_[f];
-    struct {
-      int link;
-      int* chosen;
-      const char* name;
-      unsigned char role;
-      char wrong_sex;
-    } sides[] = {{fam.spouse_male, &fam.husband, "husband", 'H', 'F'},
-                 {fam.spouse_female, &fam.wife, "wife", 'W', 'M'}};
-    for (const auto& side : sides) {
-      const int s = side.link;
+    auto where = [&] { return "family " + number(f + 1LL) + ": "; };
+    int links[2] = {fam.spouse_male, fam.spouse_female};
+    static const char* const names[] = {"husband", "wife"};
+    for (int side = 0; side < 2; ++side) {
+      const int s = links[side];
       if (s < 0) continue;
-      // The message's start is made only for a repair: most links need none.
-      auto link = [&] { return "family " + number(f + 1LL) + ": " + side.name + " link " + number(s) + " "; };
       if (s >= persons_ || s >= person_records_) {
-        log.repair(link() + person_target_fault(s) + "; dropped");
-      } else if (sex_[s] == side.wrong_sex) {
-        log.repair(link() + "names person " + number(s + 1LL) + ", whose sex is " +
-                   side.wrong_sex + "; dropped");
-      } else if (role[s] != 0 && role[s] != side.role) {
-        log.repair(link() + "names person " + number(s + 1LL) + ", already the " +
-                   (role[s] == 'H' ? "husband" : "wife") + " in family " +
-                   number(role_family[s] + 1LL) + "; dropped");
-      } else {
-        *side.chosen = s;
-        role[s] = side.role;
-        role_family[s] = f;
+        log.repair(where() + names[side] + " link " + number(s) + " " + person_target_fault(s) + "; dropped");
+        links[side] = -1;
       }
+    }
+    if (links[0] >= 0 && links[0] == links[1]) {
+      log.repair(where() + "the husband and wife links both name " + person(links[0]) +
+                 "; the wife link is dropped");
+      links[1] = -1;
+    }
+    const int h = links[0], w = links[1];
+    const unsigned char want_h = h >= 0 ? role[h] : 0, want_w = w >= 0 ? role[w] : 0;
+    if (h >= 0 && w >= 0 && want_h == want_w) {
+      // Both would take one role: the one recorded in it keeps it, and
+      // the other is the partner of the first.
+      const bool husbands = want_h == 'H';
+      const int keeps = husbands ? h : w, tied = husbands ? w : h;
+      (husbands ? fam.husband : fam.wife) = keeps;
+      partner_[partner_count_++] = {std::int16_t(keeps), std::int16_t(tied)};
+      log.repair(where() + "the husband link names " + why(h) + ", and the wife link " + why(w) + "; " +
+                 person(keeps) + " is the " + (husbands ? "husband" : "wife") + ", and " + person(tied) +
+                 " is tied to them as a partner (ASSO)");
+      continue;
+    }
+    for (int side = 0; side < 2; ++side) {
+      const int s = links[side];
+      if (s < 0) continue;
+      const bool husband = role[s] == 'H';
+      (husband ? fam.husband : fam.wife) = s;
+      if (husband != (side == 0))
+        log.repair(where() + "the " + names[side] + " link names " + why(s) + "; " + person(s) + " is the " +
+                   (husband ? "husband" : "wife"));
     }
   }
 }
@@ -229,6 +261,27 @@ void family_links::index_spouses() {
     if (family_[f].husband >= 0) spouse_[fill[family_[f].husband]++] = std::int16_t(f);
     if (family_[f].wife >= 0) spouse_[fill[family_[f].wife]++] = std::int16_t(f);
   }
+}
+
+// Partners of each person, both ways, in family order.
+void family_links::index_partners() {
+  for (int p = 0; p <= linkable_records; ++p) partner_start_[p] = 0;
+  for (int i = 0; i < partner_count_; ++i) {
+    ++partner_start_[partner_[i].keeps + 1];
+    ++partner_start_[partner_[i].tied + 1];
+  }
+  for (int p = 0; p < linkable_records; ++p) partner_start_[p + 1] += partner_start_[p];
+  static int fill[linkable_records];
+  for (int p = 0; p < linkable_records; ++p) fill[p] = partner_start_[p];
+  for (int i = 0; i < partner_count_; ++i) {
+    partner_of_[fill[partner_[i].keeps]++] = partner_[i].tied;
+    partner_of_[fill[partner_[i].tied]++] = partner_[i].keeps;
+  }
+}
+
+positions family_links::partners(std::int64_t person) const {
+  if (person >= linkable_records) return {partner_of_, partner_of_};
+  return {partner_of_ + partner_start_[person], partner_of_ + partner_start_[person + 1]};
 }
 
 positions family_links::children(int family) const {

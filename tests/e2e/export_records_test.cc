@@ -467,6 +467,46 @@ TEST(export_records, families) {
        "0 @F2@ FAM\n1 MARR\n2 DATE 12 MAY 1890\n2 PLAC Leith\n2 NOTE Date also recorded as ??/05/????\n"
        "0 @F3@ FAM\n1 NOTE Marriage date as recorded: in church\n0 @F4@ FAM\n",
        ""},
+      {"roles follow the sexes; a person of unknown sex keeps the first role recorded",
+       [](database_builder& db) {
+         db.add_person(named("ANN", "X", 'F'));  // 0
+         db.add_person(named("BOB", "X", 'M'));
+         db.add_person(named("CAT", "X", 'F'));  // 2
+         db.add_person(named("DAN", "X", 'M'));
+         db.add_person(named("EVE", "X", 'F'));  // 4
+         db.add_person(named("PAT", "X", '?'));
+         db.add_person(named("KIM", "X", 'F'));  // 6
+         db.add_person(named("LEE", "X", 'M'));
+         db.add_person(named("SAM", "X", 'M'));  // 8
+         db.add_child(db.marry(0, 1), 8);  // husband and wife links the wrong way round
+         db.marry(2, -1);                  // a husband link to a woman
+         db.add_child(db.marry(3, 7), 8);  // two men
+         db.marry(5, 4);                   // Pat first recorded as a husband
+         db.marry(6, 5);                   // then as a wife, with a woman
+         db.marry(-1, 5);                  // and as a wife alone
+       },
+       "0 @I1@ INDI\n1 NAME Ann /X/\n2 GIVN Ann\n2 SURN X\n1 SEX F\n1 FAMS @F1@\n"
+       "0 @I2@ INDI\n1 NAME Bob /X/\n2 GIVN Bob\n2 SURN X\n1 SEX M\n1 FAMS @F1@\n"
+       "0 @I3@ INDI\n1 NAME Cat /X/\n2 GIVN Cat\n2 SURN X\n1 SEX F\n1 FAMS @F2@\n"
+       "0 @I4@ INDI\n1 NAME Dan /X/\n2 GIVN Dan\n2 SURN X\n1 SEX M\n1 FAMS @F3@\n1 ASSO @I8@\n2 RELA partner\n"
+       "0 @I5@ INDI\n1 NAME Eve /X/\n2 GIVN Eve\n2 SURN X\n1 SEX F\n1 FAMS @F4@\n"
+       "0 @I6@ INDI\n1 NAME Pat /X/\n2 GIVN Pat\n2 SURN X\n1 SEX U\n1 FAMS @F4@\n1 FAMS @F5@\n1 FAMS @F6@\n"
+       "0 @I7@ INDI\n1 NAME Kim /X/\n2 GIVN Kim\n2 SURN X\n1 SEX F\n1 FAMS @F5@\n"
+       "0 @I8@ INDI\n1 NAME Lee /X/\n2 GIVN Lee\n2 SURN X\n1 SEX M\n1 ASSO @I4@\n2 RELA partner\n"
+       "0 @I9@ INDI\n1 NAME Sam /X/\n2 GIVN Sam\n2 SURN X\n1 SEX M\n1 FAMC @F1@\n1 FAMC @F3@\n"
+       "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n1 CHIL @I9@\n"
+       "0 @F2@ FAM\n1 WIFE @I3@\n"
+       "0 @F3@ FAM\n1 HUSB @I4@\n1 CHIL @I9@\n"
+       "0 @F4@ FAM\n1 HUSB @I6@\n1 WIFE @I5@\n"
+       "0 @F5@ FAM\n1 HUSB @I6@\n1 WIFE @I7@\n"
+       "0 @F6@ FAM\n1 HUSB @I6@\n",
+       "family 1: the husband link names person 1, whose sex is F; person 1 is the wife\n"
+       "family 1: the wife link names person 2, whose sex is M; person 2 is the husband\n"
+       "family 2: the husband link names person 3, whose sex is F; person 3 is the wife\n"
+       "family 3: the husband link names person 4, whose sex is M, and the wife link person 8, whose sex is M; person 4 is the husband, and person 8 is tied to them as a partner (ASSO)\n"
+       "family 5: the husband link names person 7, whose sex is F; person 7 is the wife\n"
+       "family 5: the wife link names person 6, of unknown sex, first recorded as a husband; person 6 is the husband\n"
+       "family 6: the wife link names person 6, of unknown sex, first recorded as a husband; person 6 is the husband\n"},
       {"husband and wife links that cannot stand",
        [](database_builder& db) {
          db.add_person(named("JOHN", "X"));
@@ -480,12 +520,13 @@ TEST(export_records, families) {
          db.add_marriage(m);
        },
        "0 @I1@ INDI\n1 NAME John /X/\n2 GIVN John\n2 SURN X\n1 SEX M\n"
-       "0 @I2@ INDI\n1 NAME Mary /X/\n2 GIVN Mary\n2 SURN X\n1 SEX F\n1 FAMS @F1@\n"
-       "0 @I3@ INDI\n1 NAME Alex /X/\n2 GIVN Alex\n2 SURN X\n1 SEX F\n"
+       "0 @I2@ INDI\n1 NAME Mary /X/\n2 GIVN Mary\n2 SURN X\n1 SEX F\n1 FAMS @F1@\n1 ASSO @I3@\n2 RELA partner\n"
+       "0 @I3@ INDI\n1 NAME Alex /X/\n2 GIVN Alex\n2 SURN X\n1 SEX F\n1 ASSO @I2@\n2 RELA partner\n"
        "0 @I4@ INDI\n1 NAME Pat /X/\n2 GIVN Pat\n2 SURN X\n1 SEX U\n1 FAMS @F2@\n"
        "0 @F1@ FAM\n1 WIFE @I2@\n0 @F2@ FAM\n1 HUSB @I4@\n0 @F3@ FAM\n",
-       "family 1: husband link 2 names person 3, whose sex is F; dropped\n"
-       "family 2: wife link 3 names person 4, already the husband in family 2; dropped\n"
+       "family 1: the husband link names person 3, whose sex is F, and the wife link person 2, whose sex is F; "
+       "person 2 is the wife, and person 3 is tied to them as a partner (ASSO)\n"
+       "family 2: the husband and wife links both name person 4; the wife link is dropped\n"
        "family 3: husband link 900 is past the end of zelpers.dta; dropped\n"
        "person 4: the chain of marriages leads back to family 2; it ends there\n"},
       {"chains of children that loop, run past the end, or miss a child",
