@@ -26,6 +26,13 @@ struct file_kind {
   std::int64_t most;         // records written at most
 };
 
+void cut_short(const record_file& file, const char* name, const char* record, std::size_t size, repair_log& log) {
+  if (const std::int64_t rest = file.trailing_bytes())
+    log.repair(std::string(name) + " ends in " + number(rest) + " bytes of a " + record +
+               " record cut short (a whole one has " + number(static_cast<long long>(size)) +
+               "); they are left out");
+}
+
 bool report(record_file& file, int counted, const file_kind& k, repair_log& log) {
   long long differing = 0;
   file.rewind();
@@ -48,9 +55,7 @@ bool report(record_file& file, int counted, const file_kind& k, repair_log& log)
   if (p > k.most)
     log.repair(std::string(k.records) + " " + number(k.most + 1) + " to " + number(p) + " lie past the " +
                number(k.most) + " that links can reach; they are left out");
-  if (const std::int64_t rest = file.trailing_bytes())
-    log.repair(std::string(k.file) + " ends in " + number(rest) + " bytes of a " + k.record + " record cut short (a whole one has " +
-               number(static_cast<long long>(k.size)) + "); they are left out");
+  cut_short(file, k.file, k.record, k.size, log);
   return true;
 }
 
@@ -60,6 +65,10 @@ bool report_record_numbers(database_input& db, repair_log& log) {
   static const file_kind persons{"zelpers.dta", "person", "persons", 'I', person_size, 115, INT64_MAX};
   static const file_kind families{"zelmarr.dta", "family", "families", 'F', marriage_size, 26,
                                          linkable_records};
-  return report(db.persons, db.counts.person, persons, log) &&
-         report(db.marriages, db.counts.marriage, families, log);
+  if (!report(db.persons, db.counts.person, persons, log) || !report(db.marriages, db.counts.marriage, families, log))
+    return false;
+  // The note and place files have no numbers or counts; only their ends.
+  cut_short(db.notes, "zelnotes.dta", "note", notes_size, log);
+  cut_short(db.place, "zelplace.dta", "place", place_size, log);
+  return true;
 }

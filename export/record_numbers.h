@@ -4,7 +4,8 @@
 // numbers and the control record's counts say: the old converter's
 // passes stop at the first record those make them stop at. What differs
 // is told to the log: the records whose own number is not their
-// position, those past the counts, and a last record cut short.
+// position, those past the counts, and a last record cut short (of the
+// note and place files too).
 #ifndef DEZURUVI_EXPORT_RECORD_NUMBERS_H
 #define DEZURUVI_EXPORT_RECORD_NUMBERS_H
 

@@ -119,10 +119,12 @@ bool unlinked_records::gather_events(database_input& db, std::int64_t persons, c
           ++events_.start[owner + 1];
           ++total;
         } else {
+          std::string holds;
+          if (says_something(where.date_chars(), date)) holds = "; its date is " + quoted(where.date_chars(), date, page);
+          if (says_something(where.place_chars(), text))
+            holds += "; its place is " + quoted(where.place_chars(), text, page);
           log.repair("place record " + number(k + 1) + ": no link reaches it" +
-                     (kept ? "" : " and its owner " + number(owner) + " names no person") + "; its date is " +
-                     quoted(where.date_chars(), date, page) + " and its place " +
-                     quoted(where.place_chars(), text, page));
+                     (kept ? "" : " and its owner " + number(owner) + " names no person") + holds);
         }
       } else if (kept && fill[owner] < events_.start[owner + 1]) {
         events_.record[fill[owner]++] = std::int32_t(k);

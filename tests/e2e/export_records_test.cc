@@ -425,8 +425,8 @@ TEST(export_records, records_no_link_reaches) {
        "1 EVEN\n2 TYPE Event not linked in the database\n2 PLAC Kent\n"
        "1 NOTE Note lines not linked in the database, whose records name this person:\n2 CONT lone\n",
        "note record 6: no link reaches it and its owner 900 names no person; its text is 'orphan'\n"
-       "place record 3: no link reaches it and its owner -5 names no person; its date is '01/01/1900' "
-       "and its place 'Nowhere'\n"},
+       "place record 3: no link reaches it and its owner -5 names no person; its date is '01/01/1900'; "
+       "its place is 'Nowhere'\n"},
   };
   for (const auto& c : cases) check(c);
 }
