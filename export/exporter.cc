@@ -330,7 +330,10 @@ bool exporter::write_event(std::string_view tag, int link, const text<11>* own_d
   const int place = have_place ? where_.place_length() : 0;
   const int own = own_date != nullptr ? own_date->length() : 0;
   const standard_date event_value = convert_date(have_place ? where_.date_chars() : nullptr, date);
-  const standard_date own_value = convert_date(own_date != nullptr ? own_date->chars() : nullptr, own);
+  // Most often the two texts are one: converted once.
+  const bool same_text = own == date && own >= 1 && std::equal(own_date->chars(), own_date->chars() + own, where_.date_chars());
+  const standard_date own_value =
+      same_text ? event_value : convert_date(own_date != nullptr ? own_date->chars() : nullptr, own);
   const bool own_makes_event = own >= 1 && (own_phrase_makes_event || (own_value.gives_anything() && !own_value.phrase));
   if (date < 1 && place < 1 && !own_makes_event) return false;
 

@@ -65,8 +65,8 @@ bool family_links::add_person_parts(record_file& person_file, int, const person_
       return false;
     }
   }
-  person_records_ = person_file.record_count();
-  persons_ = person_records_;
+  persons_ = person_file.record_count();
+  person_records_ = count > 0 ? parts[count - 1].end : 0;  // those links reach
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include "export/page_finder.h"
 
 #include "core/records.h"
+#include "core/words.h"
 
 namespace {
 
@@ -71,9 +72,8 @@ int page_finder::load() {
 }
 
 void page_finder::look_at(const unsigned char* chars, int length, const char* kind, long long number) {
-  bool high = false;
-  for (int i = 0; i < length && !high; ++i) high = chars[i] >= 0x80;
-  if (!high) return;  // as nearly every text: it reads alike in every page
+  // As nearly every text: nothing above 127, so it reads alike in every page.
+  if (!any_byte(chars, std::size_t(length), [](byte_vector v) { return byte_vector(v > 127); })) return;
   any_high_ = true;
   int scores[page_count];
   for (int p = 0; p < page_count; ++p) {
@@ -109,10 +109,16 @@ bool look_at_database(database_input& db, page_finder& finder) {
     int offset, size;
   };
   static const field person_texts[] = {{0, 16}, {16, 16}, {32, 11}, {43, 11}, {54, 11}, {65, 11}};
+  // Most records have no byte above 127 anywhere in their texts' bytes
+  // (lengths and what follows the characters included): looked at once.
+  auto plain = [](const unsigned char* bytes, std::size_t n) {
+    return !any_byte(bytes, n, [](byte_vector v) { return byte_vector(v > 127); });
+  };
   db.persons.rewind();
   for (std::int64_t k = 1; const unsigned char* raw = db.persons.next_record(); ++k)
-    for (const field& f : person_texts)
-      finder.look_at(raw + f.offset + 1, clamp_length(decode_int8(raw[f.offset]), f.size - 1), "person I", k);
+    if (!plain(raw, 76))  // the six texts, from 0 to 75
+      for (const field& f : person_texts)
+        finder.look_at(raw + f.offset + 1, clamp_length(decode_int8(raw[f.offset]), f.size - 1), "person I", k);
   if (db.persons.error() != 0) return false;
   db.place.rewind();
   for (std::int64_t k = 1; const unsigned char* raw = db.place.next_record(); ++k)

@@ -32,15 +32,18 @@ bool unlinked_records::mark_reached(database_input& db, std::int64_t persons, in
   auto reach_event = [this](int link) {
     if (link >= 0 && link < owners) event_reached_[link] = true;
   };
-  person who;
   notes jottings;
+  db.persons.rewind();
   for (std::int64_t p = 0; p < persons; ++p) {
-    if (!fetch_record(db.persons, p, &who)) return false;
-    for (const int link : {who.birth, who.christening, who.death, who.burial}) reach_event(link);
+    // Only the links: the event links at 99 to 105, the note link at 113.
+    const unsigned char* raw = db.persons.next_record();
+    if (raw == nullptr) return false;
+    for (int at = 99; at <= 105; at += 2) reach_event(decode_int16(raw + at));
+    const int first_note = decode_int16(raw + 113);
     // The chain as the person's NOTE follows it: to its end, a record
     // already visited, or past the end of the file.
     visited_.start();
-    for (int k = who.notes; k >= 0 && visited_.first_visit(k); k = jottings.next_entry) {
+    for (int k = first_note; k >= 0 && visited_.first_visit(k); k = jottings.next_entry) {
       if (!fetch_record(db.notes, k, &jottings)) break;
       note_reached_[k] = true;
     }
@@ -58,7 +61,9 @@ bool unlinked_records::mark_reached(database_input& db, std::int64_t persons, in
 // each owner, once to put them in place, in file order.
 bool unlinked_records::gather_notes(database_input& db, std::int64_t persons, code_page_decoder& page,
                                     repair_log& log) {
-  for (int pass = 0; pass < 2; ++pass) {
+  int total = 0;  // kept on persons
+  // The second pass only where the first found any to keep.
+  for (int pass = 0; pass < 2 && (pass == 0 || total > 0); ++pass) {
     if (pass == 0)
       for (int o = 0; o <= owners; ++o) notes_.start[o] = 0;
     static int fill[owners];
@@ -68,7 +73,6 @@ bool unlinked_records::gather_notes(database_input& db, std::int64_t persons, co
     }
     db.notes.rewind();
     std::int64_t k = 0;
-    int total = 0;  // kept on persons, while counting
     for (const unsigned char* raw; (raw = db.notes.next_record()) != nullptr; ++k) {
       if (k < owners && note_reached_[k]) continue;
       const int length = clamp_length(decode_int8(raw[2]), 50);
@@ -95,7 +99,9 @@ bool unlinked_records::gather_notes(database_input& db, std::int64_t persons, co
 
 bool unlinked_records::gather_events(database_input& db, std::int64_t persons, code_page_decoder& page,
                                      repair_log& log) {
-  for (int pass = 0; pass < 2; ++pass) {
+  int total = 0;  // kept on persons
+  // The second pass only where the first found any to keep.
+  for (int pass = 0; pass < 2 && (pass == 0 || total > 0); ++pass) {
     if (pass == 0)
       for (int o = 0; o <= owners; ++o) events_.start[o] = 0;
     static int fill[owners];
@@ -105,7 +111,6 @@ bool unlinked_records::gather_events(database_input& db, std::int64_t persons, c
     }
     db.place.rewind();
     std::int64_t k = 0;
-    int total = 0;
     place where;
     for (const unsigned char* raw; (raw = db.place.next_record()) != nullptr; ++k) {
       if (k < owners && event_reached_[k]) continue;
