@@ -12,7 +12,9 @@ const char* const month_names[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool is_separator(unsigned char c) { return c == '/' || c == '-' || c == '.' || c == ' ' || c == '\t' || c == 0; }
+bool is_separator(unsigned char c) {
+  return c == '/' || c == '-' || c == '.' || c == ' ' || c == '\t' || c == 0;
+}
 // Blanks, tabs and byte 0 say nothing in a field.
 bool is_empty_byte(unsigned char c) { return c == ' ' || c == '\t' || c == 0; }
 
@@ -144,7 +146,8 @@ void make_phrase(const unsigned char* stored, int length, standard_date* d) {
   while (begin < end && blank(stored[begin])) ++begin;
   while (end > begin && blank(stored[end - 1])) --end;
   bool says = false;
-  for (int i = begin; i < end; ++i) says = says || !(stored[i] == '?' || is_separator(stored[i]) || blank(stored[i]));
+  for (int i = begin; i < end; ++i)
+    says = says || !(stored[i] == '?' || is_separator(stored[i]) || blank(stored[i]));
   *d = standard_date();
   if (!says) return;
   date_text t{*d};
@@ -161,8 +164,9 @@ standard_date date_of(small_field day_field, small_field month_field, const unsi
   standard_date d;
   int low = 0, high = 0;
   const year_kind year = read_year(year_field, &low, &high);
-  const bool month_lost = month_field.kind == small_field::lost ||
-                          (month_field.kind == small_field::number && (month_field.value < 1 || month_field.value > 12));
+  const bool month_lost =
+      month_field.kind == small_field::lost ||
+      (month_field.kind == small_field::number && (month_field.value < 1 || month_field.value > 12));
   const int month = month_field.kind == small_field::number && !month_lost ? month_field.value : 0;
   const bool day_known = day_field.kind != small_field::unknown;
   const int known_year = year == year_kind::exact ? low : 0;
@@ -213,11 +217,13 @@ standard_date date_of(small_field day_field, small_field month_field, const unsi
 // above, which give the same value for it.
 bool whole_date(const unsigned char* stored, standard_date* d) {
   if (!all_digits(load_word<std::uint16_t>(stored)) || !all_digits(load_word<std::uint16_t>(stored + 3)) ||
-      !all_digits(load_word<std::uint32_t>(stored + 6)) || !is_separator(stored[2]) || !is_separator(stored[5]))
+      !all_digits(load_word<std::uint32_t>(stored + 6)) || !is_separator(stored[2]) ||
+      !is_separator(stored[5]))
     return false;
   const int day = (stored[0] - '0') * 10 + (stored[1] - '0');
   const int month = (stored[3] - '0') * 10 + (stored[4] - '0');
-  const int year = ((stored[6] - '0') * 10 + (stored[7] - '0')) * 100 + (stored[8] - '0') * 10 + (stored[9] - '0');
+  const int year =
+      ((stored[6] - '0') * 10 + (stored[7] - '0')) * 100 + (stored[8] - '0') * 10 + (stored[9] - '0');
   if (year < 1000 || month < 1 || month > 12 || day < 1 || day > days_in(month, year)) return false;
   char* to = d->chars;
   if (day >= 10) *to++ = char(stored[0]);

@@ -58,8 +58,14 @@ TEST(export_date, stored_texts_as_dates) {
       {" 3. 4.1910", "3 APR 1910", true, false, false},
       {"03-11-1910", "3 NOV 1910", true, false, false},
       // A byte 0 is a separator like any other.
-      {std::string("03/11\0" "1910", 10), "3 NOV 1910", true, false, false},
-      {std::string("\0" "3/11/1910", 10), "3 NOV 1910", true, false, false},
+      {std::string("03/11\0"
+                   "1910",
+                   10),
+       "3 NOV 1910", true, false, false},
+      {std::string("\0"
+                   "3/11/1910",
+                   10),
+       "3 NOV 1910", true, false, false},
       // Years below 1000 in four digits; there is no year 0.
       {"01/02/0099", "1 FEB 0099", true, false, false},
       {"??/??/0???", "BET 0001 AND 0999", true, false, false},
@@ -75,7 +81,10 @@ TEST(export_date, stored_texts_as_dates) {
       {"3.11.1910", "3 NOV 1910", true, false, false},
       {"3 11 1910 ", "3 NOV 1910", true, false, false},
       {"31/9/1823", "SEP 1823", true, true, false},
-      {std::string("3/11\0" "1910", 9), "3 NOV 1910", true, false, false},
+      {std::string("3/11\0"
+                   "1910",
+                   9),
+       "3 NOV 1910", true, false, false},
       // ... and anything else as it stands: never a date it does not say.
       {"03/11/99", "(03/11/99)", false, false, true},
       {"(1910)", "((1910))", false, false, true},
@@ -97,9 +106,7 @@ TEST(export_date, stored_texts_as_dates) {
   }
 }
 
-TEST(export_date, only_ten_bytes_count) {
-  EXPECT_EQ("3 NOV 1910", convert("03/11/1910xyz").value());
-}
+TEST(export_date, only_ten_bytes_count) { EXPECT_EQ("3 NOV 1910", convert("03/11/1910xyz").value()); }
 
 TEST(export_date, the_date_an_event_takes) {
   using s = date_source;

@@ -331,10 +331,12 @@ bool exporter::write_event(std::string_view tag, int link, const text<11>* own_d
   const int own = own_date != nullptr ? own_date->length() : 0;
   const standard_date event_value = convert_date(have_place ? where_.date_chars() : nullptr, date);
   // Most often the two texts are one: converted once.
-  const bool same_text = own == date && own >= 1 && std::equal(own_date->chars(), own_date->chars() + own, where_.date_chars());
+  const bool same_text =
+      own == date && own >= 1 && std::equal(own_date->chars(), own_date->chars() + own, where_.date_chars());
   const standard_date own_value =
       same_text ? event_value : convert_date(own_date != nullptr ? own_date->chars() : nullptr, own);
-  const bool own_makes_event = own >= 1 && (own_phrase_makes_event || (own_value.gives_anything() && !own_value.phrase));
+  const bool own_makes_event =
+      own >= 1 && (own_phrase_makes_event || (own_value.gives_anything() && !own_value.phrase));
   if (date < 1 && place < 1 && !own_makes_event) return false;
 
   out_.line(1, tag);
@@ -360,9 +362,10 @@ bool exporter::write_event(std::string_view tag, int link, const text<11>* own_d
     }
   }
   if (chosen != nullptr && chosen->partial) {
-    const bool from_event = choice.date == date_source::event;
-    out_.line_joined(2, "NOTE", {"Date as recorded: ", from_event ? shown_value(where_.date_chars(), date, owner)
-                                                                  : shown_value(own_date->chars(), own, owner)});
+    const std::string_view stored = choice.date == date_source::event
+                                        ? shown_value(where_.date_chars(), date, owner)
+                                        : shown_value(own_date->chars(), own, owner);
+    out_.line_joined(2, "NOTE", {"Date as recorded: ", stored});
   }
   if (choice.also == date_source::own)
     out_.line_joined(2, "NOTE", {"Date also recorded as ", shown_value(own_date->chars(), own, owner)});
@@ -497,7 +500,8 @@ bool exporter::write_family(int f) {
   if (db_.place.error() != 0) return false;
   // A marriage date that is no date, with no event to carry it.
   if (!married && wed.date.length() >= 1 && convert_date(wed.date.chars(), wed.date.length()).phrase)
-    out_.line_joined(1, "NOTE", {"Marriage date as recorded: ", shown_value(wed.date.chars(), wed.date.length(), owner)});
+    out_.line_joined(1, "NOTE",
+                     {"Marriage date as recorded: ", shown_value(wed.date.chars(), wed.date.length(), owner)});
   // The grammar gives DIV no value: the tag alone says there was one.
   if (wed.divorce == 'Y' || wed.divorce == 'y') out_.line(1, "DIV");
   return true;

@@ -100,7 +100,8 @@ std::string file_line_value(const std::string& path) {
 // or what was read in it.
 std::string code_page_line(const export_summary& summary) {
   const std::string page = std::string("code page ") + summary.page->option;
-  if (summary.page_found && !summary.page_needed) return "code page: none needed, no characters outside ASCII";
+  if (summary.page_found && !summary.page_needed)
+    return "code page: none needed, no characters outside ASCII";
   if (summary.page_found && !summary.page_evidence.empty()) return page + ": " + summary.page_evidence;
   std::string line = page + ": ";
   if (summary.non_ascii == 0)
@@ -196,8 +197,8 @@ int main(int argc, char** argv) {
     case export_result::write_failed:
       return file_error("write", to_stdout ? "standard output" : output_path, error);
     case export_result::no_code_page:
-      std::fprintf(stderr, "%s: code page %s: %s\n", program, page != nullptr ? page->option : "437, 850 or 1252",
-                   std::strerror(error));
+      std::fprintf(stderr, "%s: code page %s: %s\n", program,
+                   page != nullptr ? page->option : "437, 850 or 1252", std::strerror(error));
       return 1;
   }
   if (!to_stdout)

@@ -41,7 +41,9 @@ int reading_score(code_page_decoder& d, const unsigned char* chars, int length) 
   for (int i = 0; i < length; ++i) {
     const unsigned char b = chars[i];
     if (b < 0x80) continue;
-    auto wordlike = [&](int k) { return k >= 0 && k < length && (is_ascii_letter(chars[k]) || chars[k] >= 0x80); };
+    auto wordlike = [&](int k) {
+      return k >= 0 && k < length && (is_ascii_letter(chars[k]) || chars[k] >= 0x80);
+    };
     if (!wordlike(i - 1) && !wordlike(i + 1)) continue;
     const char32_t c = decoded(d, b);
     bool fits = is_latin_letter(c);
@@ -83,7 +85,7 @@ void page_finder::look_at(const unsigned char* chars, int length, const char* ki
   for (int a = 0; a < page_count; ++a)
     for (int b = 0; b < page_count; ++b)
       if (scores[a] > scores[b] && evidence_[a][b].empty())
-        evidence_[a][b] =  kind + std::to_string(number) + " '" + utf8_text(decoders_[a], chars, length) +
+        evidence_[a][b] = kind + std::to_string(number) + " '" + utf8_text(decoders_[a], chars, length) +
                           "' would read '" + utf8_text(decoders_[b], chars, length) + "' in " + page_names[b];
 }
 
@@ -118,7 +120,8 @@ bool look_at_database(database_input& db, page_finder& finder) {
   for (std::int64_t k = 1; const unsigned char* raw = db.persons.next_record(); ++k)
     if (!plain(raw, 76))  // the six texts, from 0 to 75
       for (const field& f : person_texts)
-        finder.look_at(raw + f.offset + 1, clamp_length(decode_int8(raw[f.offset]), f.size - 1), "person I", k);
+        finder.look_at(raw + f.offset + 1, clamp_length(decode_int8(raw[f.offset]), f.size - 1), "person I",
+                       k);
   if (db.persons.error() != 0) return false;
   db.place.rewind();
   for (std::int64_t k = 1; const unsigned char* raw = db.place.next_record(); ++k)

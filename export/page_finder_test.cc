@@ -27,7 +27,10 @@ TEST(export_page_finder, the_page_whose_letters_make_words) {
     const char* evidence;
   } cases[] = {
       {"437: letters that 850 has at the same bytes, and 1252 has not",
-       {"SMITH", "M\x81LLER", "S\x94" "DERBERG", "J\x82R\x93ME"},
+       {"SMITH", "M\x81LLER",
+        "S\x94"
+        "DERBERG",
+        "J\x82R\x93ME"},
        "437",
        "person I2 'M\xc3\xbcLLER' would read 'M\xef\xbf\xbdLLER' in 1252"},
       {"850: letters where 437 has signs and box drawing",
@@ -39,7 +42,8 @@ TEST(export_page_finder, the_page_whose_letters_make_words) {
        "1252",
        "person I1 '\xc3\x85rhus' would read '\xe2\x94\xbcrhus' in 850"},
       {"a sign between blanks says nothing",
-       {"paid \x9c" "5"},  // "£" in 437 and 850, "œ" in 1252
+       {"paid \x9c"
+        "5"},  // "£" in 437 and 850, "œ" in 1252
        "437",
        ""},
   };

@@ -17,16 +17,17 @@ std::string number(long long n) { return std::to_string(n); }
 constexpr long long told_one_by_one = 10;
 
 struct file_kind {
-  const char* file;          // "zelpers.dta"
-  const char* record;        // "person"
-  const char* records;       // "persons"
-  char kind;                 // 'I'
-  std::size_t size;          // of a record
-  int number_offset;         // of the record's own number
-  std::int64_t most;         // records written at most
+  const char* file;     // "zelpers.dta"
+  const char* record;   // "person"
+  const char* records;  // "persons"
+  char kind;            // 'I'
+  std::size_t size;     // of a record
+  int number_offset;    // of the record's own number
+  std::int64_t most;    // records written at most
 };
 
-void cut_short(const record_file& file, const char* name, const char* record, std::size_t size, repair_log& log) {
+void cut_short(const record_file& file, const char* name, const char* record, std::size_t size,
+               repair_log& log) {
   if (const std::int64_t rest = file.trailing_bytes())
     log.repair(std::string(name) + " ends in " + number(rest) + " bytes of a " + record +
                " record cut short (a whole one has " + number(static_cast<long long>(size)) +
@@ -42,7 +43,8 @@ bool report(record_file& file, int counted, const file_kind& k, repair_log& log)
     if (own == p) continue;
     if (++differing <= told_one_by_one)
       log.repair(std::string(k.record) + " " + number(p + 1) + ": the record's own number is " + number(own) +
-                 ", not its position " + number(p) + " (from 0); it is @" + k.kind + number(p + 1) + "@ all the same");
+                 ", not its position " + number(p) + " (from 0); it is @" + k.kind + number(p + 1) +
+                 "@ all the same");
   }
   if (file.error() != 0) return false;
   if (differing > told_one_by_one)
@@ -63,9 +65,10 @@ bool report(record_file& file, int counted, const file_kind& k, repair_log& log)
 
 bool report_record_numbers(database_input& db, repair_log& log) {
   static const file_kind persons{"zelpers.dta", "person", "persons", 'I', person_size, 115, INT64_MAX};
-  static const file_kind families{"zelmarr.dta", "family", "families", 'F', marriage_size, 26,
-                                         linkable_records};
-  if (!report(db.persons, db.counts.person, persons, log) || !report(db.marriages, db.counts.marriage, families, log))
+  static const file_kind families{"zelmarr.dta", "family", "families",      'F',
+                                  marriage_size, 26,       linkable_records};
+  if (!report(db.persons, db.counts.person, persons, log) ||
+      !report(db.marriages, db.counts.marriage, families, log))
     return false;
   // The note and place files have no numbers or counts; only their ends.
   cut_short(db.notes, "zelnotes.dta", "note", notes_size, log);

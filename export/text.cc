@@ -56,7 +56,9 @@ char32_t to_upper(char32_t c) {
 // The other case of a letter (is_letter): for ASCII one bit.
 char letter_upper(char c) { return char(c & ~0x20); }
 char letter_lower(char c) { return char(c | 0x20); }
-char32_t letter_upper(char32_t c) { return c < 0x80 ? (c & ~char32_t(0x20)) : to_upper(c); }
+// "ß" stays: no name was typed with a capital of it, and C libraries
+// disagree on whether it has one.
+char32_t letter_upper(char32_t c) { return c < 0x80 ? (c & ~char32_t(0x20)) : c == 0xdf ? c : to_upper(c); }
 char32_t letter_lower(char32_t c) { return c < 0x80 ? (c | 0x20) : to_lower(c); }
 
 // One byte of the page through iconv, as a code point.

@@ -83,6 +83,7 @@ TEST(export_text, name_words_and_case) {
       {"437", "J\x90R\x93ME", "Jérôme"},  // 0x90 É, 0x93 ô
       {"437", "LEF\x8aVRE", "Lefèvre"},
       {"437", "STRA\xe1" "E", "Straße"},  // ß has no upper case of its own
+      {"437", "\xe1" "A", "ßa"},  // nor where a run of letters begins
       {"437", "PE\xa5" "A", "Peña"},      // 0xA5 Ñ
       // Caps lock on DOS leaves the accented letters small.
       {"437", "FRAN\x87OIS", "François"},

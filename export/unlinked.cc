@@ -125,7 +125,8 @@ bool unlinked_records::gather_events(database_input& db, std::int64_t persons, c
           ++total;
         } else {
           std::string holds;
-          if (says_something(where.date_chars(), date)) holds = "; its date is " + quoted(where.date_chars(), date, page);
+          if (says_something(where.date_chars(), date))
+            holds = "; its date is " + quoted(where.date_chars(), date, page);
           if (says_something(where.place_chars(), text))
             holds += "; its place is " + quoted(where.place_chars(), text, page);
           log.repair("place record " + number(k + 1) + ": no link reaches it" +
@@ -156,7 +157,8 @@ bool chain_order(record_file& note_file, record_list lines, std::vector<std::int
   for (std::size_t i = 0; i < n; ++i) {
     if (!fetch_record(note_file, lines.begin()[i], &jottings)) return false;
     const std::int32_t* at = std::lower_bound(lines.begin(), lines.end(), jottings.next_entry);
-    if (jottings.next_entry >= 0 && at != lines.end() && *at == jottings.next_entry && std::size_t(at - lines.begin()) != i) {
+    if (jottings.next_entry >= 0 && at != lines.end() && *at == jottings.next_entry &&
+        std::size_t(at - lines.begin()) != i) {
       next[i] = at - lines.begin();
       led_to[std::size_t(next[i])] = true;
     }

@@ -31,13 +31,14 @@ class unlinked_records {
   // marriage records through `db`, then gathers what they do not reach.
   // Texts told to the log are decoded by `page`. False when a read
   // failed: the files tell why.
-  bool gather(database_input& db, std::int64_t persons, int families, code_page_decoder& page, repair_log& log);
+  bool gather(database_input& db, std::int64_t persons, int families, code_page_decoder& page,
+              repair_log& log);
 
   record_list notes_of(std::int64_t person) const { return list(notes_, person); }
   record_list events_of(std::int64_t person) const { return list(events_, person); }
 
  private:
-  static constexpr int owners = 32768;         // a person number is 16-bit
+  static constexpr int owners = 32768;          // a person number is 16-bit
   static constexpr int most_records = 1 << 19;  // kept on persons, of each kind
   struct by_owner {
     int start[owners + 1];
@@ -52,7 +53,7 @@ class unlinked_records {
   bool gather_notes(database_input& db, std::int64_t persons, code_page_decoder& page, repair_log& log);
   bool gather_events(database_input& db, std::int64_t persons, code_page_decoder& page, repair_log& log);
 
-  bool note_reached_[owners];   // by position, of the first 32768: links reach no further
+  bool note_reached_[owners];  // by position, of the first 32768: links reach no further
   bool event_reached_[owners];
   by_owner notes_;
   by_owner events_;

@@ -168,20 +168,21 @@ async function walk(page, requests, label) {
   fs.mkdirSync(sample);
   execFileSync(makeSample, [sample]);
   for (const n of names) fs.renameSync(path.join(sample, n), path.join(sample, n.toUpperCase()));
-  await compare("sample", sample, "437", names.map((n) => path.join(sample, n.toUpperCase())));
+  // The page's own choice of code page first: found from the letters.
+  await compare("sample", sample, "auto", names.map((n) => path.join(sample, n.toUpperCase())));
   check((await rowsFor("McDonald")).length >= 3, "sample: the search finds the McDonalds");
 
   // A missing file: the program's own message, and nothing else.
   const four = path.join(work, "four-files");
   fs.mkdirSync(four);
   for (const n of names.filter((n) => n !== "zelpers.dta")) fs.copyFileSync(path.join(sample, n.toUpperCase()), path.join(four, n.toUpperCase()));
-  await compare("a missing file", four, "437", names.filter((n) => n !== "zelpers.dta").map((n) => path.join(four, n.toUpperCase())));
+  await compare("a missing file", four, "auto", names.filter((n) => n !== "zelpers.dta").map((n) => path.join(four, n.toUpperCase())));
 
-  // The tree with names typed in code page 437, then read as 1252.
+  // The tree with names typed in code page 437 (found so), then read as 1252.
   const tree = path.join(work, "consistent");
   fs.mkdirSync(tree);
   execFileSync(makeTrees, ["consistent", tree]);
-  await compare("consistent", tree, "437");
+  await compare("consistent", tree, "auto");
   const accented = await rowsFor("Jérôme");
   check(accented.length > 0 && accented.every((n) => n.includes("Jérôme")), "consistent: names with accents in the table");
   await rowsFor("");
