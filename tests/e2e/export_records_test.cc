@@ -405,6 +405,8 @@ TEST(export_records, records_no_link_reaches) {
          db.add_note("four", -1, 0);
          db.add_note("three", 2, 0);  // three leads to four
          db.add_note("lone", -1, 1);
+         db.add_note("ring b", 6, 1);  // a ring: b leads to a, a to b
+         db.add_note("ring a", 5, 1);
          db.add_note("orphan", -1, 900);
          db.add_note("   ", -1, 0);  // nothing to keep
          db.add_place("03/11/1910", "Leith", 0);
@@ -423,8 +425,9 @@ TEST(export_records, records_no_link_reaches) {
        "2 CONT three\n2 CONT four\n"
        "0 @I2@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n"
        "1 EVEN\n2 TYPE Event not linked in the database\n2 PLAC Kent\n"
-       "1 NOTE Note lines not linked in the database, whose records name this person:\n2 CONT lone\n",
-       "note record 6: no link reaches it and its owner 900 names no person; its text is 'orphan'\n"
+       "1 NOTE Note lines not linked in the database, whose records name this person:\n2 CONT lone\n"
+       "2 CONT ring b\n2 CONT ring a\n",
+       "note record 8: no link reaches it and its owner 900 names no person; its text is 'orphan'\n"
        "place record 3: no link reaches it and its owner -5 names no person; its date is '01/01/1900'; "
        "its place is 'Nowhere'\n"},
   };
