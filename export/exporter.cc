@@ -796,11 +796,11 @@ export_result export_database(database_input* inputs, int input_count, const exp
   summary->page = settings.page;
   if (summary->page == nullptr) {
     page_finder finder;
-    if (const int load_error = finder.load()) {
+    if (!look_at_database(inputs[0], finder)) return export_result::read_failed;
+    if (const int load_error = finder.load_error()) {
       *error = load_error;
       return export_result::no_code_page;
     }
-    if (!look_at_database(inputs[0], finder)) return export_result::read_failed;
     const page_finder::finding found = finder.best();
     summary->page_found = true;
     summary->page_needed = found.page != nullptr;

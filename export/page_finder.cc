@@ -68,15 +68,19 @@ std::string utf8_text(code_page_decoder& d, const unsigned char* chars, int leng
 }  // namespace
 
 int page_finder::load() {
-  for (int p = 0; p < page_count; ++p)
-    if (const int error = decoders_[p].load(*find_code_page(page_names[p]))) return error;
-  return 0;
+  if (!loaded_) {
+    loaded_ = true;
+    for (int p = 0; p < page_count && load_error_ == 0; ++p)
+      load_error_ = decoders_[p].load(*find_code_page(page_names[p]));
+  }
+  return load_error_;
 }
 
 void page_finder::look_at(const unsigned char* chars, int length, const char* kind, long long number) {
   // As nearly every text: nothing above 127, so it reads alike in every page.
   if (!any_byte(chars, std::size_t(length), [](byte_vector v) { return byte_vector(v > 127); })) return;
   any_high_ = true;
+  if (load() != 0) return;
   int scores[page_count];
   for (int p = 0; p < page_count; ++p) {
     scores[p] = reading_score(decoders_[p], chars, length);

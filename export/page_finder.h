@@ -17,8 +17,11 @@
 
 class page_finder {
  public:
-  // Loads the pages; returns 0, or iconv's error number.
+  // Loads the pages, once the first text above 127 needs them: a
+  // database of plain ASCII costs no iconv at all. Returns 0, or iconv's
+  // error number, which look_at leaves in load_error().
   int load();
+  int load_error() const { return load_error_; }
 
   // A stored text, and whose it is for the evidence: `kind` "person I"
   // and `number` 12 for "person I12".
@@ -38,6 +41,8 @@ class page_finder {
   code_page_decoder decoders_[page_count];
   long long score_[page_count] = {};
   bool any_high_ = false;
+  bool loaded_ = false;
+  int load_error_ = 0;
   // evidence_[a][b]: the first text that reads better in page a than in b.
   std::string evidence_[page_count][page_count];
 };
