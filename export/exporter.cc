@@ -514,6 +514,53 @@ int family_count(database_input& db) {
   return records < linkable_records ? int(records) : linkable_records;
 }
 
+// One pass over each file before the export's own: the texts for the
+// code page (when it is to be found), the records' numbers, what the
+// links reach and the records they do not. False when a read failed.
+bool first_look(database_input& db, page_finder* finder, repair_log& log) {
+  record_numbers person_numbers(record_numbers::persons, db.counts.person);
+  unlinked.start(db.persons.record_count());
+  db.persons.rewind();
+  long long k = 0;
+  for (const unsigned char* raw; (raw = db.persons.next_record()) != nullptr;) {
+    if (finder != nullptr) finder->look_at_person(raw, ++k);
+    person_numbers.see(raw, log);
+    unlinked.mark_person(raw, db.notes);
+  }
+  if (db.persons.error() != 0 || db.notes.error() != 0) return false;
+  person_numbers.finish(db.persons, log);
+
+  record_numbers family_numbers(record_numbers::families, db.counts.marriage);
+  const int families = family_count(db);
+  db.marriages.rewind();
+  k = 0;
+  for (const unsigned char* raw; (raw = db.marriages.next_record()) != nullptr; ++k) {
+    family_numbers.see(raw, log);
+    if (k < families) unlinked.mark_marriage(raw);
+  }
+  if (db.marriages.error() != 0) return false;
+  family_numbers.finish(db.marriages, log);
+
+  db.place.rewind();
+  k = 0;
+  for (const unsigned char* raw; (raw = db.place.next_record()) != nullptr; ++k) {
+    if (finder != nullptr) finder->look_at_place(raw, k + 1);
+    unlinked.count_place(k, raw);
+  }
+  if (db.place.error() != 0) return false;
+  report_cut_short(db.place, "zelplace.dta", "place", place_size, log);
+
+  db.notes.rewind();
+  k = 0;
+  for (const unsigned char* raw; (raw = db.notes.next_record()) != nullptr; ++k) {
+    if (finder != nullptr) finder->look_at_note(raw, k + 1);
+    unlinked.count_note(k, raw);
+  }
+  if (db.notes.error() != 0) return false;
+  report_cut_short(db.notes, "zelnotes.dta", "note", notes_size, log);
+  return true;
+}
+
 // One thread's part of the work: its own readers (input number `input`),
 // lines and repairs.
 struct worker {
@@ -728,7 +775,6 @@ class helper_thread {
 export_result export_batches(database_input* inputs, int input_count, const export_settings& settings,
                              const code_page_decoder& decoder, batch_turns& turns, export_summary& summary) {
   database_input& db = inputs[0];
-  if (!report_record_numbers(db, turns.log())) return export_result::read_failed;
   summary.families = family_count(db);
   if (db.marriages.error() != 0) return export_result::read_failed;
   const auto first = std::make_unique<worker>(db, 0, settings, decoder, turns);
@@ -753,11 +799,7 @@ export_result export_batches(database_input* inputs, int input_count, const expo
   reads.open();
   reads.take(db, 0);
 
-  bool linked = reads.link(db, turns.log(), summary);
-  if (linked) {
-    code_page_decoder page = decoder;
-    linked = unlinked.gather(db, summary.persons, summary.families, page, turns.log());
-  }
+  const bool linked = reads.link(db, turns.log(), summary);
   if (linked) {
     first->output.start(0);
     first->convert.write_header();
@@ -794,9 +836,10 @@ export_result export_database(database_input* inputs, int input_count, const exp
                               batch_turns& turns, export_summary* summary, int* error) {
   *summary = export_summary();
   summary->page = settings.page;
-  if (summary->page == nullptr) {
-    page_finder finder;
-    if (!look_at_database(inputs[0], finder)) return export_result::read_failed;
+  page_finder finder;
+  const bool find_page = summary->page == nullptr;
+  if (!first_look(inputs[0], find_page ? &finder : nullptr, turns.log())) return export_result::read_failed;
+  if (find_page) {
     if (const int load_error = finder.load_error()) {
       *error = load_error;
       return export_result::no_code_page;
@@ -812,6 +855,8 @@ export_result export_database(database_input* inputs, int input_count, const exp
     *error = load_error;
     return export_result::no_code_page;
   }
+  code_page_decoder told = decoder;  // its counts are not the summary's
+  if (!unlinked.finish(inputs[0], told, turns.log())) return export_result::read_failed;
   const export_result result = export_batches(inputs, input_count, settings, decoder, turns, *summary);
   if (result != export_result::done) return result;
   if (const int write_error = turns.write_error()) {

@@ -110,29 +110,22 @@ page_finder::finding page_finder::best() const {
   return f;
 }
 
-bool look_at_database(database_input& db, page_finder& finder) {
-  struct field {
-    int offset, size;
-  };
-  static const field person_texts[] = {{0, 16}, {16, 16}, {32, 11}, {43, 11}, {54, 11}, {65, 11}};
+void page_finder::look_at_person(const unsigned char* raw, long long k) {
   // Most records have no byte above 127 anywhere in their texts' bytes
-  // (lengths and what follows the characters included): looked at once.
-  auto plain = [](const unsigned char* bytes, std::size_t n) {
-    return !any_byte(bytes, n, [](byte_vector v) { return byte_vector(v > 127); });
-  };
-  db.persons.rewind();
-  for (std::int64_t k = 1; const unsigned char* raw = db.persons.next_record(); ++k)
-    if (!plain(raw, 76))  // the six texts, from 0 to 75
-      for (const field& f : person_texts)
-        finder.look_at(raw + f.offset + 1, clamp_length(decode_int8(raw[f.offset]), f.size - 1), "person I",
-                       k);
-  if (db.persons.error() != 0) return false;
-  db.place.rewind();
-  for (std::int64_t k = 1; const unsigned char* raw = db.place.next_record(); ++k)
-    finder.look_at(raw + 15, clamp_length(decode_int8(raw[14]), place_text_capacity), "place record ", k);
-  if (db.place.error() != 0) return false;
-  db.notes.rewind();
-  for (std::int64_t k = 1; const unsigned char* raw = db.notes.next_record(); ++k)
-    finder.look_at(raw + 3, clamp_length(decode_int8(raw[2]), 50), "note record ", k);
-  return db.notes.error() == 0;
+  // (lengths and what follows the characters included): looked at once,
+  // from 0 to 75.
+  if (!any_byte(raw, 76, [](byte_vector v) { return byte_vector(v > 127); })) return;
+  static const struct {
+    int offset, size;
+  } texts[] = {{0, 16}, {16, 16}, {32, 11}, {43, 11}, {54, 11}, {65, 11}};
+  for (const auto& f : texts)
+    look_at(raw + f.offset + 1, clamp_length(decode_int8(raw[f.offset]), f.size - 1), "person I", k);
+}
+
+void page_finder::look_at_place(const unsigned char* raw, long long k) {
+  look_at(raw + 15, clamp_length(decode_int8(raw[14]), place_text_capacity), "place record ", k);
+}
+
+void page_finder::look_at_note(const unsigned char* raw, long long k) {
+  look_at(raw + 3, clamp_length(decode_int8(raw[2]), 50), "note record ", k);
 }

@@ -12,7 +12,6 @@
 
 #include <string>
 
-#include "export/exporter.h"
 #include "export/text.h"
 
 class page_finder {
@@ -26,6 +25,13 @@ class page_finder {
   // A stored text, and whose it is for the evidence: `kind` "person I"
   // and `number` 12 for "person I12".
   void look_at(const unsigned char* chars, int length, const char* kind, long long number);
+
+  // The texts of a record as it lies in its file, the records counted
+  // from 1: a person's six name texts, a place record's place, a note
+  // record's line.
+  void look_at_person(const unsigned char* raw, long long k);
+  void look_at_place(const unsigned char* raw, long long k);
+  void look_at_note(const unsigned char* raw, long long k);
 
   struct finding {
     const code_page* page = nullptr;  // nullptr when no text has a byte above 127
@@ -46,9 +52,5 @@ class page_finder {
   // evidence_[a][b]: the first text that reads better in page a than in b.
   std::string evidence_[page_count][page_count];
 };
-
-// Looks at every text of the persons, places and notes through `db`'s
-// files. False when a read failed: the files tell why.
-bool look_at_database(database_input& db, page_finder& finder);
 
 #endif

@@ -27,124 +27,128 @@ std::string quoted(const unsigned char* chars, int length, code_page_decoder& pa
 
 }  // namespace
 
-bool unlinked_records::mark_reached(database_input& db, std::int64_t persons, int families) {
+void unlinked_records::start(std::int64_t persons) {
+  persons_ = persons;
   for (int k = 0; k < owners; ++k) note_reached_[k] = event_reached_[k] = false;
-  auto reach_event = [this](int link) {
+  for (by_owner* b : {&notes_, &events_}) {
+    for (int o = 0; o <= owners; ++o) b->start[o] = 0;
+    b->kept = b->others = 0;
+  }
+}
+
+void unlinked_records::mark_person(const unsigned char* raw, record_file& note_file) {
+  // The event links at 99 to 105, the note link at 113.
+  for (int at = 99; at <= 105; at += 2) {
+    const int link = decode_int16(raw + at);
     if (link >= 0 && link < owners) event_reached_[link] = true;
-  };
-  notes jottings;
-  db.persons.rewind();
-  for (std::int64_t p = 0; p < persons; ++p) {
-    // Only the links: the event links at 99 to 105, the note link at 113.
-    const unsigned char* raw = db.persons.next_record();
-    if (raw == nullptr) return false;
-    for (int at = 99; at <= 105; at += 2) reach_event(decode_int16(raw + at));
-    const int first_note = decode_int16(raw + 113);
-    // The chain as the person's NOTE follows it: to its end, a record
-    // already visited, or past the end of the file.
-    visited_.start();
-    for (int k = first_note; k >= 0 && visited_.first_visit(k); k = jottings.next_entry) {
-      if (!fetch_record(db.notes, k, &jottings)) break;
-      note_reached_[k] = true;
-    }
-    if (db.notes.error() != 0) return false;
   }
-  marriage wed;
-  for (int f = 0; f < families; ++f) {
-    if (!fetch_record(db.marriages, f, &wed)) return false;
-    reach_event(wed.place);
+  // The chain as the person's NOTE follows it: to its end, a record
+  // already visited, or past the end of the file.
+  visited_.start();
+  for (int k = decode_int16(raw + 113); k >= 0 && visited_.first_visit(k);) {
+    const unsigned char* note = note_file.record_at(k);
+    if (note == nullptr) break;
+    note_reached_[k] = true;
+    k = decode_int16(note + 55);  // the next line's link
   }
+}
+
+void unlinked_records::mark_marriage(const unsigned char* raw) {
+  const int link = decode_int16(raw + 22);
+  if (link >= 0 && link < owners) event_reached_[link] = true;
+}
+
+bool unlinked_records::unreached_note(std::int64_t k, const unsigned char* raw, int* owner) const {
+  if (k < owners && note_reached_[k]) return false;
+  if (!says_something(raw + 3, clamp_length(decode_int8(raw[2]), 50))) return false;
+  const int o = decode_int16(raw);
+  *owner = o >= 0 && o < persons_ && o < owners ? o : -1;
   return true;
 }
 
-// Each kind goes through its file twice: once to count the records of
-// each owner, once to put them in place, in file order.
-bool unlinked_records::gather_notes(database_input& db, std::int64_t persons, code_page_decoder& page,
-                                    repair_log& log) {
-  int total = 0;  // kept on persons
-  // The second pass only where the first found any to keep.
-  for (int pass = 0; pass < 2 && (pass == 0 || total > 0); ++pass) {
-    if (pass == 0)
-      for (int o = 0; o <= owners; ++o) notes_.start[o] = 0;
-    static int fill[owners];
-    if (pass == 1) {
-      for (int o = 0; o < owners; ++o) notes_.start[o + 1] += notes_.start[o];
-      for (int o = 0; o < owners; ++o) fill[o] = notes_.start[o];
-    }
-    db.notes.rewind();
-    std::int64_t k = 0;
-    for (const unsigned char* raw; (raw = db.notes.next_record()) != nullptr; ++k) {
-      if (k < owners && note_reached_[k]) continue;
-      const int length = clamp_length(decode_int8(raw[2]), 50);
-      if (!says_something(raw + 3, length)) continue;
-      const int owner = decode_int16(raw);
-      const bool kept = owner >= 0 && owner < persons && owner < owners;
-      if (pass == 0) {
-        if (kept && total < most_records) {
-          ++notes_.start[owner + 1];
-          ++total;
-        } else {
-          log.repair("note record " + number(k + 1) + ": no link reaches it" +
-                     (kept ? "" : " and its owner " + number(owner) + " names no person") + "; its text is " +
-                     quoted(raw + 3, length, page));
-        }
-      } else if (kept && fill[owner] < notes_.start[owner + 1]) {
-        notes_.record[fill[owner]++] = std::int32_t(k);
-      }
-    }
-    if (db.notes.error() != 0) return false;
-  }
+bool unlinked_records::unreached_place(std::int64_t k, const unsigned char* raw, int* owner) const {
+  if (k < owners && event_reached_[k]) return false;
+  place where;
+  decode_record(raw, &where);
+  if (!says_something(where.date_chars(), where.date_length()) &&
+      !says_something(where.place_chars(), where.place_length()))
+    return false;
+  const int o = decode_int16(raw);
+  *owner = o >= 0 && o < persons_ && o < owners ? o : -1;
   return true;
 }
 
-bool unlinked_records::gather_events(database_input& db, std::int64_t persons, code_page_decoder& page,
-                                     repair_log& log) {
-  int total = 0;  // kept on persons
-  // The second pass only where the first found any to keep.
-  for (int pass = 0; pass < 2 && (pass == 0 || total > 0); ++pass) {
-    if (pass == 0)
-      for (int o = 0; o <= owners; ++o) events_.start[o] = 0;
-    static int fill[owners];
-    if (pass == 1) {
-      for (int o = 0; o < owners; ++o) events_.start[o + 1] += events_.start[o];
-      for (int o = 0; o < owners; ++o) fill[o] = events_.start[o];
-    }
-    db.place.rewind();
-    std::int64_t k = 0;
-    place where;
-    for (const unsigned char* raw; (raw = db.place.next_record()) != nullptr; ++k) {
-      if (k < owners && event_reached_[k]) continue;
-      decode_record(raw, &where);
-      const int date = where.date_length(), text = where.place_length();
-      if (!says_something(where.date_chars(), date) && !says_something(where.place_chars(), text)) continue;
-      const int owner = decode_int16(raw);
-      const bool kept = owner >= 0 && owner < persons && owner < owners;
-      if (pass == 0) {
-        if (kept && total < most_records) {
-          ++events_.start[owner + 1];
-          ++total;
-        } else {
-          std::string holds;
-          if (says_something(where.date_chars(), date))
-            holds = "; its date is " + quoted(where.date_chars(), date, page);
-          if (says_something(where.place_chars(), text))
-            holds += "; its place is " + quoted(where.place_chars(), text, page);
-          log.repair("place record " + number(k + 1) + ": no link reaches it" +
-                     (kept ? "" : " and its owner " + number(owner) + " names no person") + holds);
-        }
-      } else if (kept && fill[owner] < events_.start[owner + 1]) {
-        events_.record[fill[owner]++] = std::int32_t(k);
-      }
-    }
-    if (db.place.error() != 0) return false;
+void unlinked_records::count(by_owner& b, int owner) {
+  if (owner >= 0 && b.kept < most_records) {
+    ++b.start[owner + 1];
+    ++b.kept;
+  } else {
+    ++b.others;
   }
-  return true;
 }
 
-bool unlinked_records::gather(database_input& db, std::int64_t persons, int families, code_page_decoder& page,
-                              repair_log& log) {
-  return mark_reached(db, persons, families) && gather_notes(db, persons, page, log) &&
-         gather_events(db, persons, page, log);
+void unlinked_records::count_note(std::int64_t k, const unsigned char* raw) {
+  int owner;
+  if (unreached_note(k, raw, &owner)) count(notes_, owner);
+}
+
+void unlinked_records::count_place(std::int64_t k, const unsigned char* raw) {
+  int owner;
+  if (unreached_place(k, raw, &owner)) count(events_, owner);
+}
+
+// The second pass of a kind: each record counted to be kept goes to its
+// owner's place, in file order; any other is told.
+bool unlinked_records::place_notes(record_file& note_file, code_page_decoder& page, repair_log& log) {
+  static int fill[owners];
+  for (int o = 0; o < owners; ++o) notes_.start[o + 1] += notes_.start[o];
+  for (int o = 0; o < owners; ++o) fill[o] = notes_.start[o];
+  note_file.rewind();
+  std::int64_t k = 0;
+  for (const unsigned char* raw; (raw = note_file.next_record()) != nullptr; ++k) {
+    int owner;
+    if (!unreached_note(k, raw, &owner)) continue;
+    if (owner >= 0 && fill[owner] < notes_.start[owner + 1]) {
+      notes_.record[fill[owner]++] = std::int32_t(k);
+      continue;
+    }
+    log.repair("note record " + number(k + 1) + ": no link reaches it" +
+               (owner >= 0 ? "" : " and its owner " + number(decode_int16(raw)) + " names no person") +
+               "; its text is " + quoted(raw + 3, clamp_length(decode_int8(raw[2]), 50), page));
+  }
+  return note_file.error() == 0;
+}
+
+bool unlinked_records::place_events(record_file& place_file, code_page_decoder& page, repair_log& log) {
+  static int fill[owners];
+  for (int o = 0; o < owners; ++o) events_.start[o + 1] += events_.start[o];
+  for (int o = 0; o < owners; ++o) fill[o] = events_.start[o];
+  place_file.rewind();
+  std::int64_t k = 0;
+  place where;
+  for (const unsigned char* raw; (raw = place_file.next_record()) != nullptr; ++k) {
+    int owner;
+    if (!unreached_place(k, raw, &owner)) continue;
+    if (owner >= 0 && fill[owner] < events_.start[owner + 1]) {
+      events_.record[fill[owner]++] = std::int32_t(k);
+      continue;
+    }
+    decode_record(raw, &where);
+    std::string holds;
+    if (says_something(where.date_chars(), where.date_length()))
+      holds = "; its date is " + quoted(where.date_chars(), where.date_length(), page);
+    if (says_something(where.place_chars(), where.place_length()))
+      holds += "; its place is " + quoted(where.place_chars(), where.place_length(), page);
+    log.repair("place record " + number(k + 1) + ": no link reaches it" +
+               (owner >= 0 ? "" : " and its owner " + number(decode_int16(raw)) + " names no person") + holds);
+  }
+  return place_file.error() == 0;
+}
+
+bool unlinked_records::finish(database_input& db, code_page_decoder& page, repair_log& log) {
+  // Nearly every database has none of either: no second pass at all.
+  if ((notes_.kept > 0 || notes_.others > 0) && !place_notes(db.notes, page, log)) return false;
+  return (events_.kept == 0 && events_.others == 0) || place_events(db.place, page, log);
 }
 
 bool chain_order(record_file& note_file, record_list lines, std::vector<std::int32_t>* order) {

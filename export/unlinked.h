@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/chain.h"
+#include "core/record_file.h"
 #include "export/exporter.h"
 #include "export/repair_log.h"
 #include "export/text.h"
@@ -25,14 +26,25 @@ struct record_list {
   bool empty() const { return begin_ == end_; }
 };
 
+// The records are looked at as they lie in their files, in one pass over
+// each beside the export's other first looks: first every person record
+// and every marriage record written, for what their links reach; then
+// every note and place record, counted by owner. A second pass, only
+// where a record is to be kept or told, puts them in place.
 class unlinked_records {
  public:
-  // Follows the links of the `persons` person records and the `families`
-  // marriage records through `db`, then gathers what they do not reach.
-  // Texts told to the log are decoded by `page`. False when a read
-  // failed: the files tell why.
-  bool gather(database_input& db, std::int64_t persons, int families, code_page_decoder& page,
-              repair_log& log);
+  // Before the first record; `persons` person records are written.
+  void start(std::int64_t persons);
+  // A person record's links, and its chain of notes through `note_file`
+  // (whose error() tells of a failed read).
+  void mark_person(const unsigned char* raw, record_file& note_file);
+  void mark_marriage(const unsigned char* raw);
+  // Record k of the note or place file, once every link is marked.
+  void count_note(std::int64_t k, const unsigned char* raw);
+  void count_place(std::int64_t k, const unsigned char* raw);
+  // The second passes, through `db`, where needed; texts told to the log
+  // are decoded by `page`. False when a read failed: the files tell why.
+  bool finish(database_input& db, code_page_decoder& page, repair_log& log);
 
   record_list notes_of(std::int64_t person) const { return list(notes_, person); }
   record_list events_of(std::int64_t person) const { return list(events_, person); }
@@ -43,16 +55,22 @@ class unlinked_records {
   struct by_owner {
     int start[owners + 1];
     std::int32_t record[most_records];
+    int kept = 0;    // counted to be kept on persons
+    int others = 0;  // to be told: no owner, or past most_records
   };
   static record_list list(const by_owner& b, std::int64_t person) {
     if (person < 0 || person >= owners) return {b.record, b.record};
     return {b.record + b.start[person], b.record + b.start[person + 1]};
   }
+  // Whether record k is passed over (reached, or without text); else its
+  // owner, -1 for none.
+  bool unreached_note(std::int64_t k, const unsigned char* raw, int* owner) const;
+  bool unreached_place(std::int64_t k, const unsigned char* raw, int* owner) const;
+  void count(by_owner& b, int owner);
+  bool place_notes(record_file& note_file, code_page_decoder& page, repair_log& log);
+  bool place_events(record_file& place_file, code_page_decoder& page, repair_log& log);
 
-  bool mark_reached(database_input& db, std::int64_t persons, int families);
-  bool gather_notes(database_input& db, std::int64_t persons, code_page_decoder& page, repair_log& log);
-  bool gather_events(database_input& db, std::int64_t persons, code_page_decoder& page, repair_log& log);
-
+  std::int64_t persons_ = 0;
   bool note_reached_[owners];  // by position, of the first 32768: links reach no further
   bool event_reached_[owners];
   by_owner notes_;
