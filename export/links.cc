@@ -26,7 +26,7 @@ std::string family_links::person_target_fault(int link) const {
 std::string family_links::family_target_fault(int link) const {
   if (link >= family_records_) return "is past the end of zelmarr.dta";
   return "names marriage record " + number(link + 1LL) + ", past the " + number(families_) +
-         " that the control record counts";
+         " families written";
 }
 
 // Every record that a link can reach is read, exported or not (a chain
