@@ -190,7 +190,6 @@ standard_date date_of(small_field day_field, small_field month_field, const unsi
       t.add_year(low);
       t.add(" AND ", 5);
       t.add_year(high);
-      d.has_year = true;
       d.partial = month != 0 || month_lost || day_known;
       return d;
     case year_kind::unknown:

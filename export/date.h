@@ -27,7 +27,7 @@ struct standard_date {
   bool gives_anything() const { return length != 0; }
   char chars[24];
   std::size_t length = 0;
-  bool has_year = false;  // an exact year or a range of years
+  bool has_year = false;  // an exact year ("19??" is a range, not a year)
   bool partial = false;   // a part of the stored text is not in the value
   bool phrase = false;    // the value is the stored text in parentheses, in
                           // the database's bytes (control bytes as blanks),
@@ -38,8 +38,8 @@ struct standard_date {
 standard_date convert_date(const unsigned char* stored, int length);
 
 // Which of an event's two dates its DATE line takes: the event record's
-// when it has a year; else the record's own (a person's birth or death
-// date, a marriage record's date) when that has a year; else whichever
+// when it has an exact year; else the record's own (a person's birth or
+// death date, a marriage record's date) when that has one; else whichever
 // gives anything, the event record's first. `also` is the other when it
 // gives something the DATE does not say: a different value, or a part
 // lost on the way; its stored text goes into the event's NOTE.

@@ -25,10 +25,10 @@ TEST(export_date, stored_texts_as_dates) {
       {"??/11/1910", "NOV 1910", true, false, false},
       {"12/??/1910", "1910", true, true, false},  // a day without its month
       {"??/??/1910", "1910", true, false, false},
-      {"??/??/19??", "BET 1900 AND 1999", true, false, false},
-      {"??/??/192?", "BET 1920 AND 1929", true, false, false},
-      {"??/??/1???", "BET 1000 AND 1999", true, false, false},
-      {"12/03/19??", "BET 1900 AND 1999", true, true, false},
+      {"??/??/19??", "BET 1900 AND 1999", false, false, false},
+      {"??/??/192?", "BET 1920 AND 1929", false, false, false},
+      {"??/??/1???", "BET 1000 AND 1999", false, false, false},
+      {"12/03/19??", "BET 1900 AND 1999", false, true, false},
       {"12/11/????", "(12 NOV)", false, false, false},
       {"??/11/????", "(NOV)", false, false, false},
       {"12/??/????", "(12/??/????)", false, false, true},
@@ -68,7 +68,7 @@ TEST(export_date, stored_texts_as_dates) {
        "3 NOV 1910", true, false, false},
       // Years below 1000 in four digits; there is no year 0.
       {"01/02/0099", "1 FEB 0099", true, false, false},
-      {"??/??/0???", "BET 0001 AND 0999", true, false, false},
+      {"??/??/0???", "BET 0001 AND 0999", false, false, false},
       {"??/??/0000", "(??/??/0000)", false, false, true},
       // A year that is no year: the text as a phrase.
       {"12/03/19x0", "(12/03/19x0)", false, false, true},
@@ -127,7 +127,8 @@ TEST(export_date, the_date_an_event_takes) {
       {"??/??/????", "03/11/1910", s::own, s::none},
       {"          ", "03/11/1910", s::own, s::none},
       {"??/11/????", "03/11/1910", s::own, s::event},
-      {"??/??/19??", "03/11/1910", s::event, s::own},
+      {"??/??/19??", "03/11/1910", s::own, s::event},  // a range is no year
+      {"??/??/19??", "??/??/????", s::event, s::none},
       // Neither has a year: whichever gives anything, the event's first.
       {"??/11/????", "about 1900", s::event, s::own},
       {"??/??/????", "about 1900", s::own, s::none},

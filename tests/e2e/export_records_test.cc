@@ -296,11 +296,17 @@ TEST(export_records, events_and_dates) {
          q.death = db.add_place("??/11/????", "");
          q.date_death = "05/06/1961";
          db.add_person(q);
+         person_values r = named("CY", "X");
+         r.birth = db.add_place("??/??/19??", "");  // a range of years is no year
+         r.date_birth = "03/11/1910";
+         db.add_person(r);
        },
        "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
        "1 BIRT\n2 DATE 3 NOV 1910\n1 DEAT\n2 DATE (NOV)\n2 NOTE Date also recorded as BET 1900 A\n"
        "0 @I2@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n"
-       "1 BIRT\n2 DATE 3 NOV 1910\n1 DEAT\n2 DATE 5 JUN 1961\n2 NOTE Date also recorded as ??/11/????\n",
+       "1 BIRT\n2 DATE 3 NOV 1910\n1 DEAT\n2 DATE 5 JUN 1961\n2 NOTE Date also recorded as ??/11/????\n"
+       "0 @I3@ INDI\n1 NAME Cy /X/\n2 GIVN Cy\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n2 NOTE Date also recorded as ??/??/19??\n",
        ""},
       {"short texts, byte 0, signs and blanks give only what they say",
        [](database_builder& db) {
