@@ -341,7 +341,10 @@ bool exporter::write_event(std::string_view tag, int link, const text<11>* own_d
   bool have_place = false;
   if (link >= 0) {
     have_place = fetch_record(db_.place, link, &where_);
-    if (have_place && link < linkable_records) place_written[link].store(1, std::memory_order_relaxed);
+    // Counted for the summary where a link reaches it; one no link
+    // reaches (an EVEN of its type) is counted as kept on its owner.
+    if (have_place && type == nullptr && link < linkable_records)
+      place_written[link].store(1, std::memory_order_relaxed);
     if (!have_place && db_.place.error() == 0)
       log_.repair(report::event_record_missing(about(owner), link_name, link + 1LL, db_.place.name(),
                                                db_.place.record_count()));

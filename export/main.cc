@@ -289,9 +289,7 @@ int run(int argc, char** argv) {
     };
     told.persons = about(db.persons, person_size, summary.persons);
     told.marriages = about(db.marriages, marriage_size, summary.families);
-    // An event record kept on the person it names is written as their
-    // event too: counted once, as kept.
-    told.places = about(db.place, place_size, summary.places_written - summary.places_kept);
+    told.places = about(db.place, place_size, summary.places_written);
     told.places.kept = summary.places_kept;
     told.places.listed = summary.places_listed;
     told.notes = about(db.notes, notes_size, summary.notes_written);
