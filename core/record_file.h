@@ -73,6 +73,8 @@ class record_file {
   // The number of whole records the file holds, and of its bytes.
   std::int64_t record_count() const;
   std::int64_t byte_count() const;
+  // The bytes after the last whole record: a last record cut short.
+  std::int64_t trailing_bytes() const;
 
   // The error number of the first read that failed, or 0.
   int error() const { return error_; }

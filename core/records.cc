@@ -47,8 +47,8 @@ void decode_record(const unsigned char* raw, marriage* wed) {
   wed->spouse_female = decode_int16(raw + 2);
   wed->next_wed_his = decode_int16(raw + 4);
   wed->next_wed_hers = decode_int16(raw + 6);
-  // Bytes 8-18 hold the marriage text and 20-21 a field of unknown use;
-  // neither reaches the output.
+  take_text(raw + 8, &wed->date);
+  // Bytes 20-21 hold a field of unknown use.
   wed->divorce = raw[19];
   wed->place = decode_int16(raw + 22);
   wed->child_1 = decode_int16(raw + 24);

@@ -69,6 +69,7 @@ struct marriage {
   int spouse_female;
   int next_wed_his;
   int next_wed_hers;
+  text<11> date;  // the marriage's own date text; the old converter never reads it
   unsigned char divorce;
   int place;
   int child_1;

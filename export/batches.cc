@@ -138,6 +138,7 @@ void batch_turns::write_out(const char* data, std::size_t size) {
 void batch_turns::add(const batch_findings& found) {
   found_.note_lines += found.note_lines;
   found_.non_ascii += found.non_ascii;
+  found_.upper_controls += found.upper_controls;
   if (found.first_owner.empty()) return;
   if (found_.first_owner.empty()) found_.first_owner = found.first_owner;
   if (first_non_ascii_.empty() && !found.first_written.empty())

@@ -32,6 +32,7 @@
 struct batch_findings {
   long long note_lines = 0;
   long long non_ascii = 0;    // characters decoded from bytes of 128 and above
+  long long upper_controls = 0;  // control bytes from 128 up, left out
   std::string first_owner;    // of the first text decoded outside ASCII, "person 5"
   std::string first_written;  // the first value written outside ASCII from then on
 };

@@ -103,9 +103,9 @@ database_files many_batches(int persons_end = -1) {
 
 TEST(export_batches, threads_write_what_one_writes_in_one_batch) {
   static const struct {
-    int persons_end;  // -1 for none: the persons are all exported
+    int persons_end;  // a record whose own number is out of order, -1 for none
     std::int64_t persons;
-  } cases[] = {{-1, 3000}, {1700, 1700}, {2600, 2600}};
+  } cases[] = {{-1, 3000}, {1700, 3000}, {2600, 3000}};  // every record is a person
   for (const auto& c : cases) {
     SCOPED_TRACE("persons end at " + std::to_string(c.persons_end));
     scratch_dir dir;

@@ -1,11 +1,18 @@
 // export/date.h
-// A stored date, "dd/mm/yyyy" with "?" for what is not known, as a date
-// of the GEDCOM 5.5.1 grammar: "3 NOV 1910", "NOV 1910", "1910",
-// "BET 1900 AND 1999" for "19??", and a phrase in parentheses for what has
-// no year to stand on. Every date that has a year becomes a real date;
-// whatever part of the stored text the date cannot carry (a day without
-// its month, a day the month does not have, a month 13) is marked, so
-// that the stored text can go with it.
+// A stored date as a date of the GEDCOM 5.5.1 grammar: "3 NOV 1910",
+// "NOV 1910", "1910", "BET 1900 AND 1999" for "19??", and a phrase in
+// parentheses for a text that is no date. Nothing is made up: a value
+// holds only what the text says, and whatever part of the text the value
+// cannot carry (a day without its month, a day the month does not have,
+// a month 13) is marked, so that the stored text can go with it.
+//
+// A text of the usual layout, ten characters with a separator at 2 and
+// 5 ("dd/mm/yyyy"), is read at its positions as the old converter reads
+// it: day and month with blanks and tabs skipped, one sign and digits, a
+// "?" first for unknown; the year four digits, or digits then "?". Any
+// other text is read by its parts between separators ("/", "-", ".",
+// blank, tab, byte 0) when it has three: a day and a month of one or two
+// digits, or "?", and a year of four; otherwise it is a phrase.
 #ifndef DEZURUVI_EXPORT_DATE_H
 #define DEZURUVI_EXPORT_DATE_H
 
@@ -13,19 +20,34 @@
 #include <string_view>
 
 struct standard_date {
-  // "" when the stored date says nothing at all. "BET 1000 AND 1999" is
-  // the longest, so the value is kept here, with no string made for it.
+  // "" when the stored text says nothing at all. "BET 1000 AND 1999" is
+  // the longest date and "(" ten bytes ")" the longest phrase, so the
+  // value is kept here, with no string made for it.
   std::string_view value() const { return std::string_view(chars, length); }
+  bool gives_anything() const { return length != 0; }
   char chars[24];
   std::size_t length = 0;
-  bool partial = false; // a part of the stored text is not in the value
-  bool phrase = false;  // nothing reads as a date: the value is to be the
-                        // stored text itself, in parentheses
+  bool has_year = false;  // an exact year ("19??" is a range, not a year)
+  bool partial = false;   // a part of the stored text is not in the value
+  bool phrase = false;    // the value is the stored text in parentheses, in
+                          // the database's bytes (control bytes as blanks),
+                          // still to be decoded
 };
 
-// `stored` holds `length` bytes of date text (the day at 0-1, the month at
-// 3-4, the year at 6-9); the text ends at `length` or at a byte 0, and
-// every position past its end reads as "?".
+// `stored` holds `length` bytes of date text (at most ten count).
 standard_date convert_date(const unsigned char* stored, int length);
+
+// Which of an event's two dates its DATE line takes: the event record's
+// when it has an exact year; else the record's own (a person's birth or
+// death date, a marriage record's date) when that has one; else whichever
+// gives anything, the event record's first. `also` is the other when it
+// gives something the DATE does not say: a different value, or a part
+// lost on the way; its stored text goes into the event's NOTE.
+enum class date_source { none, event, own };
+struct date_choice {
+  date_source date = date_source::none;
+  date_source also = date_source::none;
+};
+date_choice choose_date(const standard_date& event, const standard_date& own);
 
 #endif

@@ -3,62 +3,142 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <string>
 
-TEST(export_date, stored_dates_in_the_grammar) {
+namespace {
+
+standard_date convert(const std::string& stored) {
+  return convert_date(reinterpret_cast<const unsigned char*>(stored.data()), int(stored.size()));
+}
+
+}  // namespace
+
+TEST(export_date, stored_texts_as_dates) {
   static const struct {
-    const char* stored;
+    std::string stored;
     const char* value;
-    bool partial, phrase;
+    bool has_year, partial, phrase;
   } cases[] = {
-      {"03/11/1910", "3 NOV 1910", false, false},
-      {"31/12/1899", "31 DEC 1899", false, false},
-      {"??/11/1910", "NOV 1910", false, false},
-      {"12/??/1910", "1910", true, false},  // a day without its month
-      {"??/??/1910", "1910", false, false},
-      {"??/??/19??", "BET 1900 AND 1999", false, false},
-      {"??/??/192?", "BET 1920 AND 1929", false, false},
-      {"??/??/1???", "BET 1000 AND 1999", false, false},
-      {"12/03/19??", "BET 1900 AND 1999", true, false},
-      {"??/??/????", "", false, false},
-      {"", "", false, false},
-      {"12/11/????", "(12 NOV)", false, false},
-      {"??/11/????", "(NOV)", false, false},
-      {"12/??/????", "", false, true},
-      // A day the month does not have counts as unknown.
-      {"31/09/1823", "SEP 1823", true, false},
-      {"29/02/1900", "FEB 1900", true, false},
-      {"29/02/1904", "29 FEB 1904", false, false},
-      {"29/02/2000", "29 FEB 2000", false, false},
-      {"00/05/1900", "MAY 1900", true, false},
-      // A month that is not one keeps the year a date all the same.
-      {"12/13/1910", "1910", true, false},
-      {"12/00/1910", "1910", true, false},
-      {"??/1?/1910", "1910", true, false},
-      // Letters in the year: nothing reads as a date.
-      {"12/03/19x0", "", false, true},
-      // Positions count, whatever stands in them: the year of "about 1900".
-      {"about 1900", "1900", true, false},
-      {"??/??/?9??", "", false, true},
-      // The separators may be anything; a single-digit field with a blank.
-      {"03-11-1910", "3 NOV 1910", false, false},
-      {" 3. 4.1910", "3 APR 1910", false, false},
-      // Short texts read "?" past their end.
-      {"12/03", "(12 MAR)", false, false},
-      {"12/03/19", "BET 1900 AND 1999", true, false},
-      {"5", "", false, true},
+      // The layout, read at its positions.
+      {"03/11/1910", "3 NOV 1910", true, false, false},
+      {"31/12/1899", "31 DEC 1899", true, false, false},
+      {"??/11/1910", "NOV 1910", true, false, false},
+      {"12/??/1910", "1910", true, true, false},  // a day without its month
+      {"??/??/1910", "1910", true, false, false},
+      {"??/??/19??", "BET 1900 AND 1999", false, false, false},
+      {"??/??/192?", "BET 1920 AND 1929", false, false, false},
+      {"??/??/1???", "BET 1000 AND 1999", false, false, false},
+      {"12/03/19??", "BET 1900 AND 1999", false, true, false},
+      {"12/11/????", "(12 NOV)", false, false, false},
+      {"??/11/????", "(NOV)", false, false, false},
+      {"12/??/????", "(12/??/????)", false, false, true},
+      // Nothing known: no value at all, never an empty phrase.
+      {"??/??/????", "", false, false, false},
+      {"          ", "", false, false, false},
+      {"", "", false, false, false},
+      {std::string(10, '\0'), "", false, false, false},
+      // Days the month does not have, months that are none: the year stays.
+      {"31/09/1823", "SEP 1823", true, true, false},
+      {"29/02/1900", "FEB 1900", true, true, false},
+      {"29/02/1904", "29 FEB 1904", true, false, false},
+      {"29/02/2000", "29 FEB 2000", true, false, false},
+      {"00/05/1900", "MAY 1900", true, true, false},
+      {"12/13/1910", "1910", true, true, false},
+      {"12/00/1910", "1910", true, true, false},
+      {"12/-3/1900", "1900", true, true, false},
+      {"12/ab/1900", "1900", true, true, false},
+      {"??/1?/1910", "1910", true, true, false},  // 1, or 10 to 12: not said
+      // Day and month as the old converter reads them: blanks and tabs
+      // first, a sign, digits up to the first other character.
+      {"12/ 3/1900", "12 MAR 1900", true, false, false},
+      {"12/3 /1900", "12 MAR 1900", true, false, false},
+      {"12/\t3/1900", "12 MAR 1900", true, false, false},
+      {"03/1 /1910", "3 JAN 1910", true, false, false},
+      {"+6/03/1910", "6 MAR 1910", true, false, false},
+      {" 3. 4.1910", "3 APR 1910", true, false, false},
+      {"03-11-1910", "3 NOV 1910", true, false, false},
+      // A byte 0 is a separator like any other.
+      {std::string("03/11\0"
+                   "1910",
+                   10),
+       "3 NOV 1910", true, false, false},
+      {std::string("\0"
+                   "3/11/1910",
+                   10),
+       "3 NOV 1910", true, false, false},
+      // Years below 1000 in four digits; there is no year 0.
+      {"01/02/0099", "1 FEB 0099", true, false, false},
+      {"??/??/0???", "BET 0001 AND 0999", false, false, false},
+      {"??/??/0000", "(??/??/0000)", false, false, true},
+      // A year that is no year: the text as a phrase.
+      {"12/03/19x0", "(12/03/19x0)", false, false, true},
+      {"??/??/?9??", "(??/??/?9??)", false, false, true},
+      {"12/03/19 0", "(12/03/19 0)", false, false, true},
+      // Other texts by their three parts.
+      {"3/11/1910", "3 NOV 1910", true, false, false},
+      {"3/4/1910", "3 APR 1910", true, false, false},
+      {"?/11/1910", "NOV 1910", true, false, false},
+      {"3.11.1910", "3 NOV 1910", true, false, false},
+      {"3 11 1910 ", "3 NOV 1910", true, false, false},
+      {"31/9/1823", "SEP 1823", true, true, false},
+      {std::string("3/11\0"
+                   "1910",
+                   9),
+       "3 NOV 1910", true, false, false},
+      // ... and anything else as it stands: never a date it does not say.
+      {"03/11/99", "(03/11/99)", false, false, true},
+      {"(1910)", "((1910))", false, false, true},
+      {"about 1900", "(about 1900)", false, false, true},
+      {"12/03", "(12/03)", false, false, true},
+      {"1910", "(1910)", false, false, true},
+      {"5", "(5)", false, false, true},
+      {"3/111/1910", "(3/111/1910)", false, false, true},
+      {std::string("a\tb\0c", 5), "(a b c)", false, false, true},
+      {"??/??", "", false, false, false},
+      {" ? ", "", false, false, false},
   };
   for (const auto& c : cases) {
-    const standard_date d =
-        convert_date(reinterpret_cast<const unsigned char*>(c.stored), int(std::strlen(c.stored)));
+    const standard_date d = convert(c.stored);
     EXPECT_EQ(c.value, d.value()) << c.stored;
+    EXPECT_EQ(c.has_year, d.has_year) << c.stored;
     EXPECT_EQ(c.partial, d.partial) << c.stored;
     EXPECT_EQ(c.phrase, d.phrase) << c.stored;
   }
 }
 
-TEST(export_date, a_byte_0_ends_the_text) {
-  const unsigned char stored[] = {'1', '2', '/', '0', '3', '/', '1', '9', '0', 0};
-  EXPECT_EQ("BET 1900 AND 1909", convert_date(stored, 10).value());
-  EXPECT_EQ("", convert_date(stored, 0).value());
+TEST(export_date, only_ten_bytes_count) { EXPECT_EQ("3 NOV 1910", convert("03/11/1910xyz").value()); }
+
+TEST(export_date, the_date_an_event_takes) {
+  using s = date_source;
+  static const struct {
+    const char* event;
+    const char* own;
+    date_source date, also;
+  } cases[] = {
+      {"03/11/1910", "03/11/1910", s::event, s::none},
+      {"03/11/1910", "", s::event, s::none},
+      {"", "03/11/1910", s::own, s::none},
+      {"", "", s::none, s::none},
+      // The same value, however typed, is not told again.
+      {"3/11/1910", "03/11/1910", s::event, s::none},
+      // A different one is.
+      {"04/11/1910", "03/11/1910", s::event, s::own},
+      // The event record's date without a year gives way to a year.
+      {"??/??/????", "03/11/1910", s::own, s::none},
+      {"          ", "03/11/1910", s::own, s::none},
+      {"??/11/????", "03/11/1910", s::own, s::event},
+      {"??/??/19??", "03/11/1910", s::own, s::event},  // a range is no year
+      {"??/??/19??", "??/??/????", s::event, s::none},
+      // Neither has a year: whichever gives anything, the event's first.
+      {"??/11/????", "about 1900", s::event, s::own},
+      {"??/??/????", "about 1900", s::own, s::none},
+      {"??/??/????", "??/??/????", s::none, s::none},
+      // The same value with a part lost: the lost part is told.
+      {"??/??/1910", "12/13/1910", s::event, s::own},
+  };
+  for (const auto& c : cases) {
+    const date_choice got = choose_date(convert(c.event), convert(c.own));
+    EXPECT_EQ(int(c.date), int(got.date)) << c.event << " | " << c.own;
+    EXPECT_EQ(int(c.also), int(got.also)) << c.event << " | " << c.own;
+  }
 }

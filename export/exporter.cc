@@ -15,7 +15,9 @@
 #include "core/chain.h"
 #include "export/date.h"
 #include "export/links.h"
+#include "export/page_finder.h"
 #include "export/report.h"
+#include "export/unlinked.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ std::string number(long long n) { return std::to_string(n); }
 
 // The tables of relations are large and fixed; one run uses one.
 family_links links;
+unlinked_records unlinked;
 
 // For the summary, marked by every thread: the place and note records
 // written, and the bytes decoded that the code page leaves undefined.
@@ -80,7 +83,8 @@ class exporter {
   bool write_family(int f);
 
   // Decoding and the first text outside ASCII, for the summary.
-  unicode_text decode(const unsigned char* chars, int length, const record_name& owner);
+  unicode_text decode(const unsigned char* chars, int length, const record_name& owner,
+                      bool controls_as_blanks = false);
   template <int N>
   name_text name_part(const text<N>& field, const record_name& owner);
   const std::string& value(const unicode_text& t);
@@ -90,10 +94,11 @@ class exporter {
   void remember_if_first(bool non_ascii, std::string_view written);
 
   void write_names(const person& who, const record_name& owner);
-  void write_event(std::string_view tag, int link, const text<11>* own_date, const record_name& owner,
-                   const char* link_name);
-  std::string_view date_value(const unsigned char* chars, int n, const record_name& owner,
-                              std::string* note);
+  bool write_event(std::string_view tag, int link, const text<11>* own_date, const record_name& owner,
+                   const char* link_name, bool own_phrase_makes_event = true, const char* type = nullptr);
+  bool write_unlinked_notes(std::int64_t p, const record_name& owner);
+  std::string_view date_value(const standard_date& d, const record_name& owner);
+  std::string_view shown_value(const unsigned char* chars, int length, const record_name& owner);
   void write_notes(int first, const record_name& owner);
   // The record a report line is about: a person with the name as written.
   report_record about(const record_name& owner) const {
@@ -106,27 +111,28 @@ class exporter {
   repair_log& log_;
   code_page_decoder decoder_;
   batch_findings found_;
-  long long non_ascii_told_ = 0;  // of the decoder's count, in findings taken
+  long long non_ascii_told_ = 0;  // of the decoder's counts, in findings taken
+  long long controls_told_ = 0;
   place where_{};
   notes jottings_{};
   chain_guard visited_;          // a chain of notes
   chain_guard spouses_visited_;  // a chain of marriages
   std::string value_;  // reused for every value, so no line allocates
   std::string line_;   // and for the NAME line
-  standard_date date_;  // the date last converted, and its phrase
-  std::string phrase_;
   name_text shown_;  // the person's name as written, for the report
+  std::vector<std::int32_t> unlinked_order_;
 };
 
 // The first text outside ASCII is named in the summary as it is written,
 // so a user can tell at a glance whether the code page was the right one.
 // Every text decoded is written before the next record's texts are, so
 // the first written with such a character is the first owner's.
-unicode_text exporter::decode(const unsigned char* chars, int length, const record_name& owner) {
+unicode_text exporter::decode(const unsigned char* chars, int length, const record_name& owner,
+                              bool controls_as_blanks) {
   unicode_text t;
   const long long before = decoder_.non_ascii();
   const long long undefined = decoder_.undefined();
-  decoder_.decode(chars, length, &t);
+  decoder_.decode(chars, length, &t, controls_as_blanks);
   if (decoder_.non_ascii() != before && found_.first_owner.empty()) found_.first_owner = owner.text();
   if (decoder_.undefined() != undefined)
     for (int i = 0; i < length; ++i)
@@ -150,11 +156,11 @@ name_text exporter::name_part(const text<N>& field, const record_name& owner) {
   const int length = length_to_zero(chars, field.length());
   name_text t;
   if (length == 0) return t;  // as most third given names, titles and maiden names are
-  t.length = tidy_plain_name(chars, length, t.bytes, decoder_);
+  t.length = tidy_plain_name(chars, length, t.bytes);
   if (t.length >= 0) return t;
   unicode_text u = decode(chars, length, owner);
   trim_blanks(&u, true);
-  title_case_words(&u, decoder_);
+  title_case_words(&u);
   t.length = utf8_of(u, t.bytes);
   t.non_ascii = std::any_of(t.bytes, t.bytes + t.length, [](char c) { return (unsigned char)c >= 0x80; });
   t.has_at = t.view().find('@') != std::string_view::npos;
@@ -203,6 +209,8 @@ void exporter::remember_if_first(bool non_ascii, std::string_view written) {
 batch_findings exporter::take_findings() {
   found_.non_ascii = decoder_.non_ascii() - non_ascii_told_;
   non_ascii_told_ = decoder_.non_ascii();
+  found_.upper_controls = decoder_.upper_controls() - controls_told_;
+  controls_told_ = decoder_.upper_controls();
   batch_findings f = std::move(found_);
   found_ = batch_findings();
   return f;
@@ -290,58 +298,77 @@ void exporter::write_names(const person& who, const record_name& owner) {
   if (!birth.empty()) out_.line(2, "SURN", value(birth));
   if (!maiden.empty() && !surname.empty() && surname.view() != maiden.view()) {
     name_line(surname);
-    out_.line(2, "GIVN", value(given));
+    if (!given.empty()) out_.line(2, "GIVN", value(given));
     out_.line(2, "SURN", value(surname));
     out_.line(2, "TYPE", "married");
   }
 }
 
-// The DATE value of a stored date of n bytes, none of them 0 ("" for
-// none), good until the next date is converted, and in *note the stored
-// text when the date cannot carry all of it.
-std::string_view exporter::date_value(const unsigned char* chars, int n, const record_name& owner,
-                                      std::string* note) {
-  date_ = convert_date(chars, n);
-  if (date_.phrase) {
-    unicode_text stored = decode(chars, n, owner);
-    trim_blanks(&stored, false);
-    phrase_.assign("(");
-    phrase_ += value(stored);
-    phrase_ += ')';
-    return phrase_;
-  }
-  if (date_.partial) {
-    note->assign("Date as recorded: ");
-    *note += stored_value(chars, n, owner);
-  }
-  return date_.value();
+// The DATE value of a converted date, good until the next value is made:
+// a phrase is the stored text, decoded.
+std::string_view exporter::date_value(const standard_date& d, const record_name& owner) {
+  if (!d.phrase) return d.value();
+  return stored_value(reinterpret_cast<const unsigned char*>(d.chars), int(d.length), owner);
 }
 
-// An event from its place record, or for birth and death from the
-// person's own date when the place record has none. It is written when it
-// has a date or a place; with neither that says anything, as its tag
-// alone: it is known to have happened.
-void exporter::write_event(std::string_view tag, int link, const text<11>* own_date,
-                           const record_name& owner, const char* link_name) {
+// A stored text as it stands, for a note about it: control bytes shown
+// as blanks, and blanks at its ends left out.
+std::string_view exporter::shown_value(const unsigned char* chars, int length, const record_name& owner) {
+  unsigned char shown[64];
+  if (length > int(sizeof shown)) length = int(sizeof shown);
+  int n = 0;
+  for (int i = 0; i < length; ++i) {
+    const unsigned char c = chars[i] < ' ' || chars[i] == 127 ? ' ' : chars[i];
+    if (c != ' ' || n > 0) shown[n++] = c;
+  }
+  while (n > 0 && shown[n - 1] == ' ') --n;
+  const std::string_view v = stored_value(shown, n, owner);
+  if (v.data() != reinterpret_cast<const char*>(shown)) return v;
+  value_.assign(v);  // the local copy is gone on return
+  return value_;
+}
+
+// An event from its place record and, for birth and death, the person's
+// own date (for a marriage, the marriage record's own). It is written
+// wherever the old converter writes one, and where only the record's own
+// date gives one (for a marriage, not a phrase: that goes to the family's
+// note): as its tag alone when nothing gives anything, as it is known to
+// have happened. The DATE is chosen by choose_date; the stored text of
+// what it does not carry goes into a NOTE. Returns whether it was written.
+bool exporter::write_event(std::string_view tag, int link, const text<11>* own_date,
+                           const record_name& owner, const char* link_name, bool own_phrase_makes_event,
+                           const char* type) {
   bool have_place = false;
   if (link >= 0) {
     have_place = fetch_record(db_.place, link, &where_);
-    if (have_place && link < linkable_records) place_written[link].store(1, std::memory_order_relaxed);
+    // Counted for the summary where a link reaches it; one no link
+    // reaches (an EVEN of its type) is counted as kept on its owner.
+    if (have_place && type == nullptr && link < linkable_records)
+      place_written[link].store(1, std::memory_order_relaxed);
     if (!have_place && db_.place.error() == 0)
       log_.repair(report::event_record_missing(about(owner), link_name, link + 1LL, db_.place.name(),
                                                db_.place.record_count()));
   }
-  const int date = have_place ? length_to_zero(where_.date_chars(), where_.date_length()) : 0;
+  const int date = have_place ? where_.date_length() : 0;
   const int place = have_place ? where_.place_length() : 0;
-  const int own = own_date != nullptr ? length_to_zero(own_date->chars(), own_date->length()) : 0;
-  if (date < 1 && place < 1 && own < 1) return;
+  const int own = own_date != nullptr ? own_date->length() : 0;
+  const standard_date event_value = convert_date(have_place ? where_.date_chars() : nullptr, date);
+  // Most often the two texts are one: converted once.
+  const bool same_text =
+      own == date && own >= 1 && std::equal(own_date->chars(), own_date->chars() + own, where_.date_chars());
+  const standard_date own_value =
+      same_text ? event_value : convert_date(own_date != nullptr ? own_date->chars() : nullptr, own);
+  const bool own_makes_event =
+      own >= 1 && (own_phrase_makes_event || (own_value.gives_anything() && !own_value.phrase));
+  if (date < 1 && place < 1 && !own_makes_event) return false;
 
   out_.line(1, tag);
-  std::string date_note;
-  const std::string_view when = date >= 1   ? date_value(where_.date_chars(), date, owner, &date_note)
-                                : own >= 1 ? date_value(own_date->chars(), own, owner, &date_note)
-                                           : std::string_view();
-  if (!when.empty()) out_.line(2, "DATE", when);
+  if (type != nullptr) out_.line(2, "TYPE", type);
+  const date_choice choice = choose_date(event_value, own_value);
+  const standard_date* chosen = choice.date == date_source::event ? &event_value
+                                : choice.date == date_source::own ? &own_value
+                                                                   : nullptr;
+  if (chosen != nullptr) out_.line(2, "DATE", date_value(*chosen, owner));
   if (place >= 1) {
     const unsigned char* chars = where_.place_chars();
     if (is_plain_ascii(chars, place)) {
@@ -352,21 +379,22 @@ void exporter::write_event(std::string_view tag, int link, const text<11>* own_d
       while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
       if (!text.empty()) out_.line(2, "PLAC", text);
     } else {
-      unicode_text t = decode(chars, place, owner);
+      unicode_text t = decode(chars, place, owner, true);
       trim_blanks(&t, false);
       if (!t.empty()) out_.line(2, "PLAC", value(t));
     }
   }
-  if (!date_note.empty()) out_.line(2, "NOTE", date_note);
-  // The person's own date is noted when it says something else: another
-  // value, or a text the value does not carry all of.
-  if (date >= 1 && own >= 1 &&
-      !(own == date && std::equal(own_date->chars(), own_date->chars() + own, where_.date_chars()))) {
-    const standard_date other = convert_date(own_date->chars(), own);
-    const bool same = !date_.phrase && !other.phrase && !other.partial && other.value() == date_.value();
-    if (!same)
-      out_.line_joined(2, "NOTE", {"Date also recorded as ", stored_value(own_date->chars(), own, owner)});
+  if (chosen != nullptr && chosen->partial) {
+    const std::string_view stored = choice.date == date_source::event
+                                        ? shown_value(where_.date_chars(), date, owner)
+                                        : shown_value(own_date->chars(), own, owner);
+    out_.line_joined(2, "NOTE", {"Date as recorded: ", stored});
   }
+  if (choice.also == date_source::own)
+    out_.line_joined(2, "NOTE", {"Date also recorded as ", shown_value(own_date->chars(), own, owner)});
+  else if (choice.also == date_source::event)
+    out_.line_joined(2, "NOTE", {"Date also recorded as ", shown_value(where_.date_chars(), date, owner)});
+  return true;
 }
 
 // NOTE, then a CONT line for each further record of the chain. A chain
@@ -409,14 +437,34 @@ void exporter::write_notes(int first, const record_name& owner) {
       out_.line(level, tag, std::string_view(reinterpret_cast<const char*>(chars), std::size_t(length)));
       continue;
     }
-    const unicode_text t = decode(chars, length, owner);
-    // Only a note's first line can read as a pointer.
+    const unicode_text t = decode(chars, length, owner, true);
     value_.clear();
     append_escaped_utf8(t, &value_);
-    if (line == 0) keep_from_reading_as_pointer(&value_);
+    keep_from_reading_as_pointer(&value_);
     remember_if_first(t, value_);
     out_.line(level, tag, value_);
   }
+}
+
+// The note lines no link reaches whose records name the person, in a
+// NOTE of their own, in the order of their chains. (Such event records
+// are each an EVEN that says so.) False when a read failed.
+bool exporter::write_unlinked_notes(std::int64_t p, const record_name& owner) {
+  const record_list lines = unlinked.notes_of(p);
+  if (lines.empty()) return true;
+  if (!chain_order(db_.notes, lines, &unlinked_order_)) return false;
+  out_.line(1, "NOTE", "Note lines not linked in the database, whose records name this person:");
+  for (const std::int32_t k : unlinked_order_) {
+    if (!fetch_record(db_.notes, k, &jottings_)) return false;
+    const unicode_text t = decode(jottings_.notes.chars(), jottings_.notes.length(), owner, true);
+    value_.clear();
+    append_escaped_utf8(t, &value_);
+    keep_from_reading_as_pointer(&value_);
+    remember_if_first(t, value_);
+    out_.line(2, "CONT", value_);
+    ++found_.note_lines;
+  }
+  return true;
 }
 
 bool exporter::write_records(std::int64_t first, std::int64_t last) {
@@ -432,13 +480,17 @@ bool exporter::write_individual(std::int64_t p) {
   const record_name owner{'I', p + 1};
   out_.record('I', p + 1, "INDI");
   write_names(who, owner);
+  if (who.person_num != p) log_.repair(report::number_differs(about(owner), db_.persons.name(), who.person_num));
   const char sex = family_links::sex_of(who.gender);
   out_.line(1, "SEX", std::string_view(&sex, 1));
   write_event("BIRT", who.birth, &who.date_birth, owner, "birth");
   write_event("CHR", who.christening, nullptr, owner, "christening");
   write_event("DEAT", who.death, &who.date_death, owner, "death");
   write_event("BURI", who.burial, nullptr, owner, "burial");
+  for (const std::int32_t event : unlinked.events_of(p))
+    write_event("EVEN", event, nullptr, owner, "unlinked event", true, "Event not linked in the database");
   write_notes(who.notes, owner);
+  if (!write_unlinked_notes(p, owner)) return false;
   if (db_.place.error() != 0 || db_.notes.error() != 0) return false;
 
   links.spouse_families(p, who.family_num, spouses_visited_, log_, about(owner),
@@ -455,6 +507,10 @@ bool exporter::write_individual(std::int64_t p) {
       log_.repair(report::spouse_and_child(about(owner), links.husband(family) == p ? "husband" : "wife",
                                            family + 1LL));
   }
+  for (const std::int16_t partner : links.partners(p)) {
+    out_.pointer(1, "ASSO", 'I', partner + 1LL);
+    out_.line(2, "RELA", "partner");
+  }
   return true;
 }
 
@@ -462,23 +518,66 @@ bool exporter::write_family(int f) {
   marriage wed;
   if (!fetch_record(db_.marriages, f, &wed)) return false;
   const record_name owner{'F', f + 1LL};
+  if (wed.family_num != f) log_.repair(report::number_differs(about(owner), db_.marriages.name(), wed.family_num));
   out_.record('F', f + 1, "FAM");
   if (links.husband(f) >= 0) out_.pointer(1, "HUSB", 'I', links.husband(f) + 1LL);
   if (links.wife(f) >= 0) out_.pointer(1, "WIFE", 'I', links.wife(f) + 1LL);
   for (const std::int16_t child : links.children(f)) out_.pointer(1, "CHIL", 'I', child + 1LL);
-  write_event("MARR", wed.place, nullptr, owner, "marriage");
+  const bool married = write_event("MARR", wed.place, &wed.date, owner, "marriage", false);
   if (db_.place.error() != 0) return false;
+  // A marriage date that is no date, with no event to carry it.
+  if (!married && wed.date.length() >= 1 && convert_date(wed.date.chars(), wed.date.length()).phrase)
+    out_.line_joined(1, "NOTE",
+                     {"Marriage date as recorded: ", shown_value(wed.date.chars(), wed.date.length(), owner)});
   // The grammar gives DIV no value: the tag alone says there was one.
   if (wed.divorce == 'Y' || wed.divorce == 'y') out_.line(1, "DIV");
   return true;
 }
 
-// The families pass's rule for how many there are: the control record's
-// count, up to the first record that is not whole.
+// Every whole record of the marriage file is a family; links reach the
+// first linkable_records.
 int family_count(database_input& db) {
   const std::int64_t records = db.marriages.record_count();
-  const int counted = db.counts.marriage > 0 ? db.counts.marriage : 0;
-  return records < counted ? int(records) : counted;
+  return records < linkable_records ? int(records) : linkable_records;
+}
+
+// One pass over each file before the export's own: the texts for the
+// code page (when it is to be found), what the links reach and the
+// records they do not. False when a read failed.
+bool first_look(database_input& db, page_finder* finder) {
+  unlinked.start(db.persons.record_count());
+  db.persons.rewind();
+  long long k = 0;
+  for (const unsigned char* raw; (raw = db.persons.next_record()) != nullptr;) {
+    if (finder != nullptr) finder->look_at_person(raw, ++k);
+    unlinked.mark_person(raw, db.notes);
+  }
+  if (db.persons.error() != 0 || db.notes.error() != 0) return false;
+
+  const int families = family_count(db);
+  db.marriages.rewind();
+  k = 0;
+  for (const unsigned char* raw; (raw = db.marriages.next_record()) != nullptr; ++k) {
+    if (k < families) unlinked.mark_marriage(raw);
+  }
+  if (db.marriages.error() != 0) return false;
+
+  db.place.rewind();
+  k = 0;
+  for (const unsigned char* raw; (raw = db.place.next_record()) != nullptr; ++k) {
+    if (finder != nullptr) finder->look_at_place(raw, k + 1);
+    unlinked.count_place(k, raw);
+  }
+  if (db.place.error() != 0) return false;
+
+  db.notes.rewind();
+  k = 0;
+  for (const unsigned char* raw; (raw = db.notes.next_record()) != nullptr; ++k) {
+    if (finder != nullptr) finder->look_at_note(raw, k + 1);
+    unlinked.count_note(k, raw);
+  }
+  if (db.notes.error() != 0) return false;
+  return true;
 }
 
 // One thread's part of the work: its own readers (input number `input`),
@@ -750,6 +849,7 @@ export_result export_batches(database_input* inputs, int input_count, const expo
   }
   for (int b = 0; b < 128; ++b) summary.undefined[b] = undefined_bytes[b].load(std::memory_order_relaxed);
   summary.non_ascii = turns.found().non_ascii;
+  summary.upper_controls = turns.found().upper_controls;
   summary.first_non_ascii = turns.first_non_ascii();
   return export_result::done;
 }
@@ -764,11 +864,32 @@ export_result export_database(database_input* inputs, int input_count, const exp
     note_written[k].store(0, std::memory_order_relaxed);
   }
   for (std::atomic<long long>& n : undefined_bytes) n.store(0, std::memory_order_relaxed);
+  summary->page = settings.page;
+  page_finder finder;
+  const bool find_page = summary->page == nullptr;
+  if (!first_look(inputs[0], find_page ? &finder : nullptr)) return export_result::read_failed;
+  if (find_page) {
+    if (const int load_error = finder.load_error()) {
+      *error = load_error;
+      return export_result::no_code_page;
+    }
+    const page_finder::finding found = finder.best();
+    summary->page_found = true;
+    summary->page_needed = found.page != nullptr;
+    summary->page = found.page != nullptr ? found.page : find_code_page("437");
+    summary->page_evidence = found.evidence;
+  }
   code_page_decoder decoder;
-  if (const int load_error = decoder.load(*settings.page)) {
+  if (const int load_error = decoder.load(*summary->page)) {
     *error = load_error;
     return export_result::no_code_page;
   }
+  code_page_decoder told = decoder;  // its counts are not the summary's
+  if (!unlinked.finish(inputs[0], told, turns.log())) return export_result::read_failed;
+  summary->places_kept = unlinked.events_kept();
+  summary->places_listed = unlinked.events_listed();
+  summary->notes_kept = unlinked.notes_kept();
+  summary->notes_listed = unlinked.notes_listed();
   const export_result result = export_batches(inputs, input_count, settings, decoder, turns, *summary);
   if (result != export_result::done) return result;
   if (const int write_error = turns.write_error()) {

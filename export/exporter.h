@@ -32,7 +32,7 @@ struct database_input {
 constexpr char export_version[] = "1.0";
 
 struct export_settings {
-  const code_page* page;
+  const code_page* page;     // nullptr: found from the texts
   std::string file_name;     // the header's FILE line; empty for none
   const std::tm* today;      // the header's DATE; nullptr for none
   // How the work is shared: records to a batch, and threads at most
@@ -47,14 +47,22 @@ struct export_settings {
 };
 
 struct export_summary {
+  const code_page* page = nullptr;  // the page the texts were read in
+  bool page_found = false;          // found from the texts, not given
+  bool page_needed = true;          // found: some text has a byte above 127
+  std::string page_evidence;        // found: why this page (see page_finder)
   std::int64_t persons = 0;
   int families = 0;
   long long note_lines = 0;
   long long non_ascii = 0;       // characters decoded from bytes of 128 and above
+  long long upper_controls = 0;  // control bytes from 128 up (8859-1's 128-159), left out
   std::string first_non_ascii;   // "I5: Müller", the first text that has one
   long long undefined[128] = {}; // characters from bytes the page leaves undefined, by byte - 128
   std::int64_t places_written = 0;  // place records written on an event
   std::int64_t notes_written = 0;   // note records written in a note
+  // Records no link reaches: kept on the persons they name, or listed in
+  // the report.
+  long long places_kept = 0, places_listed = 0, notes_kept = 0, notes_listed = 0;
   int failed_input = 0;          // after read_failed: the input whose files tell why
 };
 
@@ -65,7 +73,8 @@ enum class export_result { done, read_failed, write_failed, no_code_page };
 // the counts are read from the first. On read_failed, the database file
 // whose error() is set in the input that summary->failed_input numbers
 // tells why; on write_failed, the error number is in *error; on
-// no_code_page, iconv's.
+// no_code_page, iconv's. Without a page in the settings, the texts are
+// looked at first to find it.
 export_result export_database(database_input* inputs, int input_count, const export_settings& settings,
                               batch_turns& turns, export_summary* summary, int* error);
 

@@ -9,8 +9,10 @@ char family_links::sex_of(unsigned char gender) {
   return 'U';
 }
 
+// A link past the records links reach: past the file's end, or past
+// the first linkable_records.
 link_fault family_links::person_fault(int link) const {
-  return {'I', link < person_records_, person_file_, person_records_, persons_};
+  return {'I', link < persons_, person_file_, persons_, person_records_};
 }
 
 link_fault family_links::family_fault(int link) const {
@@ -29,12 +31,11 @@ void family_links::cut_person_parts(const record_file& person_file, person_part*
   }
 }
 
-bool family_links::read_person_part(record_file& person_file, int person_count, person_part* part) {
+bool family_links::read_person_part(record_file& person_file, int, person_part* part) {
   person_file.read_from(part->first);
   person_relations who;
   std::int64_t p = part->first;
   for (; p < part->end && read_next(person_file, &who); ++p) {
-    if (part->count_stop < 0 && who.person_num >= person_count) part->count_stop = p;
     sex_[p] = (unsigned char)sex_of(who.gender);
     next_sibling_[p] = std::int16_t(who.next_sibling);
     childs_family_[p] = std::int16_t(who.childs_family);
@@ -44,34 +45,18 @@ bool family_links::read_person_part(record_file& person_file, int person_count, 
   return part->read;
 }
 
-// The persons are counted by the person pass's rule: records in order, up
-// to the first that is not whole or whose number is not below the count,
-// which may go on past the records links reach.
-bool family_links::add_person_parts(record_file& person_file, int person_count, const person_part* parts,
-                                    int count, int* failed_part) {
-  std::int64_t records = 0;
-  std::int64_t counted = -1;
-  bool whole = true;  // every part read to its end
-  for (int i = 0; i < count && whole; ++i) {
+// Every whole record of the person file is a person; the parts cover the
+// records links reach.
+bool family_links::add_person_parts(record_file& person_file, int, const person_part* parts, int count,
+                                    int* failed_part) {
+  for (int i = 0; i < count; ++i) {
     if (!parts[i].read) {
       *failed_part = i;
       return false;
     }
-    if (counted < 0) counted = parts[i].count_stop;
-    records = parts[i].read_end;
-    whole = parts[i].read_end == parts[i].end;
   }
-  if (counted < 0 && whole) {
-    person_file.read_from(records);
-    person_relations who;
-    for (counted = records; read_next(person_file, &who) && who.person_num < person_count;) ++counted;
-    if (person_file.error() != 0) {
-      *failed_part = -1;
-      return false;
-    }
-  }
-  persons_ = counted < 0 ? records : counted;
-  person_records_ = records;
+  persons_ = person_file.record_count();
+  person_records_ = count > 0 ? parts[count - 1].end : 0;  // those links reach
   person_file_ = person_file.name();
   return true;
 }
@@ -93,6 +78,7 @@ bool family_links::read_marriages(record_file& marriage_file, int families) {
 void family_links::link_spouses(repair_log& log) {
   choose_spouses(log);
   index_spouses();
+  index_partners();
 }
 
 void family_links::link_children(repair_log& log) {
@@ -101,37 +87,63 @@ void family_links::link_children(repair_log& log) {
   index_parents();
 }
 
-void family_links::choose_spouses(repair_log& log) {
-  // 0: no role yet; 'H' or 'W', with the family that gave it.
-  static unsigned char role[linkable_records];
-  static int role_family[linkable_records];
-  for (int p = 0; p < linkable_records; ++p) role[p] = 0;
+// The role a person takes in every family: a man the husband's, a woman
+// the wife's, a person of unknown sex the one the first link naming them
+// records (the husband's first within a family). 'H', 'W', or 0 for a
+// person no link names.
+void family_links::first_roles(unsigned char* role) const {
+  for (int p = 0; p < linkable_records; ++p) role[p] = sex_[p] == 'M' ? 'H' : sex_[p] == 'F' ? 'W' : 0;
+  for (int f = 0; f < families_; ++f) {
+    const int sides[] = {family_[f].spouse_male, family_[f].spouse_female};
+    for (int side = 0; side < 2; ++side) {
+      const int s = sides[side];
+      if (s >= 0 && s < persons_ && s < person_records_ && role[s] == 0) role[s] = side == 0 ? 'H' : 'W';
+    }
+  }
+}
 
+void family_links::choose_spouses(repair_log& log) {
+  static unsigned char role[linkable_records];
+  first_roles(role);
+  partner_count_ = 0;
+
+  auto why = [&](int s) {
+    return spouse_sex{s + 1LL, sex_[s] == 'M' || sex_[s] == 'F' ? char(sex_[s]) : 'U', role[s] == 'H'};
+  };
   for (int f = 0; f < families_; ++f) {
     family_record& fam = family_[f];
-    struct {
-      int link;
-      int* chosen;
-      const char* name;
-      unsigned char role;
-      char wrong_sex;
-    } sides[] = {{fam.spouse_male, &fam.husband, "husband", 'H', 'F'},
-                 {fam.spouse_female, &fam.wife, "wife", 'W', 'M'}};
-    for (const auto& side : sides) {
-      const int s = side.link;
+    int links[2] = {fam.spouse_male, fam.spouse_female};
+    static const char* const names[] = {"husband", "wife"};
+    for (int side = 0; side < 2; ++side) {
+      const int s = links[side];
       if (s < 0) continue;
       if (s >= persons_ || s >= person_records_) {
-        log.repair(report::spouse_link_fault(f + 1LL, side.name, s + 1LL, person_fault(s)));
-      } else if (sex_[s] == side.wrong_sex) {
-        log.repair(report::spouse_of_wrong_sex(f + 1LL, side.name, s + 1LL, side.wrong_sex));
-      } else if (role[s] != 0 && role[s] != side.role) {
-        log.repair(report::spouse_in_other_role(f + 1LL, side.name, s + 1LL, role[s] == 'H' ? "husband" : "wife",
-                                                role_family[s] + 1LL));
-      } else {
-        *side.chosen = s;
-        role[s] = side.role;
-        role_family[s] = f;
+        log.repair(report::spouse_link_fault(f + 1LL, names[side], s + 1LL, person_fault(s)));
+        links[side] = -1;
       }
+    }
+    if (links[0] >= 0 && links[0] == links[1]) {
+      log.repair(report::same_spouse_twice(f + 1LL, links[0] + 1LL));
+      links[1] = -1;
+    }
+    const int h = links[0], w = links[1];
+    const unsigned char want_h = h >= 0 ? role[h] : 0, want_w = w >= 0 ? role[w] : 0;
+    if (h >= 0 && w >= 0 && want_h == want_w) {
+      // Both would take one role: the one recorded in it keeps it, and
+      // the other is the partner of the first.
+      const bool husbands = want_h == 'H';
+      const int keeps = husbands ? h : w, tied = husbands ? w : h;
+      (husbands ? fam.husband : fam.wife) = keeps;
+      partner_[partner_count_++] = {std::int16_t(keeps), std::int16_t(tied)};
+      log.repair(report::spouses_of_one_role(f + 1LL, why(h), why(w), husbands));
+      continue;
+    }
+    for (int side = 0; side < 2; ++side) {
+      const int s = links[side];
+      if (s < 0) continue;
+      const bool husband = role[s] == 'H';
+      (husband ? fam.husband : fam.wife) = s;
+      if (husband != (side == 0)) log.repair(report::spouse_role_changed(f + 1LL, names[side], why(s)));
     }
   }
 }
@@ -221,6 +233,27 @@ void family_links::index_spouses() {
     if (family_[f].husband >= 0) spouse_[fill[family_[f].husband]++] = std::int16_t(f);
     if (family_[f].wife >= 0) spouse_[fill[family_[f].wife]++] = std::int16_t(f);
   }
+}
+
+// Partners of each person, both ways, in family order.
+void family_links::index_partners() {
+  for (int p = 0; p <= linkable_records; ++p) partner_start_[p] = 0;
+  for (int i = 0; i < partner_count_; ++i) {
+    ++partner_start_[partner_[i].keeps + 1];
+    ++partner_start_[partner_[i].tied + 1];
+  }
+  for (int p = 0; p < linkable_records; ++p) partner_start_[p + 1] += partner_start_[p];
+  static int fill[linkable_records];
+  for (int p = 0; p < linkable_records; ++p) fill[p] = partner_start_[p];
+  for (int i = 0; i < partner_count_; ++i) {
+    partner_of_[fill[partner_[i].keeps]++] = partner_[i].tied;
+    partner_of_[fill[partner_[i].tied]++] = partner_[i].keeps;
+  }
+}
+
+positions family_links::partners(std::int64_t person) const {
+  if (person >= linkable_records) return {partner_of_, partner_of_};
+  return {partner_of_ + partner_start_[person], partner_of_ + partner_start_[person + 1]};
 }
 
 positions family_links::children(int family) const {

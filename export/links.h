@@ -7,9 +7,12 @@
 // grow with the database.
 //
 // A family's husband and wife come from its spouse links when they name
-// an exported person, and a husband whose sex is F, a wife whose sex is M
-// or a person who would be both husband and wife are dropped (the first
-// role in file order wins). Its children are its chain of siblings, then
+// an exported person, and no link between two persons is lost: the roles
+// follow the sexes (a husband link to a woman makes her the wife), a
+// person of unknown sex keeps, in every family, the role the first link
+// naming them records, and where both would take one role, the one
+// recorded in it keeps it and the other is tied to them as a partner (an
+// ASSO on both persons). Its children are its chain of siblings, then
 // every exported person whose own link names the family. Each link that
 // is dropped, cut short or added is told to the repair log.
 #ifndef DEZURUVI_EXPORT_LINKS_H
@@ -37,27 +40,22 @@ class family_links {
  public:
   // The tables are made in steps that threads may share. First the
   // reading: the marriages (`families` of them), and the person file,
-  // read once for two things: how many persons are exported, by the
-  // person pass's rule (records in order, up to the first that is not
-  // whole or whose number is not below `person_count`, the control
-  // record's count), and what relates each record that a link can reach.
-  // The records links reach are cut into parts; each thread reads a part
-  // through a reader of its own, touching only that part's relations, and
-  // add_person_parts adds them up in order. The reading steps touch
-  // nothing of each other's; each returns false when a read failed (the
-  // file tells why).
+  // read for what relates each record that a link can reach; every whole
+  // record of it is a person. The records links reach are cut into
+  // parts; each thread reads a part through a reader of its own,
+  // touching only that part's relations, and add_person_parts adds them
+  // up. The reading steps touch nothing of each other's; each returns
+  // false when a read failed (the file tells why). The person count
+  // arguments are no longer used.
   struct person_part {
     std::int64_t first = 0, end = 0;  // the records to read
     std::int64_t read_end = 0;        // where the reading stopped
-    std::int64_t count_stop = -1;     // the first whose number is not below the count
     bool read = false;                // the file gave no error
   };
   bool read_marriages(record_file& marriage_file, int families);
   static void cut_person_parts(const record_file& person_file, person_part* parts, int count);
   bool read_person_part(record_file& person_file, int person_count, person_part* part);
-  // `person_file` is read on past the parts while the count goes on.
-  // Returns false when a read failed, with *failed_part set to the part
-  // (-1 for the reading past them).
+  // Returns false when a read failed, with *failed_part set to the part.
   bool add_person_parts(record_file& person_file, int person_count, const person_part* parts, int count,
                         int* failed_part);
   // Then the linking, in two halves that touch nothing of each other's,
@@ -73,6 +71,9 @@ class family_links {
   int husband(int family) const { return family_[family].husband; }
   int wife(int family) const { return family_[family].wife; }
   positions children(int family) const;
+
+  // The persons tied to the person as a partner, in family order.
+  positions partners(std::int64_t person) const;
 
   // The families that have the person as a child, in file order.
   positions parent_families(std::int64_t person) const;
@@ -99,7 +100,9 @@ class family_links {
     int spouse_male, spouse_female, next_wed_his, next_wed_hers, child_1;
     int husband, wife;
   };
+  void first_roles(unsigned char* role) const;
   void choose_spouses(repair_log& log);
+  void index_partners();
   void gather_children(repair_log& log);
   void index_parents();
   void index_spouses();
@@ -130,6 +133,14 @@ class family_links {
   // The families of each person as a spouse.
   int spouse_start_[linkable_records + 1];
   std::int16_t spouse_[2 * linkable_records];
+  // Partners: one pair at most for each family, and of each person.
+  struct partner_pair {
+    std::int16_t keeps, tied;
+  };
+  partner_pair partner_[linkable_records];
+  int partner_count_ = 0;
+  int partner_start_[linkable_records + 1];
+  std::int16_t partner_of_[2 * linkable_records];
   // The persons whose own link names each family.
   int member_start_[linkable_records + 1];
   std::int16_t member_[linkable_records];
@@ -157,10 +168,10 @@ void family_links::spouse_families(std::int64_t person, int first_marriage, chai
     int next;
     if (f.spouse_male == p) {
       next = f.next_wed_his;
-      if (f.husband == p) visit(number);
+      if (f.husband == p || f.wife == p) visit(number);
     } else if (f.spouse_female == p) {
       next = f.next_wed_hers;
-      if (f.wife == p) visit(number);
+      if (f.husband == p || f.wife == p) visit(number);
     } else {
       log.repair(report::marriage_of_others(who, number + 1LL));
       break;

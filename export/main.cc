@@ -20,6 +20,7 @@
 #include "system/processors.h"
 #include "export/replace_file.h"
 #include "export/exporter.h"
+#include "export/links.h"
 #include "export/repair_log.h"
 #include "export/report.h"
 #include "export/source.h"
@@ -30,16 +31,19 @@ namespace {
 const char program[] = "dezuruvi-export";
 
 const char usage_text[] =
-    "Usage: dezuruvi-export [--code-page 437|850|1252|8859-1] [-o FILE] [-q] [DIRECTORY]\n"
+    "Usage: dezuruvi-export [--code-page auto|437|850|1252|8859-1] [-o FILE] [-q] [DIRECTORY]\n"
     "Writes the ZELMOR database in DIRECTORY (the current directory by default)\n"
     "as GEDCOM 5.5.1 in UTF-8.\n"
     "\n"
-    "  --code-page PAGE  how the database's bytes above 127 are read: 437 (the\n"
-    "                    default, DOS), 850 (Western European DOS), 1252 or 8859-1\n"
-    "                    (a database that went through Windows)\n"
-    "  -o FILE           write FILE, replacing it only once the export is whole;\n"
+    "  --code-page PAGE  how the database's bytes above 127 are read: auto (the\n"
+    "                    default: the one of 437, 850 and 1252 whose letters make\n"
+    "                    words), 437 (DOS), 850 (Western European DOS), 1252 or\n"
+    "                    8859-1 (a database that went through Windows)\n"
+    "  -o FILE           write FILE: a file is replaced only once the export is\n"
+    "                    whole; a device or a FIFO is written where it is;\n"
     "                    standard output when absent or \"-\"\n"
-    "  -q                no report of repairs and no summary on standard error\n"
+    "  -q                no report on standard error (the repairs, then the\n"
+    "                    summary of every file's records and of the code page)\n"
     "  --help            this text\n"
     "  --version         the version\n"
     "\n"
@@ -169,8 +173,7 @@ int run(int argc, char** argv) {
   // reader that goes away, as a failed write too.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
-  const code_page* page = find_code_page("437");
-  bool page_given = false;
+  const code_page* page = nullptr;  // found from the texts
   std::string output_path = "-";
   bool quiet = false;
 
@@ -186,9 +189,9 @@ int run(int argc, char** argv) {
     if (c == -1) break;
     switch (c) {
       case 'c':
-        page = find_code_page(optarg);
-        page_given = true;
-        if (page == nullptr) return usage_error(std::string("unknown code page '") + optarg + "'");
+        page = std::strcmp(optarg, "auto") == 0 ? nullptr : find_code_page(optarg);
+        if (page == nullptr && std::strcmp(optarg, "auto") != 0)
+          return usage_error(std::string("unknown code page '") + optarg + "'");
         break;
       case 'o':
         output_path = optarg;
@@ -260,7 +263,8 @@ int run(int argc, char** argv) {
     case export_result::write_failed:
       return file_error("write", target.fd == STDOUT_FILENO ? "standard output" : output_name, error);
     case export_result::no_code_page:
-      std::fprintf(stderr, "%s: code page %s: %s\n", program, page->option, std::strerror(error));
+      std::fprintf(stderr, "%s: code page %s: %s\n", program,
+                   page != nullptr ? page->option : "437, 850 or 1252", std::strerror(error));
       return 1;
   }
   if (target.replaced)
@@ -286,18 +290,24 @@ int run(int argc, char** argv) {
     told.persons = about(db.persons, person_size, summary.persons);
     told.marriages = about(db.marriages, marriage_size, summary.families);
     told.places = about(db.place, place_size, summary.places_written);
+    told.places.kept = summary.places_kept;
+    told.places.listed = summary.places_listed;
     told.notes = about(db.notes, notes_size, summary.notes_written);
+    told.notes.kept = summary.notes_kept;
+    told.notes.listed = summary.notes_listed;
+    told.persons.counted = db.counts.person;
+    told.marriages.counted = db.counts.marriage;
+    told.linkable = linkable_records;
     told.control_name = source.control_name();
     told.control_persons = db.counts.person;
     told.control_marriages = db.counts.marriage;
-    told.persons_stopped_by_count = summary.persons < told.persons.records;
-    person stopping;
-    if (told.persons_stopped_by_count && fetch_record(db.persons, summary.persons, &stopping))
-      told.stopping_number = stopping.person_num;
     told.repairs = log.repairs();
     told.repair_lines = log.lines();
-    told.code_page = page->option;
-    told.code_page_given = page_given;
+    told.code_page = summary.page->option;
+    told.code_page_given = page != nullptr;
+    told.code_page_needed = summary.page_needed;
+    told.code_page_evidence = summary.page_evidence;
+    told.upper_controls = summary.upper_controls;
     told.non_ascii = summary.non_ascii;
     told.first_non_ascii = summary.first_non_ascii;
     for (int b = 0; b < 128; ++b) told.undefined[b] = summary.undefined[b];

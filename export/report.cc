@@ -95,6 +95,35 @@ std::string parents_unlinkable(const report_record& who, long long family, long 
                        counted(linkable, "person", "persons") + "; left out");
 }
 
+std::string number_differs(const report_record& who, const char* file, long long own) {
+  return line(who, "the record's own number is " + varying(number(own)) + ", not the one of its place in " + file +
+                       "; exported at its place all the same");
+}
+
+namespace {
+
+std::string unlinked_start(const unlinked_record& r, const char* what) {
+  std::string l = std::string(r.file) + " " + what + " " + number(r.record) + ": no link reaches it, and ";
+  if (r.owner == 0) return l + "its record names no person";
+  if (r.no_room)
+    return l + "it cannot be kept on " + id('I', r.owner) + ", the person its record names, as too many came before";
+  return l + "the person its record names, " + id('I', r.owner) + ", is not in " + r.person_file +
+         ", which holds " + holds(r.persons, "person", "persons");
+}
+
+}  // namespace
+
+std::string unlinked_note(const unlinked_record& r, const std::string& text) {
+  return unlinked_start(r, "note line") + "; its text: '" + text + "'";
+}
+
+std::string unlinked_event(const unlinked_record& r, const std::string& date, const std::string& place) {
+  std::string l = unlinked_start(r, "event record");
+  if (!date.empty()) l += "; its date: '" + date + "'";
+  if (!place.empty()) l += "; its place: '" + place + "'";
+  return l;
+}
+
 std::string marriage_loop(const report_record& who, long long family) {
   return line(who, "the chain of marriages leads back to " + id('F', family) + "; it ends there");
 }
@@ -118,15 +147,36 @@ std::string spouse_link_fault(long long family, const char* role, long long pers
                                  "; left out");
 }
 
-std::string spouse_of_wrong_sex(long long family, const char* role, long long person, char sex) {
-  return family_line(family, std::string("the ") + role + " " + id('I', person) + " is recorded as " +
-                                 (sex == 'F' ? "a woman" : "a man") + "; left out as the " + role);
+std::string same_spouse_twice(long long family, long long person) {
+  return family_line(family, "the husband and the wife are both " + id('I', person) + "; kept once, as a spouse");
 }
 
-std::string spouse_in_other_role(long long family, const char* role, long long person,
-                                 const char* other_role, long long other_family) {
-  return family_line(family, std::string("the ") + role + " " + id('I', person) + " is already the " +
-                                 other_role + " in " + id('F', other_family) + "; left out as the " + role);
+namespace {
+
+// "I5 (a man)", "I6 (of unknown sex, first recorded as a wife)".
+std::string sex_text(const spouse_sex& who) {
+  if (who.sex == 'M') return "a man";
+  if (who.sex == 'F') return "a woman";
+  return std::string("of unknown sex, first recorded as ") + (who.first_husband ? "a husband" : "a wife");
+}
+
+}  // namespace
+
+std::string spouses_of_one_role(long long family, const spouse_sex& husband, const spouse_sex& wife,
+                                bool husbands) {
+  const spouse_sex& keeps = husbands ? husband : wife;
+  const spouse_sex& tied = husbands ? wife : husband;
+  const char* role = husbands ? "husband" : "wife";
+  return family_line(family, "the husband " + id('I', husband.person) + " (" + sex_text(husband) + ") and the wife " +
+                                 id('I', wife.person) + " (" + sex_text(wife) + ") cannot both be the " + role +
+                                 "; " + id('I', keeps.person) + " is kept as the " + role + ", and " +
+                                 id('I', tied.person) + " as a partner of " + id('I', keeps.person) +
+                                 " (ASSO on both)");
+}
+
+std::string spouse_role_changed(long long family, const char* role, const spouse_sex& who) {
+  return family_line(family, std::string("the ") + role + " " + id('I', who.person) + " is " + sex_text(who) +
+                                 "; written as the " + (std::string(role) == "husband" ? "wife" : "husband"));
 }
 
 std::string child_link_fault(long long family, long long after, long long person, const link_fault& fault,
@@ -155,33 +205,61 @@ std::string children_overflow(long long most) {
 
 namespace {
 
-// "zelpers.dta: 318 persons, all in family.ged as I1 to I318"
+// "zelpers.dta: 318 persons, all in family.ged as I1 to I318"; the
+// records past the control record's count are exported all the same.
 std::string records_line(const report_summary& s, const report_summary::file& f, char kind,
                          const char* one, const char* many) {
   std::string l = std::string(f.name) + ": ";
   if (f.records == 0) return l + "no " + many;
   l += counted(f.records, one, many);
   const std::string ids = f.used == 1 ? id(kind, 1) : id(kind, 1) + " to " + id(kind, f.used);
-  if (f.used == f.records) return l + (f.records == 1 ? ", in " : ", all in ") + s.output + " as " + ids;
-  l += f.used == 0 ? "; none is in " + s.output + ":"
-                   : "; " + ids + (f.used == 1 ? " is in " : " are in ") + s.output + ", the " +
-                         number(f.records - f.used) + " after " + (f.used == 1 ? "it" : "them") + " left out:";
-  if (kind == 'I' && s.persons_stopped_by_count)
-    return l + " record " + number(f.used + 1) + " has the number " + number(s.stopping_number) +
-           ", not below the " + counted(s.control_persons, "person", "persons") + " " + s.control_name + " counts";
-  return l + " " + s.control_name + " counts " + counted(s.control_marriages, "marriage", "marriages");
+  if (f.used == f.records) {
+    l += (f.records == 1 ? ", in " : ", all in ") + s.output + " as " + ids;
+  } else {
+    l += f.used == 0 ? "; none is in " + s.output
+                     : "; " + ids + (f.used == 1 ? " is in " : " are in ") + s.output + ", the " +
+                           number(f.records - f.used) + " after " + (f.used == 1 ? "it" : "them") + " left out";
+    l += ": links reach only the first " + number(s.linkable);
+  }
+  if (f.counted >= 0 && f.counted < f.used) {
+    const std::string past = f.counted + 1 == f.used ? id(kind, f.used)
+                                                     : id(kind, f.counted + 1) + " to " + id(kind, f.used);
+    l += "; " + past + " " + (f.counted + 1 == f.used ? "lies" : "lie") + " past the " +
+         counted(f.counted, one, many) + " " + s.control_name + " counts, and " +
+         (f.counted + 1 == f.used ? "is" : "are") + " exported all the same";
+  }
+  return l;
 }
 
-// "zelplace.dta: 812 event records, 700 kept on the events of their
-// persons and families, and 112 left out, as nothing links to them"
+// "zelplace.dta: 812 event records, 700 on the events of their persons
+// and families, 2 kept on the persons their records name, 1 listed
+// above, and 109 left out, as nothing links to them and they hold no
+// text"
 std::string kept_line(const report_summary::file& f, const char* one, const char* many, const char* where) {
   std::string l = std::string(f.name) + ": ";
   if (f.records == 0) return l + "no " + many;
   l += counted(f.records, one, many) + ", ";
-  if (f.used == f.records) return l + (f.records == 1 ? "" : "all ") + where;
-  const std::int64_t left = f.records - f.used;
-  if (f.used > 0) l += number(f.used) + " " + where + ", and " + number(left) + " ";
-  return l + "left out, as nothing links to " + (left == 1 ? "it" : "them");
+  const std::int64_t left = f.records - f.used - f.kept - f.listed;
+  struct part {
+    std::int64_t count;
+    std::string says;
+  } parts[4];
+  int n = 0;
+  auto them = [](std::int64_t k) { return k == 1 ? "it" : "them"; };
+  if (f.used > 0) parts[n++] = {f.used, where};
+  if (f.kept > 0)
+    parts[n++] = {f.kept, std::string("kept on the persons their records name, as no link reaches ") + them(f.kept)};
+  if (f.listed > 0) parts[n++] = {f.listed, "listed above, as no link reaches " + std::string(them(f.listed))};
+  if (left > 0)
+    parts[n++] = {left, std::string("left out, as nothing links to ") + them(left) +
+                            (f.kept + f.listed > 0 ? std::string(" and ") + (left == 1 ? "it holds" : "they hold") +
+                                                         " no text"
+                                                   : "")};
+  // All of one kind: "all kept ..."; else each with its count.
+  if (n == 1) return l + (f.records == 1 ? "" : "all ") + parts[0].says;
+  for (int i = 0; i < n; ++i)
+    l += (i == 0 ? "" : i == n - 1 ? ", and " : ", ") + number(parts[i].count) + " " + parts[i].says;
+  return l;
 }
 
 std::string cut_short(const report_summary::file& f) {
@@ -214,12 +292,20 @@ std::string summary_text(const report_summary& s) {
     t += counted(s.repairs, "repair", "repairs") + ", told in the " + counted(s.repair_lines, "line", "lines") +
          " above\n";
 
-  t += std::string("code page ") + s.code_page + (s.code_page_given ? " (given with --code-page)" : " (the default)") +
-       ": ";
-  if (s.non_ascii == 0)
-    t += "no characters outside ASCII";
-  else
-    t += counted(s.non_ascii, "character", "characters") + " outside ASCII, the first in " + s.first_non_ascii;
+  const std::string page = std::string("code page ") + s.code_page;
+  if (!s.code_page_given && !s.code_page_needed) {
+    t += "code page: none needed, no characters outside ASCII";
+  } else if (!s.code_page_given && !s.code_page_evidence.empty()) {
+    t += page + ": " + s.code_page_evidence;
+  } else {
+    t += page + (s.code_page_given ? " (given with --code-page)" : " (found from the texts)") + ": ";
+    if (s.non_ascii == 0)
+      t += "no characters outside ASCII";
+    else
+      t += counted(s.non_ascii, "character", "characters") + " outside ASCII, the first in " + s.first_non_ascii;
+  }
+  if (s.upper_controls != 0)
+    t += "; " + counted(s.upper_controls, "control byte", "control bytes") + " (0x80 to 0x9F) left out";
   t += "\n";
   long long undefined = 0;
   std::string which;

@@ -35,6 +35,13 @@ struct link_fault {
   std::int64_t exported;  // how many of them the export has
 };
 
+// A spouse's sex, and for one of unknown sex the role first recorded.
+struct spouse_sex {
+  long long person;     // from 1
+  char sex;             // 'M', 'F', or 'U' for unknown
+  bool first_husband;   // 'U': first recorded as a husband, not a wife
+};
+
 // What the export did with a link that failed.
 enum class link_end { left_out, chain_ends };
 
@@ -54,6 +61,24 @@ std::string family_link_fault(const report_record& who, const char* what, long l
                               const link_fault& fault, link_end end);
 // A person past the records a link can reach, with a family of its own.
 std::string parents_unlinkable(const report_record& who, long long family, long long linkable);
+// A person or marriage record whose own number is not the one of its
+// place in `file`; it is exported at its place.
+std::string number_differs(const report_record& who, const char* file, long long own);
+// A note line or event record (`record` from 1 in `file`) that no link
+// reaches, listed with its texts, as it cannot be kept on a person:
+// `owner` is the person its record names (from 1; 0 for none), which
+// `person_file` (holding `persons`) does not have, or, with `no_room`,
+// has but too many such records came before.
+struct unlinked_record {
+  const char* file;
+  long long record;
+  long long owner;
+  bool no_room;
+  const char* person_file;
+  std::int64_t persons;
+};
+std::string unlinked_note(const unlinked_record& r, const std::string& text);
+std::string unlinked_event(const unlinked_record& r, const std::string& date, const std::string& place);
 // A person's chain of marriages.
 std::string marriage_loop(const report_record& who, long long family);
 std::string marriage_of_others(const report_record& who, long long family);
@@ -64,9 +89,15 @@ std::string spouse_and_child(const report_record& who, const char* role, long lo
 
 // A family's husband or wife (`role`).
 std::string spouse_link_fault(long long family, const char* role, long long person, const link_fault& fault);
-std::string spouse_of_wrong_sex(long long family, const char* role, long long person, char sex);
-std::string spouse_in_other_role(long long family, const char* role, long long person,
-                                 const char* other_role, long long other_family);
+// Both the husband and the wife link name one person.
+std::string same_spouse_twice(long long family, long long person);
+// The husband and the wife would take one role (`husbands`: the
+// husband's); the husband keeps it, or the wife, and the other is tied
+// to them as a partner.
+std::string spouses_of_one_role(long long family, const spouse_sex& husband, const spouse_sex& wife,
+                                bool husbands);
+// A spouse recorded in the role (`role`) their sex does not take.
+std::string spouse_role_changed(long long family, const char* role, const spouse_sex& who);
 // A family's chain of children: `after` is the child whose sibling link
 // failed, 0 for the family's own link to its first child.
 std::string child_link_fault(long long family, long long after, long long person, const link_fault& fault,
@@ -85,15 +116,20 @@ struct report_summary {
     std::int64_t records = 0;    // whole records
     std::int64_t cut_short = 0;  // bytes of a last record cut short, 0 for none
     std::int64_t record_size = 0;
-    std::int64_t used = 0;       // exported, or kept on their owners
+    std::int64_t used = 0;       // exported, or reached by links
+    std::int64_t kept = 0;       // no link reaches them: kept on the persons they name
+    std::int64_t listed = 0;     // no link reaches them, nor are they kept: listed in the report
+    std::int64_t counted = -1;   // persons and marriages: what the control record counts
   } persons, marriages, places, notes;
+  std::int64_t linkable = 0;     // links reach the first so many persons and families
   const char* control_name = "";
   int control_persons = 0, control_marriages = 0;
-  bool persons_stopped_by_count = false;  // a record's number stopped the persons
-  int stopping_number = 0;                // that record's number
   long long repairs = 0, repair_lines = 0;
   const char* code_page = "437";
   bool code_page_given = false;
+  bool code_page_needed = true;       // found from the texts: some text has a byte above 127
+  std::string code_page_evidence;     // found: "person I12 'SØRENSEN' would read 'S¥RENSEN' in 437"
+  long long upper_controls = 0;       // 8859-1's control bytes 128 to 159, left out
   long long non_ascii = 0;
   std::string first_non_ascii;        // "I2: Jérôme"
   long long undefined[128] = {};      // characters from bytes the page leaves undefined, by byte - 128

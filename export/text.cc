@@ -37,12 +37,11 @@ bool is_letter(char c) { return is_lower(c) || (c >= 'A' && c <= 'Z'); }
 char to_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
 char to_upper(char c) { return is_lower(c) ? char(c - ('a' - 'A')) : c; }
 
-bool is_lower(char32_t c) {
-  if (c < 0x80) return is_lower(char(c));
-  return unicode_locale() ? iswlower_l(wint_t(c), unicode_locale()) : iswlower(wint_t(c));
-}
+// A byte the page leaves undefined stands where a letter was typed, most
+// likely: it neither starts nor ends a run of letters.
 bool is_letter(char32_t c) {
   if (c < 0x80) return is_letter(char(c));
+  if (c == replacement) return true;
   return unicode_locale() ? iswalpha_l(wint_t(c), unicode_locale()) : iswalpha(wint_t(c));
 }
 char32_t to_lower(char32_t c) {
@@ -54,22 +53,13 @@ char32_t to_upper(char32_t c) {
   return char32_t(unicode_locale() ? towupper_l(wint_t(c), unicode_locale()) : towupper(wint_t(c)));
 }
 
-// A lower-case letter shows a word typed in mixed case only when the page
-// could have had it in upper case ("ß" has no capital at all); every
-// page has ASCII's.
-bool is_lower_with_capital(char c, const code_page_decoder&) { return is_lower(c); }
-bool is_lower_with_capital(char32_t c, const code_page_decoder& page) {
-  return is_lower(c) && to_upper(c) != c && page.has(to_upper(c));
-}
-
 // The other case of a letter (is_letter): for ASCII one bit.
 char letter_upper(char c) { return char(c & ~0x20); }
 char letter_lower(char c) { return char(c | 0x20); }
-char32_t letter_upper(char32_t c) { return c < 0x80 ? (c & ~char32_t(0x20)) : to_upper(c); }
+// "ß" stays: no name was typed with a capital of it, and C libraries
+// disagree on whether it has one.
+char32_t letter_upper(char32_t c) { return c < 0x80 ? (c & ~char32_t(0x20)) : c == 0xdf ? c : to_upper(c); }
 char32_t letter_lower(char32_t c) { return c < 0x80 ? (c | 0x20) : to_lower(c); }
-
-bool starts_word_part(char c) { return c == '-' || c == '\'' || c == '/'; }
-bool starts_word_part(char32_t c) { return (c < 0x80 && starts_word_part(char(c))) || c == 0x2019; }
 
 // One byte of the page through iconv, as a code point.
 char32_t decode_with_iconv(iconv_t cd, unsigned char byte) {
@@ -90,25 +80,27 @@ char32_t decode_with_iconv(iconv_t cd, unsigned char byte) {
 // functions of letter case above.
 
 // Title case for chars[begin, end), whose words have no lower-case
-// letter: each word's parts start after a blank as after a hyphen.
+// letter of ASCII: a letter is a capital where a run of letters begins
+// (after the start, a blank, ".", "(", "-", "'" or any other sign) and
+// small after a letter or a digit ("2ND" 2nd), but for the letter after
+// "Mc" at the start of a run ("MCDONALD" McDonald).
 template <class Char>
 void title_case_span(Char* chars, int begin, int end) {
-  bool part_start = true;
-  int part_letters = 0;
+  bool after_letter_or_digit = false;
+  int run_letters = 0;  // letters of the run begun after a sign; 0 after a digit
   for (int i = begin; i < end; ++i) {
     const Char c = chars[i];
     if (is_letter(c)) {
-      // "Mc" at the start of a part raises the letter after it.
-      const bool after_mc = part_letters == 2 && chars[i - 2] == 'M' && chars[i - 1] == 'c';
-      chars[i] = part_start || after_mc ? letter_upper(c) : letter_lower(c);
-      part_start = false;
-      ++part_letters;
-    } else if (starts_word_part(c) || c == ' ') {
-      part_start = true;
-      part_letters = 0;
-    } else if (c >= '0' && c <= '9') {
-      part_start = false;
-      part_letters = 3;  // no "Mc" rule after a digit
+      const bool after_mc = run_letters == 2 && chars[i - 2] == 'M' && chars[i - 1] == 'c';
+      chars[i] = !after_letter_or_digit || after_mc ? letter_upper(c) : letter_lower(c);
+      if (!after_letter_or_digit)
+        run_letters = 1;
+      else if (run_letters > 0)
+        ++run_letters;
+      after_letter_or_digit = true;
+    } else {
+      after_letter_or_digit = c >= '0' && c <= '9';
+      run_letters = 0;
     }
   }
 }
@@ -125,15 +117,18 @@ int trim(Char* chars, int length, bool collapse) {
   return out;
 }
 
+// A word with a lower-case letter of ASCII was typed in mixed case and
+// is kept; any other was typed in capitals, whatever case its letters of
+// the code page have (on DOS, caps lock leaves "\x87" a small "ç").
 template <class Char>
-void title_case(Char* chars, int length, const code_page_decoder& page) {
+void title_case(Char* chars, int length) {
   int begin = 0;
   while (begin < length) {
     while (begin < length && chars[begin] == ' ') ++begin;
     int end = begin;
     bool has_lower = false;
     for (; end < length && chars[end] != ' '; ++end)
-      has_lower = has_lower || is_lower_with_capital(chars[end], page);
+      has_lower = has_lower || (chars[end] >= 'a' && chars[end] <= 'z');
     if (!has_lower) title_case_span(chars, begin, end);
     begin = end;
   }
@@ -150,23 +145,33 @@ const code_page* find_code_page(const char* option) {
 int code_page_decoder::load(const code_page& page) {
   const iconv_t cd = iconv_open("UTF-32LE", page.iconv_name);
   if (cd == iconv_t(-1)) return errno;
-  for (int b = 128; b < 256; ++b) upper_half_[b - 128] = decode_with_iconv(cd, (unsigned char)b);
+  for (int b = 128; b < 256; ++b) {
+    const char32_t c = decode_with_iconv(cd, (unsigned char)b);
+    upper_half_[b - 128] = c >= 0x80 && c < 0xa0 ? control : c;  // the C1 controls of 8859-1
+  }
   iconv_close(cd);
   return 0;
 }
 
-void code_page_decoder::decode(const unsigned char* bytes, int n, unicode_text* to) {
+void code_page_decoder::decode(const unsigned char* bytes, int n, unicode_text* to, bool controls_as_blanks) {
   for (int i = 0; i < n; ++i) {
     const unsigned char b = bytes[i];
-    if (b < 32 || b == 127) continue;
-    if (b < 128) {
-      to->push(b);
-    } else {
-      const char32_t c = upper_half_[b - 128];
-      to->push(c);
-      ++non_ascii_;
-      if (c == replacement) ++undefined_;
+    char32_t c = b;
+    if (b >= 128) {
+      c = upper_half_[b - 128];
+      if (c == control) {
+        ++controls_;
+      } else {
+        ++non_ascii_;
+        if (c == replacement) ++undefined_;
+      }
+    } else if (b < 32 || b == 127) {
+      c = control;
     }
+    if (c != control)
+      to->push(c);
+    else if (controls_as_blanks)
+      to->push(' ');
   }
 }
 
@@ -186,16 +191,7 @@ bool is_plain_ascii(const unsigned char* bytes, int n) { return !any_byte(bytes,
 
 void trim_blanks(unicode_text* t, bool collapse) { t->length = trim(t->chars, t->length, collapse); }
 
-bool code_page_decoder::has(char32_t c) const {
-  if (c >= 32 && c < 127) return true;
-  for (const char32_t u : upper_half_)
-    if (u == c) return true;
-  return false;
-}
-
-void title_case_words(unicode_text* t, const code_page_decoder& page) {
-  title_case(t->chars, t->length, page);
-}
+void title_case_words(unicode_text* t) { title_case(t->chars, t->length); }
 
 namespace {
 
@@ -218,7 +214,7 @@ void title_case_capitals(char* word, std::size_t n) {
 
 }  // namespace
 
-int tidy_plain_name(const unsigned char* chars, int length, char* to, const code_page_decoder& page) {
+int tidy_plain_name(const unsigned char* chars, int length, char* to) {
   if (length <= 0) return 0;
   // A name part fits one vector: one load answers the questions.
   const std::size_t n = std::size_t(length);
@@ -245,7 +241,7 @@ int tidy_plain_name(const unsigned char* chars, int length, char* to, const code
   // no word has a lower-case letter, and all the words are cased in one go.
   const int tidied = blank ? trim(to, length, true) : length;
   if (lower)
-    title_case(to, tidied, page);
+    title_case(to, tidied);
   else
     title_case_span(to, 0, tidied);
   return tidied;
@@ -320,10 +316,9 @@ void keep_from_reading_as_pointer(std::string* value) {
   if (value->empty() || ((*value)[0] != '@' && (*value)[0] != ' ')) return;
   const std::size_t first = value->find_first_not_of(' ');
   const std::size_t last = value->find_last_not_of(' ');
-  // "@x@" doubled is "@@x@@": five bytes at the least. A lone "@" or "@@"
-  // reads as text.
-  if (first != std::string::npos && last >= first + 4 && (*value)[first] == '@' &&
-      (*value)[last] == '@') {
+  // "@x@" doubled is "@@x@@", and an "@" alone "@@": a reader may take
+  // either for a pointer.
+  if (first != std::string::npos && (*value)[first] == '@' && (*value)[last] == '@') {
     std::string space;
     append_utf8(zero_width_space, &space);
     value->insert(0, space);

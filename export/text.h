@@ -38,23 +38,26 @@ class code_page_decoder {
   // when iconv does not know the page.
   int load(const code_page& page);
 
-  // Appends `n` bytes to `to`. Control bytes (0 to 31 and 127) are dropped.
-  void decode(const unsigned char* bytes, int n, unicode_text* to);
+  // Appends `n` bytes to `to`. Control bytes (0 to 31, 127, and 128 to
+  // 159 in 8859-1) are dropped, or with `controls_as_blanks`, for the
+  // texts of notes and places, where they stand between words, blanks.
+  void decode(const unsigned char* bytes, int n, unicode_text* to, bool controls_as_blanks = false);
 
   // How many characters outside ASCII have been decoded so far, and how
-  // many of them from bytes the page leaves undefined.
+  // many of them from bytes the page leaves undefined, and how many
+  // control bytes of the upper half were met (left out).
   long long non_ascii() const { return non_ascii_; }
   long long undefined() const { return undefined_; }
+  long long upper_controls() const { return controls_; }
   // Whether the page defines the byte (every byte below 128 is defined).
   bool defines(unsigned char byte) const { return byte < 128 || upper_half_[byte - 128] != 0xfffd; }
 
-  // Whether the page has the character: ASCII, or one of its upper half.
-  bool has(char32_t c) const;
-
  private:
+  static constexpr char32_t control = 0;  // in upper_half_: a control byte
   char32_t upper_half_[128] = {};
   long long non_ascii_ = 0;
   long long undefined_ = 0;
+  long long controls_ = 0;
 };
 
 // Whether the n bytes are all printable ASCII other than "@" (32 to 126):
@@ -66,14 +69,13 @@ bool is_plain_ascii(const unsigned char* bytes, int n);
 // of blanks becomes one blank.
 void trim_blanks(unicode_text* t, bool collapse);
 
-// Each word with no lower-case letter in title case: its first letter in
-// upper case and the rest in lower, upper case again after a hyphen, an
-// apostrophe or a slash and after a leading "Mc" ("MCDONALD" McDonald, "O'NEIL"
-// O'Neil). A word that has a lower-case letter is left as typed ("van",
-// "MacLeod"); a lower-case letter whose capital the code page lacks does
-// not count, since a name typed in capitals had to have it so ("ô" in
-// code page 437: "JÉRôME" is Jérôme).
-void title_case_words(unicode_text* t, const code_page_decoder& page);
+// Each word (between blanks) with no lower-case letter of ASCII in title
+// case: a letter is a capital where a run of letters begins, small after
+// a letter or a digit, and a capital again after a leading "Mc"
+// ("MCDONALD" McDonald, "O'NEIL" O'Neil, "J.P." J.P., "2ND" 2nd,
+// "FRAN\x87OIS" in code page 437 François). A word that has one is left
+// as typed ("van", "MacLeod", "McLEOD", "Zoë").
+void title_case_words(unicode_text* t);
 
 // A name part of printable ASCII without "@" (see is_plain_ascii), as
 // nearly every one is, made ready on its bytes, which are its characters:
@@ -81,7 +83,7 @@ void title_case_words(unicode_text* t, const code_page_decoder& page);
 // other. The `length` bytes at `chars` go to `to`, which has room for
 // them; returns the new length, or -1, with nothing written, for a text
 // that is not of that kind: it goes the long way.
-int tidy_plain_name(const unsigned char* chars, int length, char* to, const code_page_decoder& page);
+int tidy_plain_name(const unsigned char* chars, int length, char* to);
 
 // The most bytes the UTF-8 of a text can take.
 constexpr int utf8_capacity = unicode_text::capacity * 4;
@@ -101,9 +103,9 @@ bool needs_escaping(std::string_view utf8, bool slashes = true);
 // The same for the UTF-8 of `t`.
 void append_escaped_utf8(const unicode_text& t, std::string* to, bool slashes = true);
 
-// A value that begins and ends with "@", blanks around it aside, reads as
-// a pointer to importers, doubled or not: a zero-width space in front
-// keeps it text.
+// A value that begins and ends with "@", blanks around it aside ("@@",
+// "@@I2@@", "@@ x @@"), reads as a pointer to some importers: a
+// zero-width space in front keeps it text.
 void keep_from_reading_as_pointer(std::string* value);
 
 // Appends one character as UTF-8.

@@ -20,12 +20,12 @@ std::string name_part(const char* page, const char* bytes) {
   unicode_text t;
   decoder.decode(reinterpret_cast<const unsigned char*>(bytes), int(std::strlen(bytes)), &t);
   trim_blanks(&t, true);
-  title_case_words(&t, decoder);
+  title_case_words(&t);
   // A name of printable ASCII goes the short way, on its bytes: the same
   // name must come out.
   const int n = int(std::strlen(bytes));
   char tidied[64];
-  const int length = tidy_plain_name(reinterpret_cast<const unsigned char*>(bytes), n, tidied, decoder);
+  const int length = tidy_plain_name(reinterpret_cast<const unsigned char*>(bytes), n, tidied);
   if (is_plain_ascii(reinterpret_cast<const unsigned char*>(bytes), n))
     EXPECT_EQ(utf8(t), std::string(tidied, std::size_t(length))) << bytes;
   else
@@ -57,9 +57,21 @@ TEST(export_text, name_words_and_case) {
       {"437", "VAN der BERG", "Van der Berg"},
       {"437", "J", "J"},
       {"437", "SMITH/MCKAY", "Smith/McKay"},
-      {"437", "A.B. MC D'ARCY", "A.b. Mc D'Arcy"},
+      {"437", "A.B. MC D'ARCY", "A.B. Mc D'Arcy"},
       {"437", "MCX2MC", "McX2mc"},
-      {"437", "MC.DONALD", "Mc.donald"},  // the letter right after "Mc" only
+      {"437", "MC.DONALD", "Mc.Donald"},
+      // A capital where a run of letters begins, small after a letter or
+      // a digit.
+      {"437", "J.P.", "J.P."},
+      {"437", "ST.JOHN", "St.John"},
+      {"437", "MARY(ANN)", "Mary(Ann)"},
+      {"437", "2ND", "2nd"},
+      {"437", "1ST.MC", "1st.Mc"},
+      {"437", "MCLEOD-MCKAY", "McLeod-McKay"},
+      // Any ASCII lower-case letter: typed so on purpose.
+      {"437", "McLEOD", "McLEOD"},
+      {"437", "Zo\x89", "Zoë"},
+      {"437", "ZO\x89", "Zoë"},
       {"437", "", ""},
       {"437", "   ", ""},
       // Control bytes are dropped wherever they stand.
@@ -71,18 +83,50 @@ TEST(export_text, name_words_and_case) {
       {"437", "J\x90R\x93ME", "Jérôme"},  // 0x90 É, 0x93 ô
       {"437", "LEF\x8aVRE", "Lefèvre"},
       {"437", "STRA\xe1" "E", "Straße"},  // ß has no upper case of its own
+      {"437", "\xe1" "A", "ßa"},  // nor where a run of letters begins
       {"437", "PE\xa5" "A", "Peña"},      // 0xA5 Ñ
+      // Caps lock on DOS leaves the accented letters small.
+      {"437", "FRAN\x87OIS", "François"},
+      {"437", "M\x81LLER", "Müller"},
+      {"437", "RI\xa0GET", "Riáget"},
+      {"437", "\x87" "A", "Ça"},
       {"850", "M\x9aLLER", "Müller"},
       {"850", "\xb7" "LVAREZ", "Àlvarez"},  // 0xB7 À in 850, a box piece in 437
       {"1252", "M\xdcLLER", "Müller"},
       {"1252", "\x8a" "AFR\xc1NEK", "Šafránek"},
       {"1252", "M\x81LLER", "M\xef\xbf\xbdller"},  // undefined in 1252: U+FFFD
-      {"1252", "J\xc9R\xf4ME", "JÉRôME"},  // 1252 has Ô: typed so on purpose
+      {"1252", "J\xc9R\xf4ME", "Jérôme"},
       {"8859-1", "M\xdcLLER", "Müller"},
       {"8859-1", "\xc6" "THELRED", "Æthelred"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.name, name_part(c.page, c.bytes)) << c.page << " " << c.bytes;
+}
+
+TEST(export_text, control_bytes) {
+  static const struct {
+    const char* page;
+    std::string bytes;
+    bool as_blanks;
+    const char* text;
+    int non_ascii, controls;
+  } cases[] = {
+      {"437", std::string("London\0Kent\tUK", 14), true, "London Kent UK", 0, 0},
+      {"437", std::string("London\0Kent\tUK", 14), false, "LondonKentUK", 0, 0},
+      {"8859-1", "M\x9a\xfcller\x85", false, "Müller", 1, 2},
+      {"8859-1", "a\x80" "b", true, "a b", 0, 1},
+      {"1252", "\x80\x9a", false, "€š", 2, 0},
+      {"437", "\x80\x9a", false, "ÇÜ", 2, 0},
+  };
+  for (const auto& c : cases) {
+    code_page_decoder decoder;
+    ASSERT_EQ(0, decoder.load(*find_code_page(c.page)));
+    unicode_text t;
+    decoder.decode(reinterpret_cast<const unsigned char*>(c.bytes.data()), int(c.bytes.size()), &t, c.as_blanks);
+    EXPECT_EQ(c.text, utf8(t)) << c.bytes;
+    EXPECT_EQ(c.non_ascii, decoder.non_ascii()) << c.bytes;
+    EXPECT_EQ(c.controls, decoder.upper_controls()) << c.bytes;
+  }
 }
 
 TEST(export_text, counts_what_it_decodes_outside_ascii) {
@@ -110,8 +154,10 @@ TEST(export_text, values_are_escaped) {
       {"john@example.org", "john@@example.org"},
       {"@I1@", "\xe2\x80\x8b@@I1@@"},
       {"  @x@ ", "\xe2\x80\x8b  @@x@@ "},
-      {"@", "@@"},
-      {"@@", "@@@@"},
+      {"@", "\xe2\x80\x8b@@"},
+      {"@@", "\xe2\x80\x8b@@@@"},
+      {" @ x @", "\xe2\x80\x8b @@ x @@"},
+      {"x@", "x@@"},
       {"@@@", "\xe2\x80\x8b@@@@@@"},
       {"@ home", "@@ home"},
   };

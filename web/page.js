@@ -140,12 +140,25 @@ function showWarnings(found) {
 
 // --- Results ------------------------------------------------------------
 
-// The export's report as it writes it, and the code page its summary names.
+// The export's report with its summary first: the export ends with the
+// summary, from the person file's line on, and tells the repairs before
+// it; a blank line between them. A message with no summary stays as it is.
+function summaryFirst(report) {
+  const lines = report.replace(/\n$/, "").split("\n");
+  let at = -1;
+  lines.forEach((l, i) => { if (/^zelpers\.dta: /i.test(l)) at = i; });
+  if (at <= 0) return lines.join("\n");
+  return [...lines.slice(at), "", ...lines.slice(0, at)].join("\n");
+}
+
+// The export's report, and the code page its summary names.
 function showReport(report) {
-  $("report").textContent = report.replace(/\n$/, "");
+  $("report").textContent = summaryFirst(report);
   const named = /code page (437|850|1252|8859-1)\b/.exec(report);
   const chosen = $("code-page").value;
-  $("code-page-found").textContent = !named ? ""
+  $("code-page-found").textContent = /code page: none needed/.test(report)
+    ? "The database has no accented letters: no code page was needed."
+    : !named ? ""
     : chosen === "auto" ? `The export chose code page ${codePageNames[named[1]]}; its report below says why.`
     : `Read as code page ${codePageNames[named[1]]}, as chosen.`;
 }

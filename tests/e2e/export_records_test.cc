@@ -101,7 +101,20 @@ TEST(export_records, names_and_sex) {
        },
        "0 @I1@ INDI\n1 NAME John /SmithJones/\n2 GIVN John\n2 SURN Smith/Jones\n1 SEX M\n"
        "0 @I2@ INDI\n1 NAME \xe2\x80\x8b@@Bob@@\n2 GIVN \xe2\x80\x8b@@Bob@@\n1 SEX M\n"
-       "0 @I3@ INDI\n1 NAME Al@@n /O'Neil/\n2 GIVN Al@@n\n2 SURN O'Neil\n1 SEX M\n",
+       "0 @I3@ INDI\n1 NAME Al@@N /O'Neil/\n2 GIVN Al@@N\n2 SURN O'Neil\n1 SEX M\n",
+       ""},
+      {"capitals where a run of letters begins; a married name without given names has no GIVN",
+       [](database_builder& db) {
+         person_values p = named("J.P.", "ST.JOHN", 'F');
+         p.given_2 = "MARY(ANN)";
+         db.add_person(p);
+         person_values q = named("", "SMITH", 'F');
+         q.maiden_name = "FRAN\x87OIS";
+         db.add_person(q);
+       },
+       "0 @I1@ INDI\n1 NAME J.P. Mary(Ann) /St.John/\n2 GIVN J.P. Mary(Ann)\n2 SURN St.John\n1 SEX F\n"
+       "0 @I2@ INDI\n1 NAME /Fran\xc3\xa7ois/\n2 SURN Fran\xc3\xa7ois\n"
+       "1 NAME /Smith/\n2 SURN Smith\n2 TYPE married\n1 SEX F\n",
        ""},
   };
   for (const auto& c : cases) check(c);
@@ -129,6 +142,9 @@ TEST(export_records, accented_names_in_each_code_page) {
        "M\xef\xbf\xbdll\xef\xbf\xbdr\xef\xbf\xbd\n"
        "code page 1252 has no character for 3 bytes of the database (0x81 2 times, 0x90 once), written "
        "as \xef\xbf\xbd: the database may be in another code page\n"},
+      {"8859-1", "M\xdc\x85LLER\x9f", "1 NAME Hans /M\xc3\xbcller/",
+       "code page 8859-1 (given with --code-page): 1 character outside ASCII, the first in I1: M\xc3\xbcller; "
+       "2 control bytes (0x80 to 0x9F) left out\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
@@ -157,13 +173,85 @@ TEST(export_records, the_first_text_outside_ascii_in_a_note) {
   db.add_person(p);
   db.add_person(named("HANS", "M\x9aLLER"));
   ASSERT_TRUE(write_database(here.path(), db.files()));
-  const program_run r = run_export(here.path());
+  const program_run r = run_export(here.path(), {"--code-page", "437"});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("zelpers.dta: 2 persons, all in the export as I1 to I2\nzelmarr.dta: no marriages\n"
             "zelplace.dta: no event records\nzelnotes.dta: 1 note line, kept in the notes of their persons\n"
             "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
-            "code page 437 (the default): 2 characters outside ASCII, the first in I1: Born at Z\xc3\xbcrich.\n",
+            "code page 437 (given with --code-page): 2 characters outside ASCII, the first in I1: Born at Z\xc3\xbcrich.\n",
             r.err);
+}
+
+// Without --code-page, the page is found from the texts; the summary
+// tells which and why.
+TEST(export_records, the_code_page_found_from_the_texts) {
+  static const struct {
+    const char* what;
+    void (*build)(database_builder& db);
+    const char* records;
+    const char* summary;
+  } cases[] = {
+      {"typed in 437",
+       [](database_builder& db) {
+         person_values p = named("HANS", "M\x9aLLER");
+         p.birth = db.add_place("03/11/1910", "Z\x81rich");
+         p.notes = db.add_note_chain({"Geboren in K\x94ln."});
+         db.add_person(p);
+         person_values q = named("FRAN\x87OIS", "LEF\x8aVRE");
+         db.add_person(q);
+       },
+       "0 @I1@ INDI\n1 NAME Hans /M\xc3\xbcller/\n2 GIVN Hans\n2 SURN M\xc3\xbcller\n1 SEX M\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC Z\xc3\xbcrich\n1 NOTE Geboren in K\xc3\xb6ln.\n"
+       "0 @I2@ INDI\n1 NAME Fran\xc3\xa7ois /Lef\xc3\xa8vre/\n2 GIVN Fran\xc3\xa7ois\n2 SURN Lef\xc3\xa8vre\n1 SEX M\n",
+       "zelpers.dta: 2 persons, all in the export as I1 to I2\nzelmarr.dta: no marriages\n"
+       "zelplace.dta: 1 event record, kept on the events of their persons and families\n"
+       "zelnotes.dta: 1 note line, kept in the notes of their persons\n"
+       "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
+       "code page 437: person I2 'FRAN\xc3\xa7OIS' would read 'FRAN\xe2\x80\xa1OIS' in 1252\n"},
+      {"typed in 850",
+       [](database_builder& db) {
+         person_values p = named("\x8fSE", "S\x9dRENSEN", 'F');
+         p.birth = db.add_place("03/11/1910", "S\xc6o Paulo");
+         p.notes = db.add_note_chain({"F\x9b" "dt p\x86 F\x91r\x9b" "erne."});
+         db.add_person(p);
+         db.add_person(named("JOS\x90", "\xb5LVAREZ"));
+       },
+       "0 @I1@ INDI\n1 NAME \xc3\x85se /S\xc3\xb8rensen/\n2 GIVN \xc3\x85se\n2 SURN S\xc3\xb8rensen\n1 SEX F\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC S\xc3\xa3o Paulo\n1 NOTE F\xc3\xb8" "dt p\xc3\xa5 F\xc3\xa6r\xc3\xb8" "erne.\n"
+       "0 @I2@ INDI\n1 NAME Jos\xc3\xa9 /\xc3\x81lvarez/\n2 GIVN Jos\xc3\xa9\n2 SURN \xc3\x81lvarez\n1 SEX M\n",
+       "zelpers.dta: 2 persons, all in the export as I1 to I2\nzelmarr.dta: no marriages\n"
+       "zelplace.dta: 1 event record, kept on the events of their persons and families\n"
+       "zelnotes.dta: 1 note line, kept in the notes of their persons\n"
+       "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
+       "code page 850: person I1 'S\xc3\x98RENSEN' would read 'S\xc2\xa5RENSEN' in 437\n"},
+      {"typed in 1252",
+       [](database_builder& db) {
+         person_values p = named("REN\xc9", "GAR\xc7ON");
+         p.birth = db.add_place("03/11/1910", "\xc5rhus");
+         p.notes = db.add_note_chain({"Caf\xe9 in M\xfcnchen."});
+         db.add_person(p);
+         db.add_person(named("J\xfcrgen", "M\xfcller"));
+       },
+       "0 @I1@ INDI\n1 NAME Ren\xc3\xa9 /Gar\xc3\xa7on/\n2 GIVN Ren\xc3\xa9\n2 SURN Gar\xc3\xa7on\n1 SEX M\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC \xc3\x85rhus\n1 NOTE Caf\xc3\xa9 in M\xc3\xbcnchen.\n"
+       "0 @I2@ INDI\n1 NAME J\xc3\xbcrgen /M\xc3\xbcller/\n2 GIVN J\xc3\xbcrgen\n2 SURN M\xc3\xbcller\n1 SEX M\n",
+       "zelpers.dta: 2 persons, all in the export as I1 to I2\nzelmarr.dta: no marriages\n"
+       "zelplace.dta: 1 event record, kept on the events of their persons and families\n"
+       "zelnotes.dta: 1 note line, kept in the notes of their persons\n"
+       "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
+       "code page 1252: person I1 'REN\xc3\x89' would read 'REN\xe2\x95\x94' in 850\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch_dir here;
+    database_builder db;
+    c.build(db);
+    ASSERT_TRUE(write_database(here.path(), db.files()));
+    const program_run r = run_export(here.path());
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(c.records, standard_records(r.out));
+    EXPECT_EQ(c.summary, r.err);
+  }
 }
 
 TEST(export_records, events_and_dates) {
@@ -229,6 +317,54 @@ TEST(export_records, events_and_dates) {
        "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
        "1 BIRT\n2 DATE BET 1800 AND 1899\n1 DEAT\n2 DATE (12 NOV)\n1 BURI\n2 DATE (about 19x0)\n",
        ""},
+      {"a place record's date that gives nothing leaves the person's own",
+       [](database_builder& db) {
+         person_values p = named("JO", "X");
+         p.birth = db.add_place("??/??/????", "");
+         p.date_birth = "03/11/1910";
+         p.death = db.add_place("??/11/????", "");
+         p.date_death = "BET 1900 AND 1999";  // a text that is no date, and no year
+         db.add_person(p);
+         person_values q = named("AL", "X");
+         q.birth = db.add_place("          ", "");
+         q.date_birth = "03/11/1910";
+         q.death = db.add_place("??/11/????", "");
+         q.date_death = "05/06/1961";
+         db.add_person(q);
+         person_values r = named("CY", "X");
+         r.birth = db.add_place("??/??/19??", "");  // a range of years is no year
+         r.date_birth = "03/11/1910";
+         db.add_person(r);
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n1 DEAT\n2 DATE (NOV)\n2 NOTE Date also recorded as BET 1900 A\n"
+       "0 @I2@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n1 DEAT\n2 DATE 5 JUN 1961\n2 NOTE Date also recorded as ??/11/????\n"
+       "0 @I3@ INDI\n1 NAME Cy /X/\n2 GIVN Cy\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n2 NOTE Date also recorded as ??/??/19??\n",
+       ""},
+      {"short texts, byte 0, signs and blanks give only what they say",
+       [](database_builder& db) {
+         person_values p = named("JO", "X");
+         p.birth = db.add_place("3/11/1910", "");
+         p.christening = db.add_place("03/11/99", "");
+         p.death = db.add_place(std::string("03/11\0" "1910", 10), "");
+         p.burial = db.add_place("12/\t3/1900", "");
+         db.add_person(p);
+         person_values q = named("AL", "X");
+         q.birth = db.add_place("+6/ 3/0099", "");
+         q.christening = db.add_place(std::string("\0?/??/????", 10), "");
+         q.death = db.add_place(std::string("\0?/??/????", 10), "");
+         q.date_death = "12/3 /1900";
+         q.burial = db.add_place("(1910)", "");
+         db.add_person(q);
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n1 CHR\n2 DATE (03/11/99)\n1 DEAT\n2 DATE 3 NOV 1910\n"
+       "1 BURI\n2 DATE 12 MAR 1900\n"
+       "0 @I2@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE 6 MAR 0099\n1 CHR\n1 DEAT\n2 DATE 12 MAR 1900\n1 BURI\n2 DATE ((1910))\n",
+       ""},
       {"an event link past the end of the place file",
        [](database_builder& db) {
          person_values p = named("JO", "X");
@@ -260,16 +396,27 @@ TEST(export_records, notes) {
          person_values p = named("JO", "X");
          p.notes = db.add_note_chain({"   ", "", " \x7f\x01\x1f  "});
          db.add_person(p);
-         p.notes = db.add_note_chain({"@N1@", "mail@home"});
+         p.notes = db.add_note_chain({"@N1@", "mail@home", "@I2@", "@", " @ x @"});
          db.add_person(p);
          p.notes = db.add_note_chain({"                    ", "                 x"});
          db.add_person(p);
        },
        "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
        "0 @I2@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
-       "1 NOTE \xe2\x80\x8b@@N1@@\n2 CONT mail@@home\n"
+       "1 NOTE \xe2\x80\x8b@@N1@@\n2 CONT mail@@home\n2 CONT \xe2\x80\x8b@@I2@@\n2 CONT \xe2\x80\x8b@@\n"
+       "2 CONT \xe2\x80\x8b @@ x @@\n"
        "0 @I3@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
        "1 NOTE                     \n2 CONT                  x\n",
+       ""},
+      {"a tab or a byte 0 inside a note or a place is a blank",
+       [](database_builder& db) {
+         person_values p = named("JO", "X");
+         p.notes = db.add_note_chain({std::string("London\0Kent", 11), "a\tb"});
+         p.birth = db.add_place("", std::string("London\0Kent\tUK", 14));
+         db.add_person(p);
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 PLAC London Kent UK\n1 NOTE London Kent\n2 CONT a b\n",
        ""},
       {"a chain that loops, and one that runs past the end of the file",
        [](database_builder& db) {
@@ -285,6 +432,47 @@ TEST(export_records, notes) {
        "I1 Jo X: the note's lines lead back to note line 1; the note ends there, after 2 lines\n"
        "I2 Jo X: the note's next line, 701, is not in zelnotes.dta, which holds 3 note lines; the note "
        "ends there, after 1 line\n"},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+// Note lines and event records that no link reaches are kept on the
+// person their records name, or told in the report with their text.
+TEST(export_records, records_no_link_reaches) {
+  static const record_case cases[] = {
+      {"a broken note chain, event records no person links to",
+       [](database_builder& db) {
+         person_values jo = named("JO", "X");
+         jo.notes = db.add_note_chain({"one", "two"});
+         db.add_note("four", -1, 0);
+         db.add_note("three", 2, 0);  // three leads to four
+         db.add_note("lone", -1, 1);
+         db.add_note("ring b", 6, 1);  // a ring: b leads to a, a to b
+         db.add_note("ring a", 5, 1);
+         db.add_note("orphan", -1, 900);
+         db.add_note("   ", -1, 0);  // nothing to keep
+         db.add_place("03/11/1910", "Leith", 0);
+         db.add_place("", "Kent", 1);
+         db.add_place("01/01/1900", "Nowhere", -5);
+         db.add_place("", "", 0);  // nothing to keep
+         jo.burial = db.add_place("", "Old Kirk", 0);
+         db.add_person(jo);
+         db.add_person(named("AL", "X"));
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "1 BURI\n2 PLAC Old Kirk\n"
+       "1 EVEN\n2 TYPE Event not linked in the database\n2 DATE 3 NOV 1910\n2 PLAC Leith\n"
+       "1 NOTE one\n2 CONT two\n"
+       "1 NOTE Note lines not linked in the database, whose records name this person:\n"
+       "2 CONT three\n2 CONT four\n"
+       "0 @I2@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n"
+       "1 EVEN\n2 TYPE Event not linked in the database\n2 PLAC Kent\n"
+       "1 NOTE Note lines not linked in the database, whose records name this person:\n2 CONT lone\n"
+       "2 CONT ring b\n2 CONT ring a\n",
+       "zelnotes.dta note line 8: no link reaches it, and the person its record names, I901, is not in "
+       "zelpers.dta, which holds 2 persons; its text: 'orphan'\n"
+       "zelplace.dta event record 3: no link reaches it, and its record names no person; its date: '01/01/1900'; "
+       "its place: 'Nowhere'\n"},
   };
   for (const auto& c : cases) check(c);
 }
@@ -307,6 +495,65 @@ TEST(export_records, families) {
        "1 MARR\n2 DATE 18 JUN 1865\n2 PLAC Inverness\n1 DIV\n"
        "0 @F2@ FAM\n1 DIV\n0 @F3@ FAM\n",
        ""},
+      {"the marriage record's own date",
+       [](database_builder& db) {
+         marriage_values m;
+         m.marriage = "12/05/1890";  // no event record: a marriage all the same
+         db.add_marriage(m);
+         m.marriage = "12/05/1890";  // and an event record that gives no year
+         m.place = db.add_place("??/05/????", "Leith");
+         db.add_marriage(m);
+         m.marriage = "in church";  // no date at all
+         m.place = -1;
+         db.add_marriage(m);
+         m.marriage = "??/??/????";  // nothing
+         db.add_marriage(m);
+       },
+       "0 @F1@ FAM\n1 MARR\n2 DATE 12 MAY 1890\n"
+       "0 @F2@ FAM\n1 MARR\n2 DATE 12 MAY 1890\n2 PLAC Leith\n2 NOTE Date also recorded as ??/05/????\n"
+       "0 @F3@ FAM\n1 NOTE Marriage date as recorded: in church\n0 @F4@ FAM\n",
+       ""},
+      {"roles follow the sexes; a person of unknown sex keeps the first role recorded",
+       [](database_builder& db) {
+         db.add_person(named("ANN", "X", 'F'));  // 0
+         db.add_person(named("BOB", "X", 'M'));
+         db.add_person(named("CAT", "X", 'F'));  // 2
+         db.add_person(named("DAN", "X", 'M'));
+         db.add_person(named("EVE", "X", 'F'));  // 4
+         db.add_person(named("PAT", "X", '?'));
+         db.add_person(named("KIM", "X", 'F'));  // 6
+         db.add_person(named("LEE", "X", 'M'));
+         db.add_person(named("SAM", "X", 'M'));  // 8
+         db.add_child(db.marry(0, 1), 8);  // husband and wife links the wrong way round
+         db.marry(2, -1);                  // a husband link to a woman
+         db.add_child(db.marry(3, 7), 8);  // two men
+         db.marry(5, 4);                   // Pat first recorded as a husband
+         db.marry(6, 5);                   // then as a wife, with a woman
+         db.marry(-1, 5);                  // and as a wife alone
+       },
+       "0 @I1@ INDI\n1 NAME Ann /X/\n2 GIVN Ann\n2 SURN X\n1 SEX F\n1 FAMS @F1@\n"
+       "0 @I2@ INDI\n1 NAME Bob /X/\n2 GIVN Bob\n2 SURN X\n1 SEX M\n1 FAMS @F1@\n"
+       "0 @I3@ INDI\n1 NAME Cat /X/\n2 GIVN Cat\n2 SURN X\n1 SEX F\n1 FAMS @F2@\n"
+       "0 @I4@ INDI\n1 NAME Dan /X/\n2 GIVN Dan\n2 SURN X\n1 SEX M\n1 FAMS @F3@\n1 ASSO @I8@\n2 RELA partner\n"
+       "0 @I5@ INDI\n1 NAME Eve /X/\n2 GIVN Eve\n2 SURN X\n1 SEX F\n1 FAMS @F4@\n"
+       "0 @I6@ INDI\n1 NAME Pat /X/\n2 GIVN Pat\n2 SURN X\n1 SEX U\n1 FAMS @F4@\n1 FAMS @F5@\n1 FAMS @F6@\n"
+       "0 @I7@ INDI\n1 NAME Kim /X/\n2 GIVN Kim\n2 SURN X\n1 SEX F\n1 FAMS @F5@\n"
+       "0 @I8@ INDI\n1 NAME Lee /X/\n2 GIVN Lee\n2 SURN X\n1 SEX M\n1 ASSO @I4@\n2 RELA partner\n"
+       "0 @I9@ INDI\n1 NAME Sam /X/\n2 GIVN Sam\n2 SURN X\n1 SEX M\n1 FAMC @F1@\n1 FAMC @F3@\n"
+       "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n1 CHIL @I9@\n"
+       "0 @F2@ FAM\n1 WIFE @I3@\n"
+       "0 @F3@ FAM\n1 HUSB @I4@\n1 CHIL @I9@\n"
+       "0 @F4@ FAM\n1 HUSB @I6@\n1 WIFE @I5@\n"
+       "0 @F5@ FAM\n1 HUSB @I6@\n1 WIFE @I7@\n"
+       "0 @F6@ FAM\n1 HUSB @I6@\n",
+       "F1: the husband I1 is a woman; written as the wife\n"
+       "F1: the wife I2 is a man; written as the husband\n"
+       "F2: the husband I3 is a woman; written as the wife\n"
+       "F3: the husband I4 (a man) and the wife I8 (a man) cannot both be the husband; I4 is kept as the husband, "
+       "and I8 as a partner of I4 (ASSO on both)\n"
+       "F5: the husband I7 is a woman; written as the wife\n"
+       "F5: the wife I6 is of unknown sex, first recorded as a husband; written as the husband\n"
+       "F6: the wife I6 is of unknown sex, first recorded as a husband; written as the husband\n"},
       {"husband and wife links that cannot stand",
        [](database_builder& db) {
          db.add_person(named("JOHN", "X"));
@@ -320,12 +567,13 @@ TEST(export_records, families) {
          db.add_marriage(m);
        },
        "0 @I1@ INDI\n1 NAME John /X/\n2 GIVN John\n2 SURN X\n1 SEX M\n"
-       "0 @I2@ INDI\n1 NAME Mary /X/\n2 GIVN Mary\n2 SURN X\n1 SEX F\n1 FAMS @F1@\n"
-       "0 @I3@ INDI\n1 NAME Alex /X/\n2 GIVN Alex\n2 SURN X\n1 SEX F\n"
+       "0 @I2@ INDI\n1 NAME Mary /X/\n2 GIVN Mary\n2 SURN X\n1 SEX F\n1 FAMS @F1@\n1 ASSO @I3@\n2 RELA partner\n"
+       "0 @I3@ INDI\n1 NAME Alex /X/\n2 GIVN Alex\n2 SURN X\n1 SEX F\n1 ASSO @I2@\n2 RELA partner\n"
        "0 @I4@ INDI\n1 NAME Pat /X/\n2 GIVN Pat\n2 SURN X\n1 SEX U\n1 FAMS @F2@\n"
        "0 @F1@ FAM\n1 WIFE @I2@\n0 @F2@ FAM\n1 HUSB @I4@\n0 @F3@ FAM\n",
-       "F1: the husband I3 is recorded as a woman; left out as the husband\n"
-       "F2: the wife I4 is already the husband in F2; left out as the wife\n"
+       "F1: the husband I3 (a woman) and the wife I2 (a woman) cannot both be the wife; I2 is kept as the wife, "
+       "and I3 as a partner of I2 (ASSO on both)\n"
+       "F2: the husband and the wife are both I4; kept once, as a spouse\n"
        "F3: the husband I901 is not in zelpers.dta, which holds 4 persons; left out\n"
        "I4 Pat X: the chain of marriages leads back to F2; it ends there\n"},
       {"chains of children that loop, run past the end, or miss a child",
@@ -407,41 +655,65 @@ TEST(export_records, families) {
          db.control_marriage = 1;
        },
        "0 @I1@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n1 FAMS @F1@\n"
-       "0 @I2@ INDI\n1 NAME Bo /X/\n2 GIVN Bo\n2 SURN X\n1 SEX M\n"
+       "0 @I2@ INDI\n1 NAME Bo /X/\n2 GIVN Bo\n2 SURN X\n1 SEX M\n1 FAMS @F2@\n"
+       "0 @I3@ INDI\n1 NAME Cy /X/\n2 GIVN Cy\n2 SURN X\n1 SEX F\n1 FAMS @F1@\n"
+       "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I3@\n0 @F2@ FAM\n1 HUSB @I2@\n",
+       "I3 Cy X: the record's own number is 5, not the one of its place in zelpers.dta; exported at its place all "
+       "the same\n"},
+      {"a control record that counts nothing",
+       [](database_builder& db) {
+         db.add_person(named("AL", "X"));
+         db.marry(0, -1);
+         db.control_person = 0;
+         db.control_marriage = 0;
+       },
+       "0 @I1@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n1 FAMS @F1@\n"
        "0 @F1@ FAM\n1 HUSB @I1@\n",
-       "F1: the wife I3 is past I2, the last person exported; left out\n"
-       "I2 Bo X: the marriage F2 is past F1, the last family exported; the chain of marriages ends "
-       "there\n"},
+       ""},
   };
   for (const auto& c : cases) check(c);
 }
 
-// The persons are counted in the pass that reads their relations: the
-// count goes on past the 32768 records a link can reach, for as long as
-// the records' numbers stay below the control record's count.
-TEST(export_records, the_count_of_persons_goes_on_past_the_records_links_reach) {
+// Every whole record is a person, past the 32768 records a link can
+// reach too, whatever its own number says; a shifted numbering is told
+// for the first records, then counted.
+TEST(export_records, every_whole_record_is_a_person) {
   scratch_dir here;
   database_builder db;
   person_values p = named("AL", "X");
   p.person_num = 0;
   for (int i = 0; i < 32770; ++i) db.add_person(p);
   person_values stop = named("ZED", "X");
-  stop.person_num = 1;  // not below the count of 1: the persons end here
+  stop.person_num = 1;  // the old converter's person pass ends here
   db.add_person(stop);
   db.add_person(p);
   db.control_person = 1;
-  ASSERT_TRUE(write_database(here.path(), db.files()));
+  database_files files = db.files();
+  files.persons += std::string(50, 'x');  // a last record cut short
+  ASSERT_TRUE(write_database(here.path(), files));
   const program_run r = run_export(here.path(), {});
   EXPECT_EQ(0, r.status);
   const std::string records = standard_records(r.out);
   std::size_t count = 0;
   for (std::size_t at = records.find("0 @I"); at != std::string::npos; at = records.find("\n0 @I", at + 1)) ++count;
-  EXPECT_EQ(32770u, count);
-  EXPECT_NE(std::string::npos, records.find("0 @I32770@ INDI\n1 NAME Al /X/\n"));
-  EXPECT_EQ(std::string::npos, records.find("Zed"));
-  EXPECT_EQ(0u, r.err.find("zelpers.dta: 32772 persons; I1 to I32770 are in the export, the 2 after them left "
-                           "out: record 32771 has the number 1, not below the 1 person zelcont.dta counts\n"))
-      << r.err;
+  EXPECT_EQ(32772u, count);
+  EXPECT_NE(std::string::npos, records.find("0 @I32771@ INDI\n1 NAME Zed /X/\n"));
+  EXPECT_NE(std::string::npos, records.find("0 @I32772@ INDI\n1 NAME Al /X/\n"));
+  const std::string report =
+      "I2 to I32770, 32769 persons: the record's own number is 0, not the one of its place in zelpers.dta; "
+      "exported at its place all the same\n"
+      "I32771 Zed X: the record's own number is 1, not the one of its place in zelpers.dta; exported at its "
+      "place all the same\n"
+      "I32772 Al X: the record's own number is 0, not the one of its place in zelpers.dta; exported at its place "
+      "all the same\n"
+      "zelpers.dta: 32772 persons, all in the export as I1 to I32772; I2 to I32772 lie past the 1 person "
+      "zelcont.dta counts, and are exported all the same; its last record is cut short (50 of 117 bytes) and "
+      "left out\n"
+      "zelmarr.dta: no marriages\nzelplace.dta: no event records\nzelnotes.dta: no note lines\n"
+      "zelcont.dta: counts 1 person and 0 marriages\n"
+      "32771 repairs, told in the 3 lines above\n"
+      "code page: none needed, no characters outside ASCII\n";
+  EXPECT_EQ(report, r.err);
 }
 
 // The whole report of a damaged database, as a user reads it: each line
@@ -472,7 +744,16 @@ TEST(export_records, the_report_of_a_damaged_database) {
   m.spouse_male = mary;  // a woman as the husband
   db.person(mary).family_num = 0;
   db.add_marriage(m);
-  db.add_place("01/01/1900", "Nowhere");  // linked from nowhere
+  // Two women married: one the wife, the other her partner; the second
+  // with a record number not its place. Typed in code page 850.
+  const int ella = db.add_person(named("ELLA", "S\x9dRENSEN", 'F'));
+  person_values ida = named("IDA", "WHITE", 'F');
+  ida.person_num = 77;
+  db.marry(ella, db.add_person(ida));
+  db.control_person = 8;  // the last two persons lie past the count
+  db.add_place("01/01/1900", "Nowhere", -5);  // linked from nowhere, naming no one
+  db.add_note("Lived in Leith.", -1, john);   // linked from nowhere, kept on John
+  db.add_note("A line of no one's.", -1, 900);
   ASSERT_TRUE(write_database(here.path(), db.files()));
   const program_run r = run_export(here.path(), {"-q", "-o", "family.ged"});
   EXPECT_EQ(0, r.status);
@@ -480,20 +761,33 @@ TEST(export_records, the_report_of_a_damaged_database) {
   EXPECT_EQ(0, told.status);
   EXPECT_EQ("", told.out);
   const std::vector<std::string> expected = {
-      "F3: the husband I2 is recorded as a woman; left out as the husband",
+      "zelnotes.dta note line 3: no link reaches it, and the person its record names, I901, is not in "
+      "zelpers.dta, which holds 10 persons; its text: 'A line of no one's.'",
+      "zelplace.dta event record 3: no link reaches it, and its record names no person; its date: "
+      "'01/01/1900'; its place: 'Nowhere'",
+      "F3: the husband I2 is a woman; written as the wife",
+      "F4: the husband I9 (a woman) and the wife I10 (a woman) cannot both be the wife; I10 is kept as the "
+      "wife, and I9 as a partner of I10 (ASSO on both)",
+      "I2 Mary Smith: F3 has this person as a spouse, but the chain of marriages does not reach F3; kept as a "
+      "spouse there",
       "I3 Ann Smith: the note's lines lead back to note line 1; the note ends there, after 1 line",
       "I4 to I7, 4 persons: the birth's event record 901 is not in zelplace.dta, which holds 3 event records; "
       "left out",
       "I8 Tom Green: both the husband and a child in F2; kept as both",
-      "zelpers.dta: 8 persons, all in family.ged as I1 to I8",
-      "zelmarr.dta: 3 marriages, all in family.ged as F1 to F3",
-      "zelplace.dta: 3 event records, 2 kept on the events of their persons and families, and 1 left out, as "
-      "nothing links to it",
-      "zelnotes.dta: 1 note line, kept in the notes of their persons",
-      "zelcont.dta: counts 8 persons and 3 marriages",
-      "7 repairs, told in the 4 lines above",
-      "code page 437 (the default): no characters outside ASCII",
+      "I10 Ida White: the record's own number is 77, not the one of its place in zelpers.dta; exported at its "
+      "place all the same",
+      "zelpers.dta: 10 persons, all in family.ged as I1 to I10; I9 to I10 lie past the 8 persons zelcont.dta "
+      "counts, and are exported all the same",
+      "zelmarr.dta: 4 marriages, all in family.ged as F1 to F4",
+      "zelplace.dta: 3 event records, 2 kept on the events of their persons and families, and 1 listed above, "
+      "as no link reaches it",
+      "zelnotes.dta: 3 note lines, 1 kept in the notes of their persons, 1 kept on the persons their records "
+      "name, as no link reaches it, and 1 listed above, as no link reaches it",
+      "zelcont.dta: counts 8 persons and 4 marriages",
+      "12 repairs, told in the 9 lines above",
+      "code page 850: person I9 'S\xc3\x98RENSEN' would read 'S\xc2\xa5RENSEN' in 437",
   };
+
   std::vector<std::string> lines;
   for (std::size_t at = 0, end; (end = told.err.find('\n', at)) != std::string::npos; at = end + 1)
     lines.push_back(told.err.substr(at, end - at));
@@ -503,7 +797,7 @@ TEST(export_records, the_report_of_a_damaged_database) {
 
 // The summary tells what became of every file's records: a last record
 // cut short, marriages past the control record's count, records nothing
-// links to.
+// links to (kept on the person they name, or left out with no text).
 TEST(export_records, the_summary_of_each_file) {
   scratch_dir here;
   database_builder db;
@@ -513,7 +807,8 @@ TEST(export_records, the_summary_of_each_file) {
   db.marry(-1, -1);
   db.marry(-1, -1);
   db.control_marriage = 1;
-  db.add_place("01/01/1900", "Leith");
+  db.add_place("01/01/1900", "Leith");  // kept on I1, whom it names
+  db.add_place("", "");                  // nothing to keep
   db.add_note("A line no one reads.");
   database_files files = db.files();
   files.persons += std::string(40, 'x');
@@ -524,12 +819,14 @@ TEST(export_records, the_summary_of_each_file) {
   EXPECT_EQ(
       "zelpers.dta: 2 persons, all in family.ged as I1 to I2; its last record is cut short (40 of 117 bytes) "
       "and left out\n"
-      "zelmarr.dta: 3 marriages; F1 is in family.ged, the 2 after it left out: zelcont.dta counts 1 marriage\n"
-      "zelplace.dta: 1 event record, left out, as nothing links to it\n"
-      "zelnotes.dta: 1 note line, left out, as nothing links to it; its last record is cut short (3 of 57 "
-      "bytes) and left out\n"
+      "zelmarr.dta: 3 marriages, all in family.ged as F1 to F3; F2 to F3 lie past the 1 marriage zelcont.dta "
+      "counts, and are exported all the same\n"
+      "zelplace.dta: 2 event records, 1 kept on the persons their records name, as no link reaches it, and 1 "
+      "left out, as nothing links to it and it holds no text\n"
+      "zelnotes.dta: 1 note line, kept on the persons their records name, as no link reaches it; its last "
+      "record is cut short (3 of 57 bytes) and left out\n"
       "zelcont.dta: counts 2 persons and 1 marriage\n"
       "no repairs were needed\n"
-      "code page 437 (the default): no characters outside ASCII\n",
+      "code page: none needed, no characters outside ASCII\n",
       r.err);
 }

@@ -45,14 +45,14 @@ const char sample_summary[] =
     "zelnotes.dta: 7 note lines, all kept in the notes of their persons\n"
     "zelcont.dta: counts 11 persons and 4 marriages\n"
     "no repairs were needed\n"
-    "code page 437 (the default): no characters outside ASCII\n";
+    "code page: none needed, no characters outside ASCII\n";
 
 std::string small_family_summary(const std::string& output) {
   return "zelpers.dta: 3 persons, all in " + output + " as I1 to I3\n"
          "zelmarr.dta: 1 marriage, in " + output + " as F1\n"
          "zelplace.dta: no event records\nzelnotes.dta: no note lines\n"
          "zelcont.dta: counts 3 persons and 1 marriage\nno repairs were needed\n"
-         "code page 437 (the default): no characters outside ASCII\n";
+         "code page: none needed, no characters outside ASCII\n";
 }
 
 const char small_family_records[] =
@@ -62,16 +62,19 @@ const char small_family_records[] =
     "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n";
 
 const char usage[] =
-    "Usage: dezuruvi-export [--code-page 437|850|1252|8859-1] [-o FILE] [-q] [DIRECTORY]\n"
+    "Usage: dezuruvi-export [--code-page auto|437|850|1252|8859-1] [-o FILE] [-q] [DIRECTORY]\n"
     "Writes the ZELMOR database in DIRECTORY (the current directory by default)\n"
     "as GEDCOM 5.5.1 in UTF-8.\n"
     "\n"
-    "  --code-page PAGE  how the database's bytes above 127 are read: 437 (the\n"
-    "                    default, DOS), 850 (Western European DOS), 1252 or 8859-1\n"
-    "                    (a database that went through Windows)\n"
-    "  -o FILE           write FILE, replacing it only once the export is whole;\n"
+    "  --code-page PAGE  how the database's bytes above 127 are read: auto (the\n"
+    "                    default: the one of 437, 850 and 1252 whose letters make\n"
+    "                    words), 437 (DOS), 850 (Western European DOS), 1252 or\n"
+    "                    8859-1 (a database that went through Windows)\n"
+    "  -o FILE           write FILE: a file is replaced only once the export is\n"
+    "                    whole; a device or a FIFO is written where it is;\n"
     "                    standard output when absent or \"-\"\n"
-    "  -q                no report of repairs and no summary on standard error\n"
+    "  -q                no report on standard error (the repairs, then the\n"
+    "                    summary of every file's records and of the code page)\n"
     "  --help            this text\n"
     "  --version         the version\n"
     "\n"
@@ -165,7 +168,7 @@ TEST_F(export_program, capital_names_in_another_directory) {
       "ZELPERS.DTA: 3 persons, all in the export as I1 to I3\nZelMarr.Dta: 1 marriage, in the export as F1\n"
       "ZELPLACE.DTA: no event records\nZELNOTES.DTA: no note lines\n"
       "zelcont.DTA: counts 3 persons and 1 marriage\nno repairs were needed\n"
-      "code page 437 (the default): no characters outside ASCII\n",
+      "code page: none needed, no characters outside ASCII\n",
       r.err);
   EXPECT_EQ(small_family_records, standard_records(r.out));
 }

@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
 """Three real genealogy readers take what dezuruvi-export writes.
 
-Exports the sample database and two generated ones (a consistent tree with
-names typed in code page 437, and the same tree damaged), then:
+Exports the sample database and generated ones (a consistent tree with
+names typed in code page 437, the same tree damaged, a small database of
+what a damaged database holds that the old converter loses, and the tree
+typed in code pages 850 and 1252), all without --code-page, then:
+- each typed tree's file is the one --code-page gives for its page: the
+  page is found from the texts;
 - Gedcom.pm's 5.5.1 grammar validates each file with no message at all;
 - Gramps imports each with "No errors detected", and its exported XML holds
   every name (a married name as a second name of type Married Name, the
-  title as the name's title), sex, event (a date with a year as a real
-  date, never as text; the place), note, and family (father, mother and
-  children in order, a Divorce event exactly where the file has DIV);
+  title as the name's title), sex, event (its type, an EVEN's as its
+  TYPE; a date with a year as that real date, never as text, a phrase as
+  its text; the place; its notes), note, association (partners), and
+  family (father, mother and children in order, its events and notes, a
+  Divorce event exactly where the file has DIV);
 - LifeLines loads each with no error and no warning but "Family has no
   members", and counts the persons and families the file holds.
 
@@ -33,7 +39,8 @@ import lifelines  # noqa: E402
 SKIPPED = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 EVENT_TYPES = {"BIRT": "Birth", "CHR": "Christening", "DEAT": "Death", "BURI": "Burial",
-               "MARR": "Marriage", "DIV": "Divorce"}
+               "MARR": "Marriage", "DIV": "Divorce", "EVEN": None}  # an EVEN's type is its TYPE
+MONTHS = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"]
 
 
 def unescape(value):
@@ -54,9 +61,9 @@ def parse_export(text):
             m = re.match(r"@([IF])(\d+)@ (INDI|FAM)$", rest)
             record = None
             if m and m.group(1) == "I":
-                record = persons.setdefault(int(m.group(2)), {"names": [], "events": [], "notes": []})
+                record = persons.setdefault(int(m.group(2)), {"names": [], "events": [], "notes": [], "asso": []})
             elif m:
-                record = families.setdefault(int(m.group(2)), {"children": [], "events": []})
+                record = families.setdefault(int(m.group(2)), {"children": [], "events": [], "notes": []})
             continue
         if record is None:
             continue
@@ -70,7 +77,7 @@ def parse_export(text):
             elif tag == "SEX":
                 record["sex"] = value
             elif tag in EVENT_TYPES:
-                event = {"tag": tag, "date": None, "place": None}
+                event = {"tag": tag, "type": EVENT_TYPES[tag], "date": None, "place": None, "notes": []}
                 record["events"].append(event)
             elif tag == "NOTE":
                 note = [value]
@@ -79,6 +86,8 @@ def parse_export(text):
                 record[tag] = int(value.strip("@I"))
             elif tag == "CHIL":
                 record["children"].append(int(value.strip("@I")))
+            elif tag == "ASSO":
+                record["asso"].append([int(value.strip("@I")), None])
         elif level == 2:
             if name is not None:
                 key = {"GIVN": "given", "SURN": "surname", "NPFX": "title", "TYPE": "type"}.get(tag)
@@ -88,9 +97,47 @@ def parse_export(text):
                 event["date"] = value
             elif event is not None and tag == "PLAC":
                 event["place"] = value
+            elif event is not None and tag == "TYPE":
+                event["type"] = value
+            elif event is not None and tag == "NOTE":
+                event["notes"].append(value)
             elif note is not None and tag == "CONT":
                 note.append(value)
+            elif tag == "RELA" and record.get("asso"):
+                record["asso"][-1][1] = value
     return persons, families
+
+
+def our_date(value):
+    """A DATE value as Gramps should hold it: ("val", year, month, day),
+    ("range", first year, last year), ("text", phrase), or None."""
+    if value is None:
+        return None
+    if value.startswith("("):
+        return ("text", value)
+    m = re.match(r"BET (\d{4}) AND (\d{4})$", value)
+    if m:
+        return ("range", int(m.group(1)), int(m.group(2)))
+    parts = value.split(" ")
+    day = int(parts[0]) if len(parts) == 3 else 0
+    month = MONTHS.index(parts[-2]) + 1 if len(parts) >= 2 else 0
+    return ("val", int(parts[-1]), month, day)
+
+
+def gramps_date(event, ns):
+    def ymd(text):
+        numbers = [int(x) for x in text.split("-")] + [0, 0]
+        return tuple(numbers[:3])
+    d = event.find("g:dateval", ns)
+    if d is not None:
+        return ("val",) + ymd(d.get("val"))
+    d = event.find("g:daterange", ns)
+    if d is not None:
+        return ("range", ymd(d.get("start"))[0], ymd(d.get("stop"))[0])
+    d = event.find("g:datestr", ns)
+    if d is not None:
+        return ("text", d.get("val"))
+    return None
 
 
 def check_gramps(ged_text, xml_text, problems):
@@ -102,6 +149,9 @@ def check_gramps(ged_text, xml_text, problems):
     def number(element):
         return int(re.sub(r"\D", "", element.get("id")))
 
+    def notes_of(element):
+        return [by_handle[r.get("hlink")].findtext("g:text", "", ns) for r in element.iterfind("g:noteref", ns)]
+
     def events_of(element):
         found = []
         for ref in element.iterfind("g:eventref", ns):
@@ -110,24 +160,11 @@ def check_gramps(ged_text, xml_text, problems):
             if e.find("g:place", ns) is not None:
                 p = by_handle[e.find("g:place", ns).get("hlink")]
                 place = p.find("g:pname", ns).get("value")
-            date = "none"
-            for kind in ("dateval", "daterange", "datespan", "datestr"):
-                d = e.find("g:" + kind, ns)
-                if d is not None:
-                    date = kind
-            found.append((e.findtext("g:type", "", ns), date, place))
+            found.append((e.findtext("g:type", "", ns), gramps_date(e, ns), place, notes_of(e)))
         return found
 
     def expected_events(ours):
-        want = []
-        for e in ours["events"]:
-            has_year = e["date"] is not None and not e["date"].startswith("(")
-            date = "real" if has_year else ("datestr" if e["date"] else "none")
-            want.append((EVENT_TYPES[e["tag"]], date, e["place"]))
-        return want
-
-    def real(events):
-        return [(t, "real" if d in ("dateval", "daterange") else d, p) for t, d, p in events]
+        return [(e["type"], our_date(e["date"]), e["place"], e["notes"]) for e in ours["events"]]
 
     theirs = {number(p): p for p in root.iterfind("g:people/g:person", ns)}
     if sorted(theirs) != sorted(persons):
@@ -148,11 +185,14 @@ def check_gramps(ged_text, xml_text, problems):
             problems.append("person @I%d@: names %r arrived as %r" % (n, want, got))
         if p.findtext("g:gender", "", ns) != ours.get("sex"):
             problems.append("person @I%d@: sex %r arrived as %r" % (n, ours.get("sex"), p.findtext("g:gender", "", ns)))
-        if real(events_of(p)) != expected_events(ours):
+        if events_of(p) != expected_events(ours):
             problems.append("person @I%d@: events %r arrived as %r" % (n, expected_events(ours), events_of(p)))
-        notes = [by_handle[r.get("hlink")].findtext("g:text", "", ns) for r in p.iterfind("g:noteref", ns)]
+        notes = notes_of(p)
         if notes != ["\n".join(lines) for lines in ours["notes"]]:
             problems.append("person @I%d@: notes %r arrived as %r" % (n, ours["notes"], notes))
+        asso = [[number(by_handle[r.get("hlink")]), r.get("rel")] for r in p.iterfind("g:personref", ns)]
+        if asso != ours["asso"]:
+            problems.append("person @I%d@: associations %r arrived as %r" % (n, ours["asso"], asso))
 
     theirs = {number(f): f for f in root.iterfind("g:families/g:family", ns)}
     if sorted(theirs) != sorted(families):
@@ -171,8 +211,11 @@ def check_gramps(ged_text, xml_text, problems):
         want = (ours.get("HUSB"), ours.get("WIFE"), ours["children"])
         if got != want:
             problems.append("family @F%d@: father, mother, children %r arrived as %r" % (n, want, got))
-        if real(events_of(f)) != expected_events(ours):
+        if events_of(f) != expected_events(ours):
             problems.append("family @F%d@: events %r arrived as %r" % (n, expected_events(ours), events_of(f)))
+        notes = notes_of(f)
+        if notes != ["\n".join(lines) for lines in ours["notes"]]:
+            problems.append("family @F%d@: notes %r arrived as %r" % (n, ours["notes"], notes))
     return len(persons), len(families)
 
 
@@ -240,9 +283,12 @@ def main():
         return SKIPPED
     problems = []
     with tempfile.TemporaryDirectory(prefix="dezuruvi-readers-") as work:
-        for label, command in (("sample", [make_sample]), ("consistent", [make_trees, "consistent"]),
-                               ("damaged", [make_trees, "damaged"])):
-            directory = os.path.join(work, label)
+        # The page each was typed in, where the check that it is found applies.
+        databases = [("sample", [make_sample], None), ("consistent", [make_trees, "consistent"], "437"),
+                     ("damaged", [make_trees, "damaged"], None), ("lossless", [make_trees, "lossless"], None)]
+        databases += [("typed in " + page, [make_trees, page], page) for page in ("850", "1252")]
+        for label, command, page in databases:
+            directory = os.path.join(work, label.replace(" ", "-"))
             os.makedirs(directory)
             subprocess.run(command + [directory], check=True, stdout=subprocess.DEVNULL)
             ged = os.path.join(directory, "family.ged")
@@ -250,7 +296,14 @@ def main():
             if result.returncode != 0:
                 problems.append("%s: the export failed: %s" % (label, result.stderr))
                 continue
-            print("%s: %s" % (label, result.stderr.strip().splitlines()[-2]))
+            print("%s: %s" % (label, " / ".join(result.stderr.strip().splitlines()[-2:])))
+            if page:
+                given = os.path.join(directory, "given.ged")
+                subprocess.run([export, "-q", "--code-page", page, "-o", given, directory], check=True)
+                def records(path):  # the header's FILE line names the file
+                    return [l for l in open(path, "rb").read().split(b"\n") if not l.startswith(b"1 FILE ")]
+                if records(given) != records(ged):
+                    problems.append("%s: the page found is not %s: %s" % (label, page, result.stderr))
             run_gedcom_pm(ged, problems, label)
             gramps_work = os.path.join(directory, "gramps")
             os.makedirs(gramps_work)

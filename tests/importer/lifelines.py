@@ -76,6 +76,10 @@ def load(ged_path, work, seconds=120):
             screen = _screen(session)
             if "Strike any key" in screen:
                 break
+            if re.search(r"warnings? during import", screen) and "Proceed?" in screen:
+                _keys(session, "y")  # the warnings are in errs.log, for the caller to judge
+                time.sleep(0.5)
+                continue
             if re.search(r"original keys", screen):
                 _keys(session, "y")
                 time.sleep(0.5)

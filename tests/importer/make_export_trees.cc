@@ -1,14 +1,20 @@
 // tests/importer/make_export_trees.cc
 // Writes the databases that the real readers get from dezuruvi-export:
-//   make_export_trees consistent DIRECTORY
-//   make_export_trees damaged DIRECTORY
+//   make_export_trees consistent|damaged|lossless|850|1252 DIRECTORY
 // The consistent one is a few hundred persons over five generations, with
 // names typed on DOS in code page 437 (accented letters, several words,
 // maiden names, titles, a title alone), dates with unknown parts, places,
 // notes (one with an "@"), remarriages and divorces. The damaged one is
 // the same tree with links past the ends of the files, loops, marriage
 // records that name neither spouse, impossible spouses, records cut short
-// and control counts past the files. The same databases every time.
+// and control counts past the files. The lossless one holds what the
+// export keeps of a damaged database that the old converter loses:
+// records past the counts and with wrong numbers, broken note chains and
+// event records no link reaches, husband and wife links against the
+// sexes and partners of one sex, a marriage with its own date and no
+// event record, dates of every shape. 850 and 1252 are the consistent
+// tree with names, places and notes typed in that code page.
+// The same databases every time.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,14 +32,44 @@ unsigned next_random(unsigned below) {
 
 // Code page 437 bytes: 0x81 ü, 0x82 é, 0x84 ä, 0x8a è, 0x8e Ä, 0x90 É,
 // 0x93 ô, 0x94 ö, 0x99 Ö, 0x9a Ü, 0xa4 ñ, 0xa5 Ñ, 0xe1 ß.
-const char* const men[] = {"JOHN", "J\x90R\x93ME", "JAMES", "J\x9aRGEN", "HUGH", "FRAN\x80OIS",
-                           "PETER", "ANGUS", "S\x99REN"};
-const char* const women[] = {"MARY ANN", "ANN", "\x90LISE", "MARGARET", "J\x9aTTA", "IN\x90S",
-                             "CATHERINE", "ZO\x89"};
-const char* const surnames[] = {"SMITH",  "M\x9aLLER", "MCDONALD",  "O'NEIL",    "DE LA MARE",
-                                "LEF\x8aVRE", ("PE\xa5" "A"), ("STRA\xe1" "ER"), "SMITH-JONES", ("\x8e" "BERG")};
-const char* const towns[] = {"Inverness", "M\x81nchen, Bayern", "Cork, Ireland", "Z\x81rich",
-                             "St Mary's, Dundee", "Malm\x94", "Perth", ("Qu\x82" "bec")};
+// The texts of a tree, typed in one code page.
+struct texts {
+  const char* men[9];
+  const char* women[8];
+  const char* surnames[10];
+  const char* towns[8];
+};
+
+const texts page_437 = {
+    {"JOHN", "J\x90R\x93ME", "JAMES", "J\x9aRGEN", "HUGH", "FRAN\x80OIS", "PETER", "ANGUS", "S\x99REN"},
+    {"MARY ANN", "ANN", "\x90LISE", "MARGARET", "J\x9aTTA", "IN\x90S", "CATHERINE", "ZO\x89"},
+    {"SMITH", "M\x9aLLER", "MCDONALD", "O'NEIL", "DE LA MARE", "LEF\x8aVRE", ("PE\xa5" "A"), ("STRA\xe1" "ER"),
+     "SMITH-JONES", ("\x8e" "BERG")},
+    {"Inverness", "M\x81nchen, Bayern", "Cork, Ireland", "Z\x81rich", "St Mary's, Dundee", "Malm\x94", "Perth",
+     ("Qu\x82" "bec")},
+};
+// Code page 850: 0x9b ø, 0x9d Ø, 0x86 å, 0x8f Å, 0x91 æ, 0xc6 ã, 0xb5 Á,
+// 0xe0 Ó, 0xe4 õ, 0xa2 ó, 0x87 ç, 0x82 é.
+const texts page_850 = {
+    {"JOHN", "S\x9bREN", "JO\xc6O", "\x8fGE", "HUGH", "FRAN\x87OIS", "PETER", "\xb5LVARO", "BJ\x9bRN"},
+    {"MARY ANN", "ANN", "\x8fSE", "MARGARET", "IN\x82S", "CONCEI\x87\xc6O", "CATHERINE", "GUNHILD"},
+    {"SMITH", "S\x9dRENSEN", "MCDONALD", "O'NEIL", "DE LA MARE", "\xe0RNELAS", ("GON\xe4" "ALVES"), "L\x9bKKE",
+     "SMITH-JONES", ("\x8f" "BERG")},
+    {"Inverness", "S\xc6o Paulo", "Cork, Ireland", ("F\x91r\x9b" "erne"), "St Mary's, Dundee", "\x8frhus",
+     "Perth", "Bel\x82m"},
+};
+// Code page 1252: 0xe9 é, 0xe8 è, 0xfc ü, 0xf6 ö, 0xe7 ç, 0xc5 Å, 0xc9 É,
+// 0xd6 Ö, 0xdc Ü, 0xf1 ñ, 0xe3 ã, 0xf8 ø, 0xdf ß.
+const texts page_1252 = {
+    {"JOHN", "REN\xc9", "JAMES", "J\xdcRGEN", "HUGH", "FRAN\xc7OIS", "PETER", "ANGUS", "S\xd8REN"},
+    {"MARY ANN", "ANN", "\xc9LISE", "MARGARET", "J\xdcTTA", "IN\xc9S", "CATHERINE", "ZO\xcb"},
+    {"SMITH", "M\xdcLLER", "MCDONALD", "O'NEIL", "DE LA MARE", "LEF\xc8VRE", ("PE\xd1" "A"), ("STRA\xdf" "ER"),
+     "SMITH-JONES", ("\xc5" "BERG")},
+    {"Inverness", "M\xfcnchen, Bayern", "Cork, Ireland", "Z\xfcrich", "St Mary's, Dundee", "Malm\xf6", "Perth",
+     ("Qu\xe9" "bec")},
+};
+
+const texts* typed = &page_437;
 
 std::string two(int n) { return std::string(1, char('0' + n / 10)) + char('0' + n % 10); }
 
@@ -59,18 +95,18 @@ struct tree {
   int add(char sex, const std::string& surname, int year) {
     person_values p;
     p.gender = sex;
-    p.given_1 = sex == 'M' ? men[next_random(9)] : women[next_random(8)];
-    if (next_random(3) == 0) p.given_2 = sex == 'M' ? men[next_random(9)] : women[next_random(8)];
+    p.given_1 = sex == 'M' ? typed->men[next_random(9)] : typed->women[next_random(8)];
+    if (next_random(3) == 0) p.given_2 = sex == 'M' ? typed->men[next_random(9)] : typed->women[next_random(8)];
     p.surname = surname;
     if (next_random(20) == 0) p.title = sex == 'M' ? "REV." : "DR.";
     if (next_random(2) == 0)
-      p.birth = db.add_place(date(year), next_random(4) == 0 ? "" : towns[next_random(8)]);
+      p.birth = db.add_place(date(year), next_random(4) == 0 ? "" : typed->towns[next_random(8)]);
     else
       p.date_birth = date(year);
-    if (next_random(3) == 0) p.christening = db.add_place(date(year), towns[next_random(8)]);
+    if (next_random(3) == 0) p.christening = db.add_place(date(year), typed->towns[next_random(8)]);
     if (year < 1900) {
       if (next_random(2) == 0)
-        p.death = db.add_place(date(year + 40 + int(next_random(40))), towns[next_random(8)]);
+        p.death = db.add_place(date(year + 40 + int(next_random(40))), typed->towns[next_random(8)]);
       else
         p.date_death = date(year + 40 + int(next_random(40)));
       if (next_random(2) == 0) p.burial = db.add_place(next_random(5) == 0 ? "??/??/????" : date(year + 80), "");
@@ -90,7 +126,7 @@ struct tree {
 tree consistent_tree() {
   tree t;
   std::vector<int> generation;
-  for (int i = 0; i < 20; ++i) generation.push_back(t.add('M', surnames[i % 10], 1780 + i));
+  for (int i = 0; i < 20; ++i) generation.push_back(t.add('M', typed->surnames[i % 10], 1780 + i));
   for (int g = 0; g < 6 && t.born.size() < 300; ++g) {
     std::vector<int> children;
     for (int husband : generation) {
@@ -98,10 +134,10 @@ tree consistent_tree() {
       const int marriages = next_random(5) == 0 ? 2 : 1;
       for (int m = 0; m < marriages; ++m) {
         const int year = t.born[std::size_t(husband)] + 2;
-        const int wife = t.add('F', surnames[next_random(10)], year);
+        const int wife = t.add('F', typed->surnames[next_random(10)], year);
         t.db.person(wife).maiden_name = t.db.person(wife).surname;
         t.db.person(wife).surname = t.db.person(husband).surname;
-        const int place = next_random(4) == 0 ? -1 : t.db.add_place(date(year + 22), towns[next_random(8)]);
+        const int place = next_random(4) == 0 ? -1 : t.db.add_place(date(year + 22), typed->towns[next_random(8)]);
         const char divorce = m == 0 && marriages == 2 ? 'Y' : next_random(6) == 0 ? 'N' : ' ';
         const int family = t.db.marry(husband, wife, place, divorce);
         const int count = int(next_random(5));
@@ -171,15 +207,94 @@ database_files damaged_files() {
   return files;
 }
 
+// What the export keeps of a damaged database that the old converter
+// loses, in one small database.
+database_files lossless_files() {
+  database_builder db;
+  auto add = [&db](const char* given, const char* surname, char sex) {
+    person_values p;
+    p.given_1 = given;
+    p.surname = surname;
+    p.gender = sex;
+    return db.add_person(p);
+  };
+  // Dates of every shape, and the three dates of an event.
+  const int ann = add("ANN", "SHORE", 'F');
+  db.person(ann).birth = db.add_place("??/??/????", "Leith", ann);
+  db.person(ann).date_birth = "03/11/1910";
+  db.person(ann).death = db.add_place("3/4/1970", "", ann);
+  db.person(ann).date_death = "05/04/1970";
+  db.person(ann).christening = db.add_place("12/ 3/1911", "", ann);
+  db.person(ann).burial = db.add_place("          ", "", ann);  // known to be buried: the tag alone
+  const int bob = add("BOB", "SHORE", 'M');
+  db.person(bob).birth = db.add_place("03/11/99", "", bob);
+  db.person(bob).date_death = std::string("03/11\0" "1980", 10);
+  db.person(bob).christening = db.add_place("(1910)", "London\tKent", bob);
+  // A husband link to a woman and a wife link to a man, with a child.
+  const int kid = add("KIT", "SHORE", 'M');
+  db.add_child(db.marry(ann, bob), kid);
+  // Two men, and two women, with a child each.
+  const int dan = add("DAN", "WEST", 'M');
+  const int lee = add("LEE", "WEST", 'M');
+  db.add_child(db.marry(dan, lee), add("JO", "WEST", 'F'));
+  const int eve = add("EVE", "NORTH", 'F');
+  const int kim = add("KIM", "NORTH", 'F');
+  db.add_child(db.marry(eve, kim), add("AL", "NORTH", 'M'));
+  // A person of unknown sex, first a husband, then named as a wife.
+  const int pat = add("PAT", "EAST", '?');
+  db.marry(pat, add("MAY", "EAST", 'F'));
+  db.marry(add("SUE", "EAST", 'F'), pat);
+  // A marriage with its own date and no event record, one whose own text
+  // is no date, one whose event record gives no year.
+  marriage_values m;
+  m.spouse_male = add("TOM", "SOUTH", 'M');
+  m.spouse_female = add("ZOE", "SOUTH", 'F');
+  m.marriage = "12/05/1890";
+  db.add_marriage(m);
+  m.spouse_male = m.spouse_female = -1;
+  m.marriage = "in church";
+  db.add_marriage(m);
+  m.marriage = "12/05/1891";
+  m.place = db.add_place("??/05/????", "Leith");
+  db.add_marriage(m);
+  // A note chain broken after its first line; the rest names its owner.
+  const int ned = add("NED", "LOST", 'M');
+  db.person(ned).notes = db.add_note("First line.", -1, ned);
+  const int third = db.add_note("Third line.", -1, ned);
+  db.add_note("Second line.", third, ned);
+  db.add_note("@I2@", -1, ned);
+  db.add_note("Nobody's line.", -1, 900);
+  // Event records no link reaches.
+  db.add_place("01/02/1900", "Perth", ned);
+  db.add_place("", "Nowhere", -3);
+  // Records whose numbers are wrong, and records past the counts.
+  const int odd = add("ODD", "NUMBER", 'M');
+  db.person(odd).person_num = 32767;
+  add("PAST", "COUNT", 'F');
+  db.control_person = odd;
+  db.control_marriage = 1;
+  database_files files = db.files();
+  files.notes.resize(files.notes.size() + 20);  // a last note record cut short
+  return files;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::strcmp(argv[1], "consistent") != 0 && std::strcmp(argv[1], "damaged") != 0)) {
-    std::fprintf(stderr, "usage: make_export_trees consistent|damaged DIRECTORY\n");
+  const std::string kind = argc == 3 ? argv[1] : "";
+  if (kind == "850") typed = &page_850;
+  if (kind == "1252") typed = &page_1252;
+  database_files files;
+  if (kind == "consistent" || kind == "850" || kind == "1252") {
+    files = consistent_tree().db.files();
+  } else if (kind == "damaged") {
+    files = damaged_files();
+  } else if (kind == "lossless") {
+    files = lossless_files();
+  } else {
+    std::fprintf(stderr, "usage: make_export_trees consistent|damaged|lossless|850|1252 DIRECTORY\n");
     return 2;
   }
-  const database_files files =
-      std::strcmp(argv[1], "consistent") == 0 ? consistent_tree().db.files() : damaged_files();
   if (!write_database(argv[2], files)) {
     std::perror(argv[2]);
     return 1;

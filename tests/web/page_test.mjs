@@ -58,7 +58,15 @@ function natively(dir, codePage) {
   const option = codePage === "auto" ? [] : ["--code-page", codePage];
   const exported = spawnSync(exporter, [...option, "-o", "family.ged", "."], { cwd: dir, env });
   const family = exported.status === 0 ? fs.readFileSync(path.join(dir, "family.ged")) : null;
-  return { status: run.status, zelmor, family, report: exported.stderr.toString("utf8").replace(/\n$/, "") };
+  return { status: run.status, zelmor, family, report: summaryFirst(exported.stderr.toString("utf8")) };
+}
+
+// The report as the page shows it: the summary (the export's last lines,
+// from the person file's line on) first, a blank line, then the repairs.
+function summaryFirst(report) {
+  const lines = report.replace(/\n$/, "").split("\n");
+  const at = lines.findLastIndex((l) => /^zelpers\.dta: /i.test(l));
+  return at <= 0 ? lines.join("\n") : [...lines.slice(at), "", ...lines.slice(0, at)].join("\n");
 }
 
 // The names of the persons in a family.ged, in its order, as the table

@@ -1,0 +1,186 @@
+// export/unlinked.cc
+#include "export/unlinked.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/records.h"
+#include "export/report.h"
+
+namespace {
+
+bool says_something(const unsigned char* chars, int length) {
+  for (int i = 0; i < length; ++i)
+    if (chars[i] > ' ' && chars[i] != 127) return true;
+  return false;
+}
+
+// A stored text for the report: decoded, control bytes as blanks.
+std::string shown(const unsigned char* chars, int length, code_page_decoder& page) {
+  unicode_text t;
+  page.decode(chars, length, &t, true);
+  trim_blanks(&t, false);
+  char bytes[utf8_capacity];
+  return std::string(bytes, std::size_t(utf8_of(t, bytes)));
+}
+
+}  // namespace
+
+void unlinked_records::start(std::int64_t persons) {
+  persons_ = persons;
+  for (int k = 0; k < owners; ++k) note_reached_[k] = event_reached_[k] = false;
+  for (by_owner* b : {&notes_, &events_}) {
+    for (int o = 0; o <= owners; ++o) b->start[o] = 0;
+    b->kept = b->others = 0;
+  }
+}
+
+void unlinked_records::mark_person(const unsigned char* raw, record_file& note_file) {
+  // The event links at 99 to 105, the note link at 113.
+  for (int at = 99; at <= 105; at += 2) {
+    const int link = decode_int16(raw + at);
+    if (link >= 0 && link < owners) event_reached_[link] = true;
+  }
+  // The chain as the person's NOTE follows it: to its end, a record
+  // already visited, or past the end of the file.
+  visited_.start();
+  for (int k = decode_int16(raw + 113); k >= 0 && visited_.first_visit(k);) {
+    const unsigned char* note = note_file.record_at(k);
+    if (note == nullptr) break;
+    note_reached_[k] = true;
+    k = decode_int16(note + 55);  // the next line's link
+  }
+}
+
+void unlinked_records::mark_marriage(const unsigned char* raw) {
+  const int link = decode_int16(raw + 22);
+  if (link >= 0 && link < owners) event_reached_[link] = true;
+}
+
+bool unlinked_records::unreached_note(std::int64_t k, const unsigned char* raw, int* owner) const {
+  if (k < owners && note_reached_[k]) return false;
+  if (!says_something(raw + 3, clamp_length(decode_int8(raw[2]), 50))) return false;
+  const int o = decode_int16(raw);
+  *owner = o >= 0 && o < persons_ && o < owners ? o : -1;
+  return true;
+}
+
+bool unlinked_records::unreached_place(std::int64_t k, const unsigned char* raw, int* owner) const {
+  if (k < owners && event_reached_[k]) return false;
+  place where;
+  decode_record(raw, &where);
+  if (!says_something(where.date_chars(), where.date_length()) &&
+      !says_something(where.place_chars(), where.place_length()))
+    return false;
+  const int o = decode_int16(raw);
+  *owner = o >= 0 && o < persons_ && o < owners ? o : -1;
+  return true;
+}
+
+void unlinked_records::count(by_owner& b, int owner) {
+  if (owner >= 0 && b.kept < most_records) {
+    ++b.start[owner + 1];
+    ++b.kept;
+  } else {
+    ++b.others;
+  }
+}
+
+void unlinked_records::count_note(std::int64_t k, const unsigned char* raw) {
+  int owner;
+  if (unreached_note(k, raw, &owner)) count(notes_, owner);
+}
+
+void unlinked_records::count_place(std::int64_t k, const unsigned char* raw) {
+  int owner;
+  if (unreached_place(k, raw, &owner)) count(events_, owner);
+}
+
+// The second pass of a kind: each record counted to be kept goes to its
+// owner's place, in file order; any other is told.
+report::unlinked_record unlinked_records::told(const record_file& file, const char* person_file, std::int64_t k,
+                                       const unsigned char* raw, int owner) const {
+  const int named = decode_int16(raw);
+  return {file.name(), k + 1, named >= 0 ? named + 1LL : 0, owner >= 0, person_file, persons_};
+}
+
+bool unlinked_records::place_notes(record_file& note_file, const char* person_file, code_page_decoder& page,
+                                   repair_log& log) {
+  static int fill[owners];
+  for (int o = 0; o < owners; ++o) notes_.start[o + 1] += notes_.start[o];
+  for (int o = 0; o < owners; ++o) fill[o] = notes_.start[o];
+  note_file.rewind();
+  std::int64_t k = 0;
+  for (const unsigned char* raw; (raw = note_file.next_record()) != nullptr; ++k) {
+    int owner;
+    if (!unreached_note(k, raw, &owner)) continue;
+    if (owner >= 0 && fill[owner] < notes_.start[owner + 1]) {
+      notes_.record[fill[owner]++] = std::int32_t(k);
+      continue;
+    }
+    log.repair(report::unlinked_note(told(note_file, person_file, k, raw, owner),
+                                     shown(raw + 3, clamp_length(decode_int8(raw[2]), 50), page)));
+  }
+  return note_file.error() == 0;
+}
+
+bool unlinked_records::place_events(record_file& place_file, const char* person_file, code_page_decoder& page,
+                                    repair_log& log) {
+  static int fill[owners];
+  for (int o = 0; o < owners; ++o) events_.start[o + 1] += events_.start[o];
+  for (int o = 0; o < owners; ++o) fill[o] = events_.start[o];
+  place_file.rewind();
+  std::int64_t k = 0;
+  place where;
+  for (const unsigned char* raw; (raw = place_file.next_record()) != nullptr; ++k) {
+    int owner;
+    if (!unreached_place(k, raw, &owner)) continue;
+    if (owner >= 0 && fill[owner] < events_.start[owner + 1]) {
+      events_.record[fill[owner]++] = std::int32_t(k);
+      continue;
+    }
+    decode_record(raw, &where);
+    const std::string date = says_something(where.date_chars(), where.date_length())
+                                 ? shown(where.date_chars(), where.date_length(), page)
+                                 : std::string();
+    const std::string at = says_something(where.place_chars(), where.place_length())
+                               ? shown(where.place_chars(), where.place_length(), page)
+                               : std::string();
+    log.repair(report::unlinked_event(told(place_file, person_file, k, raw, owner), date, at));
+  }
+  return place_file.error() == 0;
+}
+
+bool unlinked_records::finish(database_input& db, code_page_decoder& page, repair_log& log) {
+  // Nearly every database has none of either: no second pass at all.
+  if ((notes_.kept > 0 || notes_.others > 0) && !place_notes(db.notes, db.persons.name(), page, log)) return false;
+  return (events_.kept == 0 && events_.others == 0) || place_events(db.place, db.persons.name(), page, log);
+}
+
+bool chain_order(record_file& note_file, record_list lines, std::vector<std::int32_t>* order) {
+  order->clear();
+  const std::size_t n = std::size_t(lines.end() - lines.begin());
+  // Where each line leads among them: an index, or -1.
+  std::vector<std::int64_t> next(n, -1);
+  std::vector<bool> led_to(n, false), placed(n, false);
+  notes jottings;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!fetch_record(note_file, lines.begin()[i], &jottings)) return false;
+    const std::int32_t* at = std::lower_bound(lines.begin(), lines.end(), jottings.next_entry);
+    if (jottings.next_entry >= 0 && at != lines.end() && *at == jottings.next_entry &&
+        std::size_t(at - lines.begin()) != i) {
+      next[i] = at - lines.begin();
+      led_to[std::size_t(next[i])] = true;
+    }
+  }
+  auto follow = [&](std::size_t i) {
+    for (std::int64_t k = std::int64_t(i); k >= 0 && !placed[std::size_t(k)]; k = next[std::size_t(k)]) {
+      placed[std::size_t(k)] = true;
+      order->push_back(lines.begin()[k]);
+    }
+  };
+  for (std::size_t i = 0; i < n; ++i)
+    if (!led_to[i]) follow(i);
+  for (std::size_t i = 0; i < n; ++i) follow(i);
+  return true;
+}
