@@ -205,6 +205,12 @@ std::string children_overflow(long long most) {
 
 namespace {
 
+// "I4", "I4 and I5", "I4 to I9".
+std::string span(char kind, long long first, long long last) {
+  if (first == last) return id(kind, first);
+  return id(kind, first) + (first + 1 == last ? " and " : " to ") + id(kind, last);
+}
+
 // "zelpers.dta: 318 persons, all in family.ged as I1 to I318"; the
 // records past the control record's count are exported all the same.
 std::string records_line(const report_summary& s, const report_summary::file& f, char kind,
@@ -212,7 +218,7 @@ std::string records_line(const report_summary& s, const report_summary::file& f,
   std::string l = std::string(f.name) + ": ";
   if (f.records == 0) return l + "no " + many;
   l += counted(f.records, one, many);
-  const std::string ids = f.used == 1 ? id(kind, 1) : id(kind, 1) + " to " + id(kind, f.used);
+  const std::string ids = span(kind, 1, f.used);
   if (f.used == f.records) {
     l += (f.records == 1 ? ", in " : ", all in ") + s.output + " as " + ids;
   } else {
@@ -222,8 +228,7 @@ std::string records_line(const report_summary& s, const report_summary::file& f,
     l += ": links reach only the first " + number(s.linkable);
   }
   if (f.counted >= 0 && f.counted < f.used) {
-    const std::string past = f.counted + 1 == f.used ? id(kind, f.used)
-                                                     : id(kind, f.counted + 1) + " to " + id(kind, f.used);
+    const std::string past = span(kind, f.counted + 1, f.used);
     l += "; " + past + " " + (f.counted + 1 == f.used ? "lies" : "lie") + " past the " +
          counted(f.counted, one, many) + " " + s.control_name + " counts, and " +
          (f.counted + 1 == f.used ? "is" : "are") + " exported all the same";
@@ -233,7 +238,7 @@ std::string records_line(const report_summary& s, const report_summary::file& f,
 
 // "zelplace.dta: 812 event records, 700 on the events of their persons
 // and families, 2 kept on the persons their records name, 1 listed
-// above, and 109 left out, as nothing links to them and they hold no
+// in this report, and 109 left out, as nothing links to them and they hold no
 // text"
 std::string kept_line(const report_summary::file& f, const char* one, const char* many, const char* where) {
   std::string l = std::string(f.name) + ": ";
@@ -249,7 +254,7 @@ std::string kept_line(const report_summary::file& f, const char* one, const char
   if (f.used > 0) parts[n++] = {f.used, where};
   if (f.kept > 0)
     parts[n++] = {f.kept, std::string("kept on the persons their records name, as no link reaches ") + them(f.kept)};
-  if (f.listed > 0) parts[n++] = {f.listed, "listed above, as no link reaches " + std::string(them(f.listed))};
+  if (f.listed > 0) parts[n++] = {f.listed, "listed in this report, as no link reaches " + std::string(them(f.listed))};
   if (left > 0)
     parts[n++] = {left, std::string("left out, as nothing links to ") + them(left) +
                             (f.kept + f.listed > 0 ? std::string(" and ") + (left == 1 ? "it holds" : "they hold") +
@@ -262,10 +267,25 @@ std::string kept_line(const report_summary::file& f, const char* one, const char
   return l;
 }
 
+// What the control record counts beyond the records the files hold: a
+// sign that a file lost records at its end.
+std::string missing(const report_summary& s) {
+  std::string l;
+  const auto beyond = [&l](long long counted_records, const report_summary::file& f, const char* one,
+                           const char* many) {
+    if (counted_records <= f.records) return;
+    l += (l.empty() ? "; " : ", and ") + counted(counted_records - f.records, one, many) + " more than " +
+         f.name + " holds";
+  };
+  beyond(s.control_persons, s.persons, "person", "persons");
+  beyond(s.control_marriages, s.marriages, "marriage", "marriages");
+  return l.empty() ? l : l + ": those records are not in the database";
+}
+
 std::string cut_short(const report_summary::file& f) {
   if (f.cut_short == 0) return "";
-  return "; its last record is cut short (" + number(f.cut_short) + " of " + number(f.record_size) +
-         " bytes) and left out";
+  return "; after them, a last record cut short (" + number(f.cut_short) + " of " + number(f.record_size) +
+         " bytes) is left out";
 }
 
 std::string byte_name(int b) {
@@ -283,14 +303,13 @@ std::string summary_text(const report_summary& s) {
        cut_short(s.places) + "\n";
   t += kept_line(s.notes, "note line", "note lines", "kept in the notes of their persons") + cut_short(s.notes) + "\n";
   t += std::string(s.control_name) + ": counts " + counted(s.control_persons, "person", "persons") + " and " +
-       counted(s.control_marriages, "marriage", "marriages") + "\n";
+       counted(s.control_marriages, "marriage", "marriages") + missing(s) + "\n";
   if (s.repairs == 0)
     t += "no repairs were needed\n";
   else if (s.repair_lines == s.repairs)
-    t += counted(s.repairs, "repair", "repairs") + ", told above\n";
+    t += counted(s.repairs, "repair", "repairs") + ", each told on a line of its own\n";
   else
-    t += counted(s.repairs, "repair", "repairs") + ", told in the " + counted(s.repair_lines, "line", "lines") +
-         " above\n";
+    t += counted(s.repairs, "repair", "repairs") + ", told in " + counted(s.repair_lines, "line", "lines") + "\n";
 
   const std::string page = std::string("code page ") + s.code_page;
   if (!s.code_page_given && !s.code_page_needed) {

@@ -175,7 +175,7 @@ TEST(export_records, the_first_text_outside_ascii_in_a_note) {
   ASSERT_TRUE(write_database(here.path(), db.files()));
   const program_run r = run_export(here.path(), {"--code-page", "437"});
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ("zelpers.dta: 2 persons, all in the export as I1 to I2\nzelmarr.dta: no marriages\n"
+  EXPECT_EQ("zelpers.dta: 2 persons, all in the export as I1 and I2\nzelmarr.dta: no marriages\n"
             "zelplace.dta: no event records\nzelnotes.dta: 1 note line, kept in the notes of their persons\n"
             "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
             "code page 437 (given with --code-page): 2 characters outside ASCII, the first in I1: Born at Z\xc3\xbcrich.\n",
@@ -203,7 +203,7 @@ TEST(export_records, the_code_page_found_from_the_texts) {
        "0 @I1@ INDI\n1 NAME Hans /M\xc3\xbcller/\n2 GIVN Hans\n2 SURN M\xc3\xbcller\n1 SEX M\n"
        "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC Z\xc3\xbcrich\n1 NOTE Geboren in K\xc3\xb6ln.\n"
        "0 @I2@ INDI\n1 NAME Fran\xc3\xa7ois /Lef\xc3\xa8vre/\n2 GIVN Fran\xc3\xa7ois\n2 SURN Lef\xc3\xa8vre\n1 SEX M\n",
-       "zelpers.dta: 2 persons, all in the export as I1 to I2\nzelmarr.dta: no marriages\n"
+       "zelpers.dta: 2 persons, all in the export as I1 and I2\nzelmarr.dta: no marriages\n"
        "zelplace.dta: 1 event record, kept on the events of their persons and families\n"
        "zelnotes.dta: 1 note line, kept in the notes of their persons\n"
        "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
@@ -219,7 +219,7 @@ TEST(export_records, the_code_page_found_from_the_texts) {
        "0 @I1@ INDI\n1 NAME \xc3\x85se /S\xc3\xb8rensen/\n2 GIVN \xc3\x85se\n2 SURN S\xc3\xb8rensen\n1 SEX F\n"
        "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC S\xc3\xa3o Paulo\n1 NOTE F\xc3\xb8" "dt p\xc3\xa5 F\xc3\xa6r\xc3\xb8" "erne.\n"
        "0 @I2@ INDI\n1 NAME Jos\xc3\xa9 /\xc3\x81lvarez/\n2 GIVN Jos\xc3\xa9\n2 SURN \xc3\x81lvarez\n1 SEX M\n",
-       "zelpers.dta: 2 persons, all in the export as I1 to I2\nzelmarr.dta: no marriages\n"
+       "zelpers.dta: 2 persons, all in the export as I1 and I2\nzelmarr.dta: no marriages\n"
        "zelplace.dta: 1 event record, kept on the events of their persons and families\n"
        "zelnotes.dta: 1 note line, kept in the notes of their persons\n"
        "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
@@ -235,7 +235,7 @@ TEST(export_records, the_code_page_found_from_the_texts) {
        "0 @I1@ INDI\n1 NAME Ren\xc3\xa9 /Gar\xc3\xa7on/\n2 GIVN Ren\xc3\xa9\n2 SURN Gar\xc3\xa7on\n1 SEX M\n"
        "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC \xc3\x85rhus\n1 NOTE Caf\xc3\xa9 in M\xc3\xbcnchen.\n"
        "0 @I2@ INDI\n1 NAME J\xc3\xbcrgen /M\xc3\xbcller/\n2 GIVN J\xc3\xbcrgen\n2 SURN M\xc3\xbcller\n1 SEX M\n",
-       "zelpers.dta: 2 persons, all in the export as I1 to I2\nzelmarr.dta: no marriages\n"
+       "zelpers.dta: 2 persons, all in the export as I1 and I2\nzelmarr.dta: no marriages\n"
        "zelplace.dta: 1 event record, kept on the events of their persons and families\n"
        "zelnotes.dta: 1 note line, kept in the notes of their persons\n"
        "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
@@ -707,11 +707,11 @@ TEST(export_records, every_whole_record_is_a_person) {
       "I32772 Al X: the record's own number is 0, not the one of its place in zelpers.dta; exported at its place "
       "all the same\n"
       "zelpers.dta: 32772 persons, all in the export as I1 to I32772; I2 to I32772 lie past the 1 person "
-      "zelcont.dta counts, and are exported all the same; its last record is cut short (50 of 117 bytes) and "
-      "left out\n"
+      "zelcont.dta counts, and are exported all the same; after them, a last record cut short (50 of 117 bytes) "
+      "is left out\n"
       "zelmarr.dta: no marriages\nzelplace.dta: no event records\nzelnotes.dta: no note lines\n"
       "zelcont.dta: counts 1 person and 0 marriages\n"
-      "32771 repairs, told in the 3 lines above\n"
+      "32771 repairs, told in 3 lines\n"
       "code page: none needed, no characters outside ASCII\n";
   EXPECT_EQ(report, r.err);
 }
@@ -776,15 +776,15 @@ TEST(export_records, the_report_of_a_damaged_database) {
       "I8 Tom Green: both the husband and a child in F2; kept as both",
       "I10 Ida White: the record's own number is 77, not the one of its place in zelpers.dta; exported at its "
       "place all the same",
-      "zelpers.dta: 10 persons, all in family.ged as I1 to I10; I9 to I10 lie past the 8 persons zelcont.dta "
+      "zelpers.dta: 10 persons, all in family.ged as I1 to I10; I9 and I10 lie past the 8 persons zelcont.dta "
       "counts, and are exported all the same",
       "zelmarr.dta: 4 marriages, all in family.ged as F1 to F4",
-      "zelplace.dta: 3 event records, 2 kept on the events of their persons and families, and 1 listed above, "
+      "zelplace.dta: 3 event records, 2 kept on the events of their persons and families, and 1 listed in this report, "
       "as no link reaches it",
       "zelnotes.dta: 3 note lines, 1 kept in the notes of their persons, 1 kept on the persons their records "
-      "name, as no link reaches it, and 1 listed above, as no link reaches it",
+      "name, as no link reaches it, and 1 listed in this report, as no link reaches it",
       "zelcont.dta: counts 8 persons and 4 marriages",
-      "12 repairs, told in the 9 lines above",
+      "12 repairs, told in 9 lines",
       "code page 850: person I9 'S\xc3\x98RENSEN' would read 'S\xc2\xa5RENSEN' in 437",
   };
 
@@ -797,6 +797,23 @@ TEST(export_records, the_report_of_a_damaged_database) {
 
 // The summary tells what became of every file's records: a last record
 // cut short, marriages past the control record's count, records nothing
+// A control record that counts more records than the files hold: the
+// files have lost records at their end, and the summary says so.
+TEST(export_records, the_summary_tells_records_the_files_have_lost) {
+  scratch_dir here;
+  database_builder db;
+  db.marry(db.add_person(named("AL", "X")), db.add_person(named("BO", "X", 'F')));
+  db.control_person = 5;
+  db.control_marriage = 3;
+  ASSERT_TRUE(write_database(here.path(), db.files()));
+  const program_run r = run_export(here.path(), {"-o", "family.ged"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_NE(std::string::npos,
+            r.err.find("zelcont.dta: counts 5 persons and 3 marriages; 3 persons more than zelpers.dta holds, and "
+                       "2 marriages more than zelmarr.dta holds: those records are not in the database\n"))
+      << r.err;
+}
+
 // links to (kept on the person they name, or left out with no text).
 TEST(export_records, the_summary_of_each_file) {
   scratch_dir here;
@@ -817,14 +834,14 @@ TEST(export_records, the_summary_of_each_file) {
   const program_run r = run_export(here.path(), {"-o", "family.ged"});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(
-      "zelpers.dta: 2 persons, all in family.ged as I1 to I2; its last record is cut short (40 of 117 bytes) "
-      "and left out\n"
-      "zelmarr.dta: 3 marriages, all in family.ged as F1 to F3; F2 to F3 lie past the 1 marriage zelcont.dta "
+      "zelpers.dta: 2 persons, all in family.ged as I1 and I2; after them, a last record cut short (40 of 117 "
+      "bytes) is left out\n"
+      "zelmarr.dta: 3 marriages, all in family.ged as F1 to F3; F2 and F3 lie past the 1 marriage zelcont.dta "
       "counts, and are exported all the same\n"
       "zelplace.dta: 2 event records, 1 kept on the persons their records name, as no link reaches it, and 1 "
       "left out, as nothing links to it and it holds no text\n"
-      "zelnotes.dta: 1 note line, kept on the persons their records name, as no link reaches it; its last "
-      "record is cut short (3 of 57 bytes) and left out\n"
+      "zelnotes.dta: 1 note line, kept on the persons their records name, as no link reaches it; after them, a "
+      "last record cut short (3 of 57 bytes) is left out\n"
       "zelcont.dta: counts 2 persons and 1 marriage\n"
       "no repairs were needed\n"
       "code page: none needed, no characters outside ASCII\n",
