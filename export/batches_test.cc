@@ -44,13 +44,13 @@ exported run_export(const std::string& dir, std::int64_t batch_records, int thre
   exported e;
   kept_log log;
   {
-    batch_turns turns(fd, false, log);
+    file_writer out(fd, false);
     export_settings settings{find_code_page("850"), "family.ged", nullptr};
     settings.batch_records = batch_records;
     settings.threads = threads;
     int error = 0;
-    EXPECT_EQ(export_result::done,
-              export_database(source.inputs(), database_source::input_count, settings, turns, &e.summary, &error));
+    EXPECT_EQ(export_result::done, export_database(source.inputs(), database_source::input_count, settings, out,
+                                                   log, &e.summary, &error));
   }
   close(fd);
   e.file = read_file(path);

@@ -1,8 +1,6 @@
 // export/exporter.cc
 #include "export/exporter.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -14,6 +12,7 @@
 #include "core/chain.h"
 #include "export/date.h"
 #include "export/links.h"
+#include "system/processors.h"
 
 namespace {
 
@@ -453,287 +452,154 @@ int family_count(database_input& db) {
   return records < counted ? int(records) : counted;
 }
 
-// One thread's part of the work: its own readers (input number `input`),
-// lines and repairs.
-struct worker {
-  worker(database_input& db, int input, const export_settings& settings, const code_page_decoder& decoder,
-         batch_turns& turns)
-      : output(turns, input), lines(output), convert(db, settings, decoder, lines, output) {}
-  batch_output output;
-  gedcom_lines lines;
-  exporter convert;
-};
-
-// The records, persons then families, in batches from 1 on.
+// A batch's records, persons then families: batch k (from 1) holds
+// records (k - 1) * batch_records up to the next batch's first.
 struct batch_plan {
   std::int64_t records;
   std::int64_t batch_records;
   std::int64_t last() const { return (records + batch_records - 1) / batch_records; }
+  std::int64_t first(std::int64_t batch) const { return (batch - 1) * batch_records; }
+  std::int64_t end(std::int64_t batch) const { return std::min(records, batch * batch_records); }
 };
 
-// Converts the batches the turns hand out until there are none.
-void run_batches(worker& w, batch_turns& turns, const batch_plan& plan) {
-  for (std::int64_t b; (b = turns.next_batch()) > 0;) {
-    w.output.start(b);
-    const std::int64_t first = (b - 1) * plan.batch_records;
-    const bool whole = w.convert.write_records(first, std::min(plan.records, first + plan.batch_records));
-    if (whole)
-      w.lines.hand_over();
-    else
-      w.lines.discard();
-    w.output.finish(w.convert.take_findings(), !whole);
-    if (!whole) return;
-  }
+// Converts the batch into `lines`: handed over when whole, dropped when a
+// read failed.
+bool convert_batch(exporter& convert, gedcom_lines& lines, const batch_plan& plan, std::int64_t batch) {
+  const bool whole = convert.write_records(plan.first(batch), plan.end(batch));
+  if (whole)
+    lines.hand_over();
+  else
+    lines.discard();
+  return whole;
 }
 
-// The relations pass on all threads at once. Its reads, the marriages
-// and then the person file in parts, are each taken by the first thread
-// to ask, through its own input; the first thread, which links the
-// relations, mostly takes the marriages, the larger table, so that it
-// finds it in its own cache. The threads begin on the reads together,
-// once all have started: a new thread may run first on its creator's
-// processor, and one that began reading at once would keep its creator
-// from starting the others. The linking then goes in its two halves,
-// the spouses on the first thread and the children on the first helper
-// done with its reads, whose repairs are held until the spouses' are
-// told.
-class relation_reads {
+// One converting thread: its own input, lines and repairs; it takes
+// batches until there are none left.
+class converter {
  public:
-  relation_reads(const record_file& person_file, int part_count, int families, repair_log& log)
-      : part_count_(part_count), families_(families), children_log_(log) {
-    family_links::cut_person_parts(person_file, parts_, part_count);
-    pthread_mutex_init(&lock_, nullptr);
-    pthread_cond_init(&changed_, nullptr);
-  }
-  ~relation_reads() {
-    pthread_cond_destroy(&changed_);
-    pthread_mutex_destroy(&lock_);
-  }
+  converter(database_input& db, int input, const export_settings& settings, const code_page_decoder& decoder,
+            batch_queue& queue, const batch_plan& plan)
+      : queue_(queue),
+        plan_(plan),
+        output_(queue, input),
+        lines_(output_),
+        convert_(db, settings, decoder, lines_, output_) {}
 
-  // The threads are all started: the reads may be taken.
-  void open() {
-    pthread_mutex_lock(&lock_);
-    open_ = true;
-    pthread_cond_broadcast(&changed_);
-    pthread_mutex_unlock(&lock_);
-  }
-  // Takes reads, once they are open, and does them through `db`, input
-  // number `input`, until there are none left to take.
-  void take(database_input& db, int input) {
-    pthread_mutex_lock(&lock_);
-    while (!open_) pthread_cond_wait(&changed_, &lock_);
-    while (next_ <= part_count_) {
-      const int read = next_++;
-      pthread_mutex_unlock(&lock_);
-      const int part = read - 1;
-      const bool ok = part < 0 ? links.read_marriages(db.marriages, families_)
-                               : links.read_person_part(db.persons, db.counts.person, &parts_[part]);
-      pthread_mutex_lock(&lock_);
-      if (part < 0)
-        marriages_ = {ok, input};
-      else
-        part_input_[part] = input;
-      if (++done_ == part_count_ + 1) pthread_cond_broadcast(&changed_);
-    }
-    pthread_mutex_unlock(&lock_);
-  }
-
-  // For a helper done with its reads: links the children, unless another
-  // thread does, once the first thread has counted the persons.
-  void link_children() {
-    if (!claim_children()) return;
-    pthread_mutex_lock(&lock_);
-    while (linking_ == undecided) pthread_cond_wait(&changed_, &lock_);
-    const bool go = linking_ == yes;
-    pthread_mutex_unlock(&lock_);
-    if (go) links.link_children(children_log_);
-    pthread_mutex_lock(&lock_);
-    children_done_ = true;
-    pthread_cond_broadcast(&changed_);
-    pthread_mutex_unlock(&lock_);
-  }
-
-  // For the first thread, once it has taken its own reads: waits until
-  // every read is done, adds up the persons and links the relations,
-  // telling the repairs to `log`. Returns false when a read failed, with
-  // summary.failed_input the input whose files tell why: the persons'
-  // failure first, as they are read first.
-  bool link(database_input& db, repair_log& log, export_summary& summary) {
-    pthread_mutex_lock(&lock_);
-    while (done_ < part_count_ + 1) pthread_cond_wait(&changed_, &lock_);
-    pthread_mutex_unlock(&lock_);
-    int failed_part = -1;
-    bool read = true;
-    if (!links.add_person_parts(db.persons, db.counts.person, parts_, part_count_, &failed_part)) {
-      summary.failed_input = failed_part < 0 ? 0 : part_input_[failed_part];
-      read = false;
-    } else if (!marriages_.ok) {
-      summary.failed_input = marriages_.input;
-      read = false;
-    }
-    pthread_mutex_lock(&lock_);
-    linking_ = read ? yes : no;
-    pthread_cond_broadcast(&changed_);
-    pthread_mutex_unlock(&lock_);
-    if (!read) return false;
-
-    links.link_spouses(log);
-    if (claim_children()) {
-      links.link_children(log);
-    } else {
-      children_log_.let_through();
-      pthread_mutex_lock(&lock_);
-      while (!children_done_) pthread_cond_wait(&changed_, &lock_);
-      pthread_mutex_unlock(&lock_);
-    }
-    summary.persons = links.persons();
-    return true;
-  }
-
- private:
-  // True for the thread that is to link the children: the first to ask.
-  bool claim_children() {
-    pthread_mutex_lock(&lock_);
-    const bool mine = !children_claimed_;
-    children_claimed_ = true;
-    pthread_mutex_unlock(&lock_);
-    return mine;
-  }
-
-  const int part_count_;
-  const int families_;
-  family_links::person_part parts_[batch_turns::most_outputs];
-  held_log children_log_;  // until the spouses' repairs are told
-  pthread_mutex_t lock_;
-  pthread_cond_t changed_;
-  // Under the lock:
-  bool open_ = false;
-  int next_ = 0;  // the marriages, then the parts
-  int done_ = 0;
-  int part_input_[batch_turns::most_outputs] = {};
-  struct {
-    bool ok;
-    int input;
-  } marriages_ = {false, 0};
-  enum { undecided, yes, no } linking_ = undecided;
-  bool children_claimed_ = false;
-  bool children_done_ = false;
-};
-
-// A thread beside the first: it takes reads of the relations, then makes
-// its worker, whose memory is then its own, and takes batches.
-class helper_thread {
- public:
-  // The helper reads through `db`, input number `input`; the one with
-  // `does_side_work` does the settings' while_linking before its batches.
-  helper_thread(database_input& db, int input, bool does_side_work, const export_settings& settings,
-                const code_page_decoder& decoder, relation_reads& reads, batch_turns& turns,
-                const batch_plan& plan)
-      : db_(db),
-        input_(input),
-        does_side_work_(does_side_work),
-        settings_(settings),
-        decoder_(decoder),
-        reads_(reads),
-        turns_(turns),
-        plan_(plan) {}
-  bool start() { return pthread_create(&thread_, nullptr, run, this) == 0; }
+  bool start() { return start_thread(&thread_, run, this, 1 << 20); }
   void join() { pthread_join(thread_, nullptr); }
 
  private:
   static void* run(void* self) {
-    helper_thread& t = *static_cast<helper_thread*>(self);
-    t.reads_.take(t.db_, t.input_);
-    t.reads_.link_children();
-    const auto w = std::make_unique<worker>(t.db_, t.input_, t.settings_, t.decoder_, t.turns_);
-    if (t.does_side_work_ && t.settings_.while_linking) t.settings_.while_linking();
-    run_batches(*w, t.turns_, t.plan_);
+    static_cast<converter*>(self)->convert_all();
     return nullptr;
   }
+  void convert_all() {
+    for (std::int64_t b; (b = queue_.next_batch()) > 0;) {
+      output_.start(b);
+      const bool whole = convert_batch(convert_, lines_, plan_, b);
+      output_.finish(convert_.take_findings(), !whole);
+      if (!whole) return;
+    }
+  }
 
-  database_input& db_;
-  const int input_;
-  const bool does_side_work_;
-  const export_settings& settings_;
-  const code_page_decoder& decoder_;
-  relation_reads& reads_;
-  batch_turns& turns_;
+  batch_queue& queue_;
   const batch_plan& plan_;
+  batch_output output_;
+  gedcom_lines lines_;
+  exporter convert_;
   pthread_t thread_{};
 };
 
-// A batch at a time, on as many threads as the settings allow, up to one
-// for each input, where there are likely two batches or more.
+// The batches on threads of their own, one for each input up to
+// `count`, while this thread writes them. Returns false where no thread
+// could start: then nothing was done.
+bool convert_on_threads(database_input* inputs, int count, const export_settings& settings,
+                        const code_page_decoder& decoder, const batch_plan& plan, file_writer& out,
+                        repair_log& log, findings_total& found, int* failed_input) {
+  batch_queue queue(plan.last());
+  std::unique_ptr<converter> threads[most_threads];
+  int started = 0;
+  while (started < count) {
+    threads[started] = std::make_unique<converter>(inputs[started], started, settings, decoder, queue, plan);
+    if (!threads[started]->start()) break;
+    ++started;
+  }
+  if (started == 0) return false;
+  for (std::int64_t b = 1; b <= plan.last() && *failed_input < 0; ++b) {
+    for (bool last = false; !last;) {
+      const batch_part part = queue.next_part(b);
+      for (const std::string& line : part.repairs) log.repair(line);
+      out.write(part.data, part.size);
+      last = part.last;
+      if (part.last && part.read_failed)
+        *failed_input = part.owner->input();
+      else if (part.last)
+        found.add(part.found);
+      queue.done(part);
+    }
+  }
+  queue.stop();
+  for (int k = 0; k < started; ++k) threads[k]->join();
+  return true;
+}
+
+// The records a batch at a time, on as many threads as the settings give,
+// up to one for each input, where there are two batches or more.
 export_result export_batches(database_input* inputs, int input_count, const export_settings& settings,
-                             const code_page_decoder& decoder, batch_turns& turns, export_summary& summary) {
+                             const code_page_decoder& decoder, file_writer& out, repair_log& log,
+                             export_summary& summary) {
   database_input& db = inputs[0];
   summary.families = family_count(db);
-  if (db.marriages.error() != 0) return export_result::read_failed;
-  const auto first = std::make_unique<worker>(db, 0, settings, decoder, turns);
-  batch_plan plan{0, std::max(settings.batch_records, std::int64_t(1))};
-  int threads = 1;
-  if (db.persons.record_count() + summary.families > plan.batch_records)
-    threads = std::max(1, std::min({settings.threads, input_count, batch_turns::most_outputs}));
-  turns.expect_outputs(threads);
-  // A part of the persons for each thread but the first.
-  relation_reads reads(db.persons, std::max(1, threads - 1), summary.families, turns.log());
-  std::unique_ptr<helper_thread> helpers[batch_turns::most_outputs - 1];
-  int helper_count = 0;
-  for (int k = 1; k < threads; ++k) {
-    auto& h = helpers[helper_count];
-    h = std::make_unique<helper_thread>(inputs[k], k, k == threads - 1, settings, decoder, reads, turns, plan);
-    if (!h->start()) {
-      h.reset();
-      break;
-    }
-    ++helper_count;
-  }
-  reads.open();
-  reads.take(db, 0);
+  if (!links.read(db.persons, db.counts.person, db.marriages, summary.families))
+    return export_result::read_failed;
+  links.link(log);
+  summary.persons = links.persons();
 
-  const bool linked = reads.link(db, turns.log(), summary);
-  if (linked) {
-    first->output.start(0);
-    first->convert.write_header();
-    first->lines.hand_over();
-    first->output.finish({}, false);
-    plan.records = summary.persons + summary.families;
-    turns.begin(plan.last());
-    run_batches(*first, turns, plan);
-  } else {
-    turns.stop();
+  // This thread's own lines: the header and the trailer, and every batch
+  // where it converts them itself.
+  gedcom_lines lines(out);
+  const auto convert = std::make_unique<exporter>(db, settings, decoder, lines, log);
+  convert->write_header();
+  lines.hand_over();
+
+  const batch_plan plan{summary.persons + summary.families, std::max(settings.batch_records, std::int64_t(1))};
+  const int threads = std::min({settings.threads, input_count, most_threads});
+  findings_total found;
+  int failed_input = -1;
+  if (threads < 2 || plan.last() < 2 ||
+      !convert_on_threads(inputs, threads, settings, decoder, plan, out, log, found, &failed_input)) {
+    for (std::int64_t b = 1; b <= plan.last() && failed_input < 0; ++b) {
+      if (convert_batch(*convert, lines, plan, b))
+        found.add(convert->take_findings());
+      else
+        failed_input = 0;
+    }
   }
-  for (int k = 0; k < helper_count; ++k) helpers[k]->join();
-  if (!linked) return export_result::read_failed;
-  int failed = 0;
-  if (turns.read_failed(&failed)) {
-    summary.failed_input = failed;
+  if (failed_input >= 0) {
+    summary.failed_input = failed_input;
     return export_result::read_failed;
   }
-
-  first->output.start(plan.last() + 1);
-  first->convert.write_trailer();
-  first->lines.hand_over();
-  first->output.finish({}, false);
-  summary.note_lines = turns.found().note_lines;
-  summary.non_ascii = turns.found().non_ascii;
-  summary.first_non_ascii = turns.first_non_ascii();
+  convert->write_trailer();
+  lines.hand_over();
+  summary.note_lines = found.note_lines();
+  summary.non_ascii = found.non_ascii();
+  summary.first_non_ascii = found.first_non_ascii();
   return export_result::done;
 }
 
 }  // namespace
 
 export_result export_database(database_input* inputs, int input_count, const export_settings& settings,
-                              batch_turns& turns, export_summary* summary, int* error) {
+                              file_writer& out, repair_log& log, export_summary* summary, int* error) {
   *summary = export_summary();
   code_page_decoder decoder;
   if (const int load_error = decoder.load(*settings.page)) {
     *error = load_error;
     return export_result::no_code_page;
   }
-  const export_result result = export_batches(inputs, input_count, settings, decoder, turns, *summary);
+  const export_result result = export_batches(inputs, input_count, settings, decoder, out, log, *summary);
   if (result != export_result::done) return result;
-  if (const int write_error = turns.write_error()) {
+  if (const int write_error = out.error()) {
     *error = write_error;
     return export_result::write_failed;
   }

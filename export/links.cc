@@ -30,64 +30,30 @@ std::string family_links::family_target_fault(int link) const {
 }
 
 // Every record that a link can reach is read, exported or not (a chain
-// of siblings may pass through one that is not).
-void family_links::cut_person_parts(const record_file& person_file, person_part* parts, int count) {
+// of siblings may pass through one that is not); the count of persons
+// may go on past them.
+bool family_links::read(record_file& person_file, int person_count, record_file& marriage_file,
+                        int families) {
   std::int64_t reachable = person_file.record_count();
   if (reachable > linkable_records) reachable = linkable_records;
-  for (int i = 0; i < count; ++i) {
-    parts[i] = person_part();
-    parts[i].first = reachable * i / count;
-    parts[i].end = reachable * (i + 1) / count;
-  }
-}
-
-bool family_links::read_person_part(record_file& person_file, int person_count, person_part* part) {
-  person_file.read_from(part->first);
+  person_file.rewind();
   person_relations who;
-  std::int64_t p = part->first;
-  for (; p < part->end && read_next(person_file, &who); ++p) {
-    if (part->count_stop < 0 && who.person_num >= person_count) part->count_stop = p;
+  std::int64_t counted = -1;  // the first whose number is not below the count
+  std::int64_t p = 0;
+  for (; p < reachable && read_next(person_file, &who); ++p) {
+    if (counted < 0 && who.person_num >= person_count) counted = p;
     sex_[p] = (unsigned char)sex_of(who.gender);
     next_sibling_[p] = std::int16_t(who.next_sibling);
     childs_family_[p] = std::int16_t(who.childs_family);
   }
-  part->read_end = p;
-  part->read = person_file.error() == 0;
-  return part->read;
-}
-
-// The persons are counted by the person pass's rule: records in order, up
-// to the first that is not whole or whose number is not below the count,
-// which may go on past the records links reach.
-bool family_links::add_person_parts(record_file& person_file, int person_count, const person_part* parts,
-                                    int count, int* failed_part) {
-  std::int64_t records = 0;
-  std::int64_t counted = -1;
-  bool whole = true;  // every part read to its end
-  for (int i = 0; i < count && whole; ++i) {
-    if (!parts[i].read) {
-      *failed_part = i;
-      return false;
-    }
-    if (counted < 0) counted = parts[i].count_stop;
-    records = parts[i].read_end;
-    whole = parts[i].read_end == parts[i].end;
+  if (person_file.error() != 0) return false;
+  if (counted < 0 && p == reachable) {
+    for (counted = p; read_next(person_file, &who) && who.person_num < person_count;) ++counted;
+    if (person_file.error() != 0) return false;
   }
-  if (counted < 0 && whole) {
-    person_file.read_from(records);
-    person_relations who;
-    for (counted = records; read_next(person_file, &who) && who.person_num < person_count;) ++counted;
-    if (person_file.error() != 0) {
-      *failed_part = -1;
-      return false;
-    }
-  }
-  persons_ = counted < 0 ? records : counted;
-  person_records_ = records;
-  return true;
-}
+  persons_ = counted < 0 ? p : counted;
+  person_records_ = p;
 
-bool family_links::read_marriages(record_file& marriage_file, int families) {
   families_ = families;
   family_records_ = marriage_file.record_count();
   marriage_file.rewind();
@@ -100,12 +66,10 @@ bool family_links::read_marriages(record_file& marriage_file, int families) {
   return true;
 }
 
-void family_links::link_spouses(repair_log& log) {
+// The spouses' repairs are told before the children's.
+void family_links::link(repair_log& log) {
   choose_spouses(log);
   index_spouses();
-}
-
-void family_links::link_children(repair_log& log) {
   children_full_ = false;
   gather_children(log);
   index_parents();

@@ -158,16 +158,15 @@ int main(int argc, char** argv) {
 
   export_settings settings{page, to_stdout ? std::string() : file_line_value(output_path), nullptr};
   settings.threads = usable_processors();
-  if (!to_stdout) settings.while_linking = [&target] { target.let_go_of_old_pages(); };
   std::tm today;
   const std::time_t now = std::time(nullptr);
   if (now != std::time_t(-1)) settings.today = localtime_r(&now, &today);
 
   stderr_log log(quiet);
-  batch_turns turns(to_stdout ? STDOUT_FILENO : target.fd(), !to_stdout, log);
+  file_writer out(to_stdout ? STDOUT_FILENO : target.fd(), !to_stdout);
   export_summary summary;
   int error = 0;
-  switch (export_database(source.inputs(), database_source::input_count, settings, turns, &summary, &error)) {
+  switch (export_database(source.inputs(), database_source::input_count, settings, out, log, &summary, &error)) {
     case export_result::done:
       break;
     case export_result::read_failed:
