@@ -16,58 +16,42 @@ void findings_total::add(const batch_findings& found) {
     first_non_ascii_ = sum_.first_owner + ": " + found.first_written;
 }
 
-file_writer::file_writer(int fd, bool write_back)
-    : fd_(fd), write_back_(write_back), buffer_(new char[gedcom_lines::buffer_size]) {}
-
-char* file_writer::take(char* data, std::size_t size) {
-  if (data != nullptr) write(data, size);
-  return buffer_.get();
-}
-
 void file_writer::write(const char* data, std::size_t size) {
   if (size == 0 || error_ != 0) return;
   error_ = write_all(fd_, data, size);
-  if (error_ == 0 && write_back_) back_.written(fd_, size);
 }
 
-std::int64_t batch_queue::next_batch() {
+void batch_queue::begin(std::int64_t last) {
   std::lock_guard<std::mutex> hold(lock_);
-  return !stopped_ && next_ <= last_ ? next_++ : -1;
-}
-
-// The parts of one batch come from the one thread that took it, in the
-// order it posted them: the first of them in the queue is the next.
-batch_part batch_queue::next_part(std::int64_t batch) {
-  std::unique_lock<std::mutex> hold(lock_);
-  for (;;) {
-    for (auto at = parts_.begin(); at != parts_.end(); ++at) {
-      if (at->batch != batch) continue;
-      batch_part part = std::move(*at);
-      parts_.erase(at);
-      return part;
-    }
-    posted_.wait(hold);
-  }
-}
-
-void batch_queue::done(const batch_part& part) {
-  std::lock_guard<std::mutex> hold(lock_);
-  give_back(part);
+  last_ = last;
   returned_.notify_all();
 }
 
 void batch_queue::stop() {
   std::lock_guard<std::mutex> hold(lock_);
   stopped_ = true;
-  for (const batch_part& part : parts_) give_back(part);
-  parts_.clear();
   returned_.notify_all();
 }
 
-void batch_queue::post(batch_part part) {
+std::int64_t batch_queue::next_batch() {
   std::unique_lock<std::mutex> hold(lock_);
+  returned_.wait(hold, [this] { return last_ >= 0 || stopped_; });
+  return !stopped_ && next_ <= last_ ? next_++ : -1;
+}
+
+void batch_queue::write_rest() {
+  std::unique_lock<std::mutex> hold(lock_);
+  while (!stopped_ && due_ <= last_ + 1)
+    if (!write_due(hold)) posted_.wait(hold);
+}
+
+bool batch_queue::read_failed(int* input) const {
+  *input = failed_input_;
+  return failed_input_ >= 0;
+}
+
+void batch_queue::post_part(batch_part part) {
   batch_output& owner = *part.owner;
-  returned_.wait(hold, [&] { return stopped_ || owner.posted_ < batch_output::most_posted; });
   ++owner.posted_;
   if (stopped_) {
     give_back(part);
@@ -82,13 +66,54 @@ void batch_queue::give_back(const batch_part& part) {
   --owner.posted_;
   if (part.data != nullptr)
     owner.free_[(part.data - owner.storage_.get()) / std::ptrdiff_t(gedcom_lines::buffer_size)] = true;
+  returned_.notify_all();
 }
 
-batch_output::batch_output(batch_queue& queue, int input)
-    : queue_(queue), input_(input), storage_(new char[std::size_t(buffers) * gedcom_lines::buffer_size]) {
+// The parts of a batch come from the one thread that took it, in the
+// order it posted them: the first of them in the queue is the next. A
+// read that failed stops the run once its batch is due: what is posted
+// after it is dropped.
+bool batch_queue::write_due(std::unique_lock<std::mutex>& hold) {
+  auto at = parts_.begin();
+  while (at != parts_.end() && at->batch != due_) ++at;
+  if (at == parts_.end()) return false;
+  const batch_part part = std::move(*at);
+  parts_.erase(at);
+  hold.unlock();
+  for (const std::string& line : part.repairs) log_.repair(line);
+  out_.write(part.data, part.size);
+  if (part.last && part.read_failed)
+    failed_input_ = part.owner->input_;
+  else if (part.last)
+    found_.add(part.found);
+  hold.lock();
+  give_back(part);
+  if (part.last) ++due_;
+  if (failed_input_ >= 0) {
+    stopped_ = true;
+    for (const batch_part& p : parts_) give_back(p);
+    parts_.clear();
+  }
+  return true;
+}
+
+template <class Ready>
+void batch_queue::wait_for(std::unique_lock<std::mutex>& hold, const batch_output& output, Ready ready) {
+  while (!ready()) {
+    if (!output.writer_)
+      returned_.wait(hold);
+    else if (!write_due(hold))
+      posted_.wait(hold);
+  }
+}
+
+batch_output::batch_output(batch_queue& queue, int input, bool writer)
+    : queue_(queue), input_(input), writer_(writer), storage_(new char[std::size_t(buffers) * gedcom_lines::buffer_size]) {
   for (bool& f : free_) f = true;
 }
 
+// The writer writes what is due after each part it posts: its own parts,
+// as a rule, once the helpers' before them are written.
 void batch_output::post(char* data, std::size_t size, bool last, bool read_failed, batch_findings found) {
   batch_part part;
   part.owner = this;
@@ -100,20 +125,29 @@ void batch_output::post(char* data, std::size_t size, bool last, bool read_faile
   part.last = last;
   part.read_failed = read_failed;
   part.found = std::move(found);
-  queue_.post(std::move(part));
+  std::unique_lock<std::mutex> hold(queue_.lock_);
+  queue_.wait_for(hold, *this, [this] { return posted_ < most_posted || queue_.stopped_; });
+  queue_.post_part(std::move(part));
+  if (writer_)
+    while (queue_.write_due(hold)) {
+    }
+}
+
+char* batch_output::free_buffer() {
+  for (int k = 0; k < buffers; ++k)
+    if (free_[k]) {
+      free_[k] = false;
+      return storage_.get() + std::size_t(k) * gedcom_lines::buffer_size;
+    }
+  return nullptr;
 }
 
 char* batch_output::take(char* data, std::size_t size) {
   if (data != nullptr) post(data, size, false, false, {});
   std::unique_lock<std::mutex> hold(queue_.lock_);
-  for (;;) {
-    for (int k = 0; k < buffers; ++k)
-      if (free_[k]) {
-        free_[k] = false;
-        return storage_.get() + std::size_t(k) * gedcom_lines::buffer_size;
-      }
-    queue_.returned_.wait(hold);
-  }
+  char* buffer = nullptr;
+  queue_.wait_for(hold, *this, [&] { return (buffer = free_buffer()) != nullptr; });
+  return buffer;
 }
 
 void batch_output::finish(batch_findings found, bool read_failed) {

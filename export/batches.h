@@ -1,15 +1,16 @@
 // export/batches.h
-// The records are converted a batch at a time, and every batch's lines
-// and repairs go out in batch order, so the file and the messages are
-// those of one thread doing it all. With several converting threads, each
-// takes the next batch number from a counter and posts its output to a
-// queue a buffer at a time; one writer takes the parts of each batch in
-// turn, tells their repairs and writes their lines.
+// The records are converted a batch at a time, by the calling thread and
+// any helper threads: each takes the next batch number from a counter
+// and posts its lines and repairs to a queue, a buffer at a time. The
+// calling thread is the one writer: after each part it posts, and
+// whenever it would wait, it writes the parts of the batch that is due,
+// telling the repairs and writing the lines, batch after batch in order.
+// So the file and the messages are those of one thread doing it all.
 //
-// A thread has a few buffers of its own and gets one back once the writer
-// has written it, so memory stays fixed: a thread ahead of the batch the
-// writer is at waits for it, and the thread with that batch never waits
-// for long.
+// A thread has a few buffers of its own and gets one back once its part
+// is written, so memory stays fixed: a helper ahead of the batch that is
+// due waits for it, and the writer, out of buffers, writes what is due
+// until one of its own is free.
 #ifndef DEZURUVI_EXPORT_BATCHES_H
 #define DEZURUVI_EXPORT_BATCHES_H
 
@@ -24,7 +25,6 @@
 
 #include "export/lines.h"
 #include "export/repair_log.h"
-#include "system/write_all.h"
 
 // What a batch found that the summary tells.
 struct batch_findings {
@@ -48,24 +48,17 @@ class findings_total {
   std::string first_non_ascii_;
 };
 
-// The output file: lines handed over are written at once. It keeps the
-// error number of the first write that failed, and writes nothing after
-// it. With `write_back`, the writing back to the disk starts as it goes
-// (see write_back in system/write_all.h), for a file that is to be
-// renamed over another.
-class file_writer : public line_sink {
+// The output file. It keeps the error number of the first write that
+// failed, and writes nothing after it.
+class file_writer {
  public:
-  file_writer(int fd, bool write_back);
-  char* take(char* data, std::size_t size) override;
+  explicit file_writer(int fd) : fd_(fd) {}
   void write(const char* data, std::size_t size);
   int error() const { return error_; }
 
  private:
   int fd_;
-  bool write_back_;
   int error_ = 0;
-  write_back back_;
-  std::unique_ptr<char[]> buffer_;
 };
 
 class batch_output;
@@ -83,51 +76,72 @@ struct batch_part {
   batch_findings found;
 };
 
-// The batches 1 to `last`, handed out in order, and the parts posted.
+// The batch numbers, the parts posted, and the writing of them. Batch 0
+// and batch last + 1 are the writer's own (the header and the trailer);
+// the counter hands out 1 to `last`.
 class batch_queue {
  public:
-  explicit batch_queue(std::int64_t last) : last_(last) {}
+  batch_queue(file_writer& out, repair_log& log) : out_(out), log_(log) {}
   batch_queue(const batch_queue&) = delete;
   batch_queue& operator=(const batch_queue&) = delete;
 
-  // For a converting thread: the next batch number, or -1 when there are
-  // none left or the writer has stopped.
+  // Opens batches 1 to `last` to the counter; until then, or `stop`,
+  // next_batch waits. Helpers can so start before the batches are known.
+  void begin(std::int64_t last);
+  // No batch is handed out from now on.
+  void stop();
+  // The next batch number, or -1 when there are none left, a read has
+  // failed or the run has stopped.
   std::int64_t next_batch();
 
-  // For the writer: the next part of `batch`, waiting for it. Once done
-  // with it, `done` gives the part's buffer back to its owner.
-  batch_part next_part(std::int64_t batch);
-  void done(const batch_part& part);
-  // No more batches are handed out, and parts posted from now on are
-  // dropped; what is posted and not taken is dropped too.
-  void stop();
+  // For the writer, once every batch has been posted: writes the rest,
+  // waiting for the helpers' parts.
+  void write_rest();
+
+  // After write_rest: whether a batch's read failed, and the input of the
+  // output that read it; what the batches found.
+  bool read_failed(int* input) const;
+  const findings_total& found() const { return found_; }
 
  private:
   friend class batch_output;
-  void post(batch_part part);
-  // With the lock held.
+  // With the lock held. post_part queues the part, or drops it once the
+  // run has stopped; give_back frees its buffer and its place.
+  void post_part(batch_part part);
   void give_back(const batch_part& part);
+  // With the lock held: writes the next part due, if one is posted, with
+  // the lock let go meanwhile; false when none is.
+  bool write_due(std::unique_lock<std::mutex>& hold);
+  // With the lock held: waits until `ready` is true, writing what is due
+  // meanwhile where `output` is the writer's.
+  template <class Ready>
+  void wait_for(std::unique_lock<std::mutex>& hold, const batch_output& output, Ready ready);
 
-  const std::int64_t last_;
+  file_writer& out_;
+  repair_log& log_;
   std::mutex lock_;
   std::condition_variable posted_;    // the writer waits on it
-  std::condition_variable returned_;  // threads waiting for a buffer or room
+  std::condition_variable returned_;  // helpers wait on it for buffers and places
   // Under the lock:
+  std::int64_t last_ = -1;  // -1 until begin
   std::int64_t next_ = 1;
   bool stopped_ = false;
   std::deque<batch_part> parts_;
+  // The writer's:
+  std::int64_t due_ = 0;  // the batch whose parts are written next
+  int failed_input_ = -1;
+  findings_total found_;
 };
 
-// One converting thread's way out: the sink of its lines and the log of
-// its repairs, posted to the queue.
+// One thread's way out: the sink of its lines and the log of its
+// repairs, posted to the queue.
 class batch_output : public line_sink, public repair_log {
  public:
-  // `input` numbers the database input the thread reads through.
-  batch_output(batch_queue& queue, int input);
+  // `input` numbers the database input the thread reads through;
+  // `writer` says whether the thread is the one that writes.
+  batch_output(batch_queue& queue, int input, bool writer);
   batch_output(const batch_output&) = delete;
   batch_output& operator=(const batch_output&) = delete;
-
-  int input() const { return input_; }
 
   // A batch begins; the one before has finished.
   void start(std::int64_t batch) { batch_ = batch; }
@@ -143,12 +157,15 @@ class batch_output : public line_sink, public repair_log {
   friend class batch_queue;
   static constexpr int buffers = 4;
   static constexpr std::size_t most_kept = 1000;  // repairs kept, then posted
-  static constexpr int most_posted = 8;           // parts posted and not yet done
+  static constexpr int most_posted = 8;           // parts posted and not yet written
 
   void post(char* data, std::size_t size, bool last, bool read_failed, batch_findings found);
+  // With the queue's lock held: a free buffer, or nullptr.
+  char* free_buffer();
 
   batch_queue& queue_;
   const int input_;
+  const bool writer_;
   std::int64_t batch_ = 0;
   std::vector<std::string> kept_;
   std::unique_ptr<char[]> storage_;

@@ -462,128 +462,108 @@ struct batch_plan {
   std::int64_t end(std::int64_t batch) const { return std::min(records, batch * batch_records); }
 };
 
-// Converts the batch into `lines`: handed over when whole, dropped when a
-// read failed.
-bool convert_batch(exporter& convert, gedcom_lines& lines, const batch_plan& plan, std::int64_t batch) {
-  const bool whole = convert.write_records(plan.first(batch), plan.end(batch));
-  if (whole)
-    lines.hand_over();
-  else
-    lines.discard();
-  return whole;
+// One thread's part of the work: its own input, lines and repairs.
+struct worker {
+  worker(database_input& db, int input, bool writer, const export_settings& settings,
+         const code_page_decoder& decoder, batch_queue& queue)
+      : output(queue, input, writer), lines(output), convert(db, settings, decoder, lines, output) {}
+  batch_output output;
+  gedcom_lines lines;
+  exporter convert;
+};
+
+// Converts the batches the queue hands out until there are none, or
+// until one's read fails.
+void convert_batches(worker& w, batch_queue& queue, const batch_plan& plan) {
+  for (std::int64_t b; (b = queue.next_batch()) > 0;) {
+    w.output.start(b);
+    const bool whole = w.convert.write_records(plan.first(b), plan.end(b));
+    if (whole)
+      w.lines.hand_over();
+    else
+      w.lines.discard();
+    w.output.finish(w.convert.take_findings(), !whole);
+    if (!whole) return;
+  }
 }
 
-// One converting thread: its own input, lines and repairs; it takes
-// batches until there are none left.
-class converter {
+// A thread beside the writer. It makes its worker itself, so that the
+// worker's memory is its own, while the writer reads the relations; the
+// worker is kept until the thread is joined, when every part it posted
+// has been written.
+class helper {
  public:
-  converter(database_input& db, int input, const export_settings& settings, const code_page_decoder& decoder,
-            batch_queue& queue, const batch_plan& plan)
-      : queue_(queue),
-        plan_(plan),
-        output_(queue, input),
-        lines_(output_),
-        convert_(db, settings, decoder, lines_, output_) {}
-
+  helper(database_input& db, int input, const export_settings& settings, const code_page_decoder& decoder,
+         batch_queue& queue, const batch_plan& plan)
+      : db_(db), input_(input), settings_(settings), decoder_(decoder), queue_(queue), plan_(plan) {}
   bool start() { return start_thread(&thread_, run, this, 1 << 20); }
   void join() { pthread_join(thread_, nullptr); }
 
  private:
   static void* run(void* self) {
-    static_cast<converter*>(self)->convert_all();
+    helper& h = *static_cast<helper*>(self);
+    h.work_ = std::make_unique<worker>(h.db_, h.input_, false, h.settings_, h.decoder_, h.queue_);
+    convert_batches(*h.work_, h.queue_, h.plan_);
     return nullptr;
   }
-  void convert_all() {
-    for (std::int64_t b; (b = queue_.next_batch()) > 0;) {
-      output_.start(b);
-      const bool whole = convert_batch(convert_, lines_, plan_, b);
-      output_.finish(convert_.take_findings(), !whole);
-      if (!whole) return;
-    }
-  }
-
+  database_input& db_;
+  const int input_;
+  const export_settings& settings_;
+  const code_page_decoder& decoder_;
   batch_queue& queue_;
   const batch_plan& plan_;
-  batch_output output_;
-  gedcom_lines lines_;
-  exporter convert_;
+  std::unique_ptr<worker> work_;
   pthread_t thread_{};
 };
 
-// The batches on threads of their own, one for each input up to
-// `count`, while this thread writes them. Returns false where no thread
-// could start: then nothing was done.
-bool convert_on_threads(database_input* inputs, int count, const export_settings& settings,
-                        const code_page_decoder& decoder, const batch_plan& plan, file_writer& out,
-                        repair_log& log, findings_total& found, int* failed_input) {
-  batch_queue queue(plan.last());
-  std::unique_ptr<converter> threads[most_threads];
-  int started = 0;
-  while (started < count) {
-    threads[started] = std::make_unique<converter>(inputs[started], started, settings, decoder, queue, plan);
-    if (!threads[started]->start()) break;
-    ++started;
-  }
-  if (started == 0) return false;
-  for (std::int64_t b = 1; b <= plan.last() && *failed_input < 0; ++b) {
-    for (bool last = false; !last;) {
-      const batch_part part = queue.next_part(b);
-      for (const std::string& line : part.repairs) log.repair(line);
-      out.write(part.data, part.size);
-      last = part.last;
-      if (part.last && part.read_failed)
-        *failed_input = part.owner->input();
-      else if (part.last)
-        found.add(part.found);
-      queue.done(part);
-    }
-  }
-  queue.stop();
-  for (int k = 0; k < started; ++k) threads[k]->join();
-  return true;
-}
-
-// The records a batch at a time, on as many threads as the settings give,
-// up to one for each input, where there are two batches or more.
+// The header, the records a batch at a time, and the trailer: on this
+// thread, which writes, and on helpers up to the settings' count of
+// threads, one for each input, where there are two batches or more.
 export_result export_batches(database_input* inputs, int input_count, const export_settings& settings,
                              const code_page_decoder& decoder, file_writer& out, repair_log& log,
                              export_summary& summary) {
   database_input& db = inputs[0];
   summary.families = family_count(db);
-  if (!links.read(db.persons, db.counts.person, db.marriages, summary.families))
-    return export_result::read_failed;
-  links.link(log);
-  summary.persons = links.persons();
-
-  // This thread's own lines: the header and the trailer, and every batch
-  // where it converts them itself.
-  gedcom_lines lines(out);
-  const auto convert = std::make_unique<exporter>(db, settings, decoder, lines, log);
-  convert->write_header();
-  lines.hand_over();
-
-  const batch_plan plan{summary.persons + summary.families, std::max(settings.batch_records, std::int64_t(1))};
-  const int threads = std::min({settings.threads, input_count, most_threads});
-  findings_total found;
-  int failed_input = -1;
-  if (threads < 2 || plan.last() < 2 ||
-      !convert_on_threads(inputs, threads, settings, decoder, plan, out, log, found, &failed_input)) {
-    for (std::int64_t b = 1; b <= plan.last() && failed_input < 0; ++b) {
-      if (convert_batch(*convert, lines, plan, b))
-        found.add(convert->take_findings());
-      else
-        failed_input = 0;
-    }
+  // Whether there will be two batches or more is known from the files'
+  // sizes, before their records are read: the helpers start at once.
+  batch_plan plan{0, std::max(settings.batch_records, std::int64_t(1))};
+  const bool batches = db.persons.record_count() + summary.families > plan.batch_records;
+  const int threads = batches ? std::min({settings.threads, input_count, most_threads}) : 1;
+  batch_queue queue(out, log);
+  std::unique_ptr<helper> helpers[most_threads];
+  int started = 0;
+  for (int k = 1; k < threads; ++k) {
+    helpers[started] = std::make_unique<helper>(inputs[k], k, settings, decoder, queue, plan);
+    if (!helpers[started]->start()) break;
+    ++started;
   }
-  if (failed_input >= 0) {
-    summary.failed_input = failed_input;
-    return export_result::read_failed;
+  const auto writer = std::make_unique<worker>(db, 0, true, settings, decoder, queue);
+  const bool read = links.read(db.persons, db.counts.person, db.marriages, summary.families);
+  if (read) {
+    links.link(log);
+    summary.persons = links.persons();
+    plan.records = summary.persons + summary.families;
+    writer->output.start(0);
+    writer->convert.write_header();
+    writer->lines.hand_over();
+    writer->output.finish({}, false);
+    queue.begin(plan.last());
+    convert_batches(*writer, queue, plan);
+    writer->output.start(plan.last() + 1);
+    writer->convert.write_trailer();
+    writer->lines.hand_over();
+    writer->output.finish({}, false);
+    queue.write_rest();
+  } else {
+    queue.stop();
   }
-  convert->write_trailer();
-  lines.hand_over();
-  summary.note_lines = found.note_lines();
-  summary.non_ascii = found.non_ascii();
-  summary.first_non_ascii = found.first_non_ascii();
+  for (int k = 0; k < started; ++k) helpers[k]->join();
+
+  if (!read) return export_result::read_failed;
+  if (queue.read_failed(&summary.failed_input)) return export_result::read_failed;
+  summary.note_lines = queue.found().note_lines();
+  summary.non_ascii = queue.found().non_ascii();
+  summary.first_non_ascii = queue.found().first_non_ascii();
   return export_result::done;
 }
 
