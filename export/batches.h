@@ -25,6 +25,7 @@
 
 #include "export/lines.h"
 #include "export/repair_log.h"
+#include "system/write_all.h"
 
 // What a batch found that the summary tells.
 struct batch_findings {
@@ -49,16 +50,20 @@ class findings_total {
 };
 
 // The output file. It keeps the error number of the first write that
-// failed, and writes nothing after it.
+// failed, and writes nothing after it. With `write_back`, the writing
+// back to the disk starts as it goes (see write_back in
+// system/write_all.h), for a file that is to be renamed over another.
 class file_writer {
  public:
-  explicit file_writer(int fd) : fd_(fd) {}
+  file_writer(int fd, bool write_back) : fd_(fd), write_back_(write_back) {}
   void write(const char* data, std::size_t size);
   int error() const { return error_; }
 
  private:
   int fd_;
+  bool write_back_;
   int error_ = 0;
+  write_back back_;
 };
 
 class batch_output;

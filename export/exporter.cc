@@ -84,8 +84,8 @@ class exporter {
   void write_names(const person& who, const record_name& owner);
   void write_event(std::string_view tag, int link, const text<11>* own_date, const record_name& owner,
                    const char* link_name);
-  std::string_view date_value(const unsigned char* chars, int n, const record_name& owner,
-                              std::string* note);
+  std::string_view date_value(const standard_date& date, const unsigned char* chars, int n,
+                              const record_name& owner, std::string* note);
   void write_notes(int first, const record_name& owner);
 
   database_input& db_;
@@ -101,8 +101,7 @@ class exporter {
   chain_guard spouses_visited_;  // a chain of marriages
   std::string value_;  // reused for every value, so no line allocates
   std::string line_;   // and for the NAME line
-  standard_date date_;  // the date last converted, and its phrase
-  std::string phrase_;
+  std::string phrase_;  // the date last written as a phrase
 };
 
 // The first text outside ASCII is named in the summary as it is written,
@@ -275,13 +274,12 @@ void exporter::write_names(const person& who, const record_name& owner) {
   }
 }
 
-// The DATE value of a stored date of n bytes, none of them 0 ("" for
-// none), good until the next date is converted, and in *note the stored
-// text when the date cannot carry all of it.
-std::string_view exporter::date_value(const unsigned char* chars, int n, const record_name& owner,
-                                      std::string* note) {
-  date_ = convert_date(chars, n);
-  if (date_.phrase) {
+// The DATE value of `date`, converted from a stored date of n bytes, none
+// of them 0 ("" for none): good while `date` is, or until the next phrase.
+// In *note the stored text when the date cannot carry all of it.
+std::string_view exporter::date_value(const standard_date& date, const unsigned char* chars, int n,
+                                      const record_name& owner, std::string* note) {
+  if (date.phrase) {
     unicode_text stored = decode(chars, n, owner);
     trim_blanks(&stored, false);
     phrase_.assign("(");
@@ -289,11 +287,11 @@ std::string_view exporter::date_value(const unsigned char* chars, int n, const r
     phrase_ += ')';
     return phrase_;
   }
-  if (date_.partial) {
+  if (date.partial) {
     note->assign("Date as recorded: ");
     *note += stored_value(chars, n, owner);
   }
-  return date_.value();
+  return date.value();
 }
 
 // An event from its place record, or for birth and death from the
@@ -315,10 +313,14 @@ void exporter::write_event(std::string_view tag, int link, const text<11>* own_d
   if (date < 1 && place < 1 && own < 1) return;
 
   out_.line(1, tag);
+  // The place record's date, or the person's own; converted straight
+  // into its place here, not copied.
+  const unsigned char* const date_chars = date >= 1 ? where_.date_chars() : own >= 1 ? own_date->chars() : nullptr;
+  const int date_length = date >= 1 ? date : own;
+  const standard_date converted = date_chars != nullptr ? convert_date(date_chars, date_length) : standard_date();
   std::string date_note;
-  const std::string_view when = date >= 1   ? date_value(where_.date_chars(), date, owner, &date_note)
-                                : own >= 1 ? date_value(own_date->chars(), own, owner, &date_note)
-                                           : std::string_view();
+  const std::string_view when =
+      date_chars != nullptr ? date_value(converted, date_chars, date_length, owner, &date_note) : std::string_view();
   if (!when.empty()) out_.line(2, "DATE", when);
   if (place >= 1) {
     const unsigned char* chars = where_.place_chars();

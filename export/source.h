@@ -36,7 +36,7 @@ class database_source {
   const char* failed_file(int input, int* error) const;
 
  private:
-  static constexpr int cached_pages = 16;
+  static constexpr int cached_pages = 4;
   static constexpr int page_records = record_file::records_per_page;
   // One reader's files, but the control file.
   struct readers {
