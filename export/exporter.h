@@ -30,8 +30,9 @@ struct database_input {
 // The exporter's version, in the header's SOUR and in --version.
 constexpr char export_version[] = "1.0";
 
-// Converting threads at most: one for each database input.
-constexpr int most_threads = 4;
+// Converting threads at most, the writer's among them: two reach the
+// speed wanted, and each more takes memory.
+constexpr int most_threads = 2;
 
 struct export_settings {
   const code_page* page;
