@@ -33,7 +33,7 @@ const char* const women[] = {"MARY ANN", "ANN", "\x90LISE", "MARGARET", "J\x9aTT
 const char* const surnames[] = {"SMITH",  "M\x9aLLER", "MCDONALD",  "O'NEIL",    "DE LA MARE",
                                 "LEF\x8aVRE", "PE\xa5" "A", "STRA\xe1" "ER", "SMITH-JONES", "\x8e" "BERG"};
 const char* const towns[] = {"Inverness", "M\x81nchen, Bayern", "Cork, Ireland", "Z\x81rich",
-                             "St Mary's, Dundee", "Malm\x94", "Perth", "Qu\x82" "bec"};
+                             "St Mary's, Dundee", "Malm\x94", "Perth", ("Qu\x82" "bec")};
 
 std::string two(int n) { return std::string(1, char('0' + n / 10)) + char('0' + n % 10); }
 
