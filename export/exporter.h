@@ -38,10 +38,11 @@ struct export_settings {
   const code_page* page;
   std::string file_name;     // the header's FILE line; empty for none
   const std::tm* today;      // the header's DATE; nullptr for none
-  // Records to a batch, and converting threads at most: the front end
-  // gives the processors it may run on, a test as many as it tries. With
-  // one, or one batch, the calling thread converts the batches itself;
-  // with more, it writes them while the threads convert.
+  // Records to a batch, and converting threads at most (up to
+  // most_threads): the front end gives the processors it may run on, a
+  // test as many as it tries. The calling thread converts batches and
+  // writes them all; with two threads or more and two batches or more,
+  // helpers convert beside it.
   std::int64_t batch_records = 1024;
   int threads = 1;
 };
