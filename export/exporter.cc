@@ -97,8 +97,7 @@ class exporter {
   long long non_ascii_told_ = 0;  // of the decoder's count, in findings taken
   place where_{};
   notes jottings_{};
-  chain_guard visited_;          // a chain of notes
-  chain_guard spouses_visited_;  // a chain of marriages
+  chain_guard visited_;  // a chain of notes, then one of marriages: never both at once
   std::string value_;  // reused for every value, so no line allocates
   std::string line_;   // and for the NAME line
   std::string phrase_;  // the date last written as a phrase
@@ -416,7 +415,7 @@ bool exporter::write_individual(std::int64_t p) {
   write_notes(who.notes, owner);
   if (db_.place.error() != 0 || db_.notes.error() != 0) return false;
 
-  links.spouse_families(p, who.family_num, spouses_visited_, log_,
+  links.spouse_families(p, who.family_num, visited_, log_,
                         [&](int family) { out_.pointer(1, "FAMS", 'F', family + 1LL); });
   const int parents = who.childs_family;
   if (parents >= links.families())

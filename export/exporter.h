@@ -30,9 +30,10 @@ struct database_input {
 // The exporter's version, in the header's SOUR and in --version.
 constexpr char export_version[] = "1.0";
 
-// Converting threads at most, the writer's among them: two reach the
-// speed wanted, and each more takes memory.
-constexpr int most_threads = 2;
+// Converting threads at most, the writer's among them: three reach the
+// speed wanted on a busy machine of many processors, and each more takes
+// memory.
+constexpr int most_threads = 3;
 
 struct export_settings {
   const code_page* page;
