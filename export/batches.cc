@@ -19,7 +19,6 @@ void findings_total::add(const batch_findings& found) {
 void file_writer::write(const char* data, std::size_t size) {
   if (size == 0 || error_ != 0) return;
   error_ = write_all(fd_, data, size);
-  if (error_ == 0 && write_back_) back_.written(fd_, size);
 }
 
 void batch_queue::begin(std::int64_t last) {

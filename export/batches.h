@@ -25,7 +25,6 @@
 
 #include "export/lines.h"
 #include "export/repair_log.h"
-#include "system/write_all.h"
 
 // What a batch found that the summary tells.
 struct batch_findings {
@@ -50,20 +49,16 @@ class findings_total {
 };
 
 // The output file. It keeps the error number of the first write that
-// failed, and writes nothing after it. With `write_back`, the writing
-// back to the disk starts as it goes (see write_back in
-// system/write_all.h), for a file that is to be renamed over another.
+// failed, and writes nothing after it.
 class file_writer {
  public:
-  file_writer(int fd, bool write_back) : fd_(fd), write_back_(write_back) {}
+  explicit file_writer(int fd) : fd_(fd) {}
   void write(const char* data, std::size_t size);
   int error() const { return error_; }
 
  private:
   int fd_;
-  bool write_back_;
   int error_ = 0;
-  write_back back_;
 };
 
 class batch_output;

@@ -44,7 +44,7 @@ exported run_export(const std::string& dir, std::int64_t batch_records, int thre
   exported e;
   kept_log log;
   {
-    file_writer out(fd, false);
+    file_writer out(fd);
     export_settings settings{find_code_page("850"), "family.ged", nullptr};
     settings.batch_records = batch_records;
     settings.threads = threads;

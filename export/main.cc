@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
   if (now != std::time_t(-1)) settings.today = localtime_r(&now, &today);
 
   stderr_log log(quiet);
-  file_writer out(to_stdout ? STDOUT_FILENO : target.fd(), !to_stdout);
+  file_writer out(to_stdout ? STDOUT_FILENO : target.fd());
   export_summary summary;
   int error = 0;
   switch (export_database(source.inputs(), database_source::input_count, settings, out, log, &summary, &error)) {

@@ -41,7 +41,7 @@ std::string export_here(int threads) {
   export_summary summary;
   int error = 0;
   {
-    file_writer out(fd, false);
+    file_writer out(fd);
     export_settings settings{find_code_page("850"), "family.ged", nullptr};
     settings.batch_records = 3;
     settings.threads = threads;
