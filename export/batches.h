@@ -155,7 +155,7 @@ class batch_output : public line_sink, public repair_log {
 
  private:
   friend class batch_queue;
-  static constexpr int buffers = 4;
+  static constexpr int buffers = 3;
   static constexpr std::size_t most_kept = 1000;  // repairs kept, then posted
   static constexpr int most_posted = 8;           // parts posted and not yet written
 
