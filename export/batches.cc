@@ -41,8 +41,8 @@ std::int64_t batch_queue::next_batch() {
 
 void batch_queue::write_rest() {
   std::unique_lock<std::mutex> hold(lock_);
-  while (!stopped_ && due_ <= last_ + 1)
-    if (!write_due(hold)) posted_.wait(hold);
+  while (!stopped_ && next_written_ <= last_ + 1)
+    if (!write_next(hold)) posted_.wait(hold);
 }
 
 bool batch_queue::read_failed(int* input) const {
@@ -71,11 +71,11 @@ void batch_queue::give_back(const batch_part& part) {
 
 // The parts of a batch come from the one thread that took it, in the
 // order it posted them: the first of them in the queue is the next. A
-// read that failed stops the run once its batch is due: what is posted
-// after it is dropped.
-bool batch_queue::write_due(std::unique_lock<std::mutex>& hold) {
+// read that failed stops the run once its batch is written: what is
+// posted after it is dropped.
+bool batch_queue::write_next(std::unique_lock<std::mutex>& hold) {
   auto at = parts_.begin();
-  while (at != parts_.end() && at->batch != due_) ++at;
+  while (at != parts_.end() && at->batch != next_written_) ++at;
   if (at == parts_.end()) return false;
   const batch_part part = std::move(*at);
   parts_.erase(at);
@@ -88,7 +88,7 @@ bool batch_queue::write_due(std::unique_lock<std::mutex>& hold) {
     found_.add(part.found);
   hold.lock();
   give_back(part);
-  if (part.last) ++due_;
+  if (part.last) ++next_written_;
   if (failed_input_ >= 0) {
     stopped_ = true;
     for (const batch_part& p : parts_) give_back(p);
@@ -102,7 +102,7 @@ void batch_queue::wait_for(std::unique_lock<std::mutex>& hold, const batch_outpu
   while (!ready()) {
     if (!output.writer_)
       returned_.wait(hold);
-    else if (!write_due(hold))
+    else if (!write_next(hold))
       posted_.wait(hold);
   }
 }
@@ -112,8 +112,8 @@ batch_output::batch_output(batch_queue& queue, int input, bool writer)
   for (bool& f : free_) f = true;
 }
 
-// The writer writes what is due after each part it posts: its own parts,
-// as a rule, once the helpers' before them are written.
+// The writer writes what it can after each part it posts: its own parts,
+// as a rule, once the helpers' batches before them are written.
 void batch_output::post(char* data, std::size_t size, bool last, bool read_failed, batch_findings found) {
   batch_part part;
   part.owner = this;
@@ -129,7 +129,7 @@ void batch_output::post(char* data, std::size_t size, bool last, bool read_faile
   queue_.wait_for(hold, *this, [this] { return posted_ < most_posted || queue_.stopped_; });
   queue_.post_part(std::move(part));
   if (writer_)
-    while (queue_.write_due(hold)) {
+    while (queue_.write_next(hold)) {
     }
 }
 

@@ -3,14 +3,14 @@
 // any helper threads: each takes the next batch number from a counter
 // and posts its lines and repairs to a queue, a buffer at a time. The
 // calling thread is the one writer: after each part it posts, and
-// whenever it would wait, it writes the parts of the batch that is due,
-// telling the repairs and writing the lines, batch after batch in order.
+// whenever it would wait, it writes the posted parts of the next batch in
+// sequence, telling the repairs and writing the lines, batch after batch.
 // So the file and the messages are those of one thread doing it all.
 //
 // A thread has a few buffers of its own and gets one back once its part
-// is written, so memory stays fixed: a helper ahead of the batch that is
-// due waits for it, and the writer, out of buffers, writes what is due
-// until one of its own is free.
+// is written, so memory stays fixed: a helper ahead of the next batch to
+// be written waits for it, and the writer, out of buffers, writes until
+// one of its own is free.
 #ifndef DEZURUVI_EXPORT_BATCHES_H
 #define DEZURUVI_EXPORT_BATCHES_H
 
@@ -109,11 +109,11 @@ class batch_queue {
   // run has stopped; give_back frees its buffer and its place.
   void post_part(batch_part part);
   void give_back(const batch_part& part);
-  // With the lock held: writes the next part due, if one is posted, with
-  // the lock let go meanwhile; false when none is.
-  bool write_due(std::unique_lock<std::mutex>& hold);
-  // With the lock held: waits until `ready` is true, writing what is due
-  // meanwhile where `output` is the writer's.
+  // With the lock held: writes the next part of batch next_written_, if
+  // one is posted, with the lock let go meanwhile; false when none is.
+  bool write_next(std::unique_lock<std::mutex>& hold);
+  // With the lock held: waits until `ready` is true, writing meanwhile
+  // where `output` is the writer's.
   template <class Ready>
   void wait_for(std::unique_lock<std::mutex>& hold, const batch_output& output, Ready ready);
 
@@ -128,7 +128,7 @@ class batch_queue {
   bool stopped_ = false;
   std::deque<batch_part> parts_;
   // The writer's:
-  std::int64_t due_ = 0;  // the batch whose parts are written next
+  std::int64_t next_written_ = 0;  // the batch whose parts are written next
   int failed_input_ = -1;
   findings_total found_;
 };
