@@ -225,9 +225,8 @@ TEST_F(export_program, a_failed_write) {
 }
 
 // A read that fails is told with the file that failed, wherever it falls:
-// in the reading of the relations (the marriages, and the later parts of
-// the persons, may be read by other threads) or in a batch late in the
-// file, which any thread may have taken. The old export stays as it was.
+// in the reading of the relations or in a batch late in the file, which
+// either thread may have taken. The old export stays as it was.
 TEST_F(export_program, a_failed_read_names_its_file) {
   database_builder db;
   for (int i = 0; i < 3000; ++i) {
