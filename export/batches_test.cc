@@ -1,13 +1,16 @@
 // export/batches_test.cc
-// The export in batches on two threads or more (as many as it takes)
-// writes what one thread writes in one batch: the same bytes, the same
-// repairs in the same order, the same summary, however the batches fall.
+// The export in batches, on one thread, two or more (as many as it
+// takes), writes what one thread writes in one batch: the same bytes, the
+// same repairs in the same order, the same summary, however the batches
+// fall.
 #include "export/batches.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,7 +120,7 @@ TEST(export_batches, threads_write_what_one_writes_in_one_batch) {
       EXPECT_EQ("I2101: M\xc3\xbcller", one.summary.first_non_ascii);
     }
 
-    for (const int threads : {2, 3, 4}) {
+    for (const int threads : {1, 2, 3, 4}) {
       for (const std::int64_t batch_records : {1, 7, 1000}) {
         SCOPED_TRACE(std::to_string(threads) + " threads, batches of " + std::to_string(batch_records));
         const exported more = run_export(dir.path(), batch_records, threads);
@@ -128,6 +131,11 @@ TEST(export_batches, threads_write_what_one_writes_in_one_batch) {
         EXPECT_EQ(one.summary.note_lines, more.summary.note_lines);
         EXPECT_EQ(one.summary.non_ascii, more.summary.non_ascii);
         EXPECT_EQ(one.summary.first_non_ascii, more.summary.first_non_ascii);
+        EXPECT_EQ(one.summary.upper_controls, more.summary.upper_controls);
+        EXPECT_TRUE(std::equal(std::begin(one.summary.undefined), std::end(one.summary.undefined),
+                               std::begin(more.summary.undefined)));
+        EXPECT_EQ(one.summary.places_written, more.summary.places_written);
+        EXPECT_EQ(one.summary.notes_written, more.summary.notes_written);
       }
     }
   }

@@ -55,9 +55,14 @@ std::string export_here(int threads) {
   lseek(fd, 0, SEEK_SET);
   while ((n = read(fd, chunk, sizeof chunk)) > 0) file.append(chunk, std::size_t(n));
   close(fd);
-  return file + "\n--\n" + log.lines + std::to_string(summary.persons) + " " +
-         std::to_string(summary.families) + " " + std::to_string(summary.note_lines) + " " +
-         std::to_string(summary.non_ascii) + " " + summary.first_non_ascii;
+  std::string told = file + "\n--\n" + log.lines + summary.first_non_ascii;
+  for (const long long count :
+       {(long long)summary.persons, (long long)summary.families, summary.note_lines, summary.non_ascii,
+        summary.upper_controls, (long long)summary.places_written, (long long)summary.notes_written,
+        summary.places_kept, summary.places_listed, summary.notes_kept, summary.notes_listed})
+    told += " " + std::to_string(count);
+  for (const long long count : summary.undefined) told += " " + std::to_string(count);
+  return told;
 }
 
 // One thread and several write the same file, repairs and summary.
