@@ -1,30 +1,28 @@
 // export/batches.h
-// The records are converted a batch at a time, on as many threads as the
-// machine has processors, up to four: each thread takes the next batch
-// that no thread has taken, so a thread slowed by the machine takes
-// fewer. Every batch's lines and repairs go out in batch order, so the
-// file and the messages are those of one thread doing it all.
+// The records are converted a batch at a time, by the calling thread and
+// any helper threads: each takes the next batch number from a counter
+// and posts its lines and repairs to a queue, a buffer at a time. The
+// calling thread is the one writer: after each part it posts, and
+// whenever it would wait, it writes the posted parts of the next batch in
+// sequence, telling the repairs and writing the lines, batch after batch.
+// So the file and the messages are those of one thread doing it all.
 //
-// A thread's lines go into buffers of its own; a full buffer, a done
-// batch or a run of repairs is a part, posted in order. The parts are
-// written, and their repairs told, by whichever thread finds the next one
-// due: a thread writes the file itself while the others convert, so the
-// kernel's copying overlaps the conversion. A thread with every buffer
-// posted, or too many parts, waits until some are written; the thread
-// with the batch that is due never waits for the other.
+// A thread has a few buffers of its own and gets one back once its part
+// is written, so memory stays fixed: a helper ahead of the next batch to
+// be written waits for it, and the writer, out of buffers, writes until
+// one of its own is free.
 #ifndef DEZURUVI_EXPORT_BATCHES_H
 #define DEZURUVI_EXPORT_BATCHES_H
 
-#include <pthread.h>
-
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "system/write_all.h"
 #include "export/lines.h"
 #include "export/repair_log.h"
 
@@ -33,101 +31,125 @@ struct batch_findings {
   long long note_lines = 0;
   long long non_ascii = 0;    // characters decoded from bytes of 128 and above
   long long upper_controls = 0;  // control bytes from 128 up, left out
+  long long undefined[128] = {};  // characters from bytes the page leaves undefined, by byte - 128
   std::string first_owner;    // of the first text decoded outside ASCII, "person 5"
   std::string first_written;  // the first value written outside ASCII from then on
 };
 
-class batch_output;
-
-// The batches of a run, the file they are written to and the log their
-// repairs go to, and what they found, added up in batch order.
-class batch_turns {
+// The findings of the batches so far, added up in batch order.
+class findings_total {
  public:
-  // One output for each thread: four at a time at most, with four
-  // buffers each.
-  static constexpr int most_outputs = 4;
-  static constexpr int output_buffers = 4;
-
-  // With `write_back`, the writing back to the disk of what is written
-  // is started as it goes (see write_back in system/write_all.h), for
-  // a file that is to be renamed over another.
-  batch_turns(int fd, bool write_back, repair_log& log);
-  ~batch_turns();
-  batch_turns(const batch_turns&) = delete;
-  batch_turns& operator=(const batch_turns&) = delete;
-
-  // How many outputs there will be, told before the first line is
-  // written to any.
-  void expect_outputs(int count);
-  // Batch 0 is the thread that calls begin's own (the file's header);
-  // `begin` opens batches 1 to `last` to all. Until then, or `stop`,
-  // next_batch waits.
-  void begin(std::int64_t last);
-  // The next batch no thread has taken, or -1 when there is none left or
-  // the run has stopped.
-  std::int64_t next_batch();
-  // No more batches are handed out or written: threads waiting give up.
-  void stop();
-  // The log, for what is told before `begin`.
-  repair_log& log() { return log_; }
-
-  // After the threads are done: 0, or the error number of the first
-  // write that failed; whether a batch's read failed, and the input that
-  // read it; what the batches found.
-  int write_error() const { return error_; }
-  bool read_failed(int* input) const;
-  const batch_findings& found() const { return found_; }
+  void add(const batch_findings& found);
+  long long note_lines() const { return sum_.note_lines; }
+  long long non_ascii() const { return sum_.non_ascii; }
+  long long upper_controls() const { return sum_.upper_controls; }
+  long long undefined(int byte_above_127) const { return sum_.undefined[byte_above_127]; }
   // "person 5: Müller": the first text outside ASCII, with its owner.
   const std::string& first_non_ascii() const { return first_non_ascii_; }
 
  private:
-  friend class batch_output;
-  // Takes the first free place, and gives the output that place's
-  // buffers.
-  void join(batch_output* output);
-  // With the lock held: writes the parts that are due, unless another
-  // thread is doing it.
-  void write_due();
-  void write_out(const char* data, std::size_t size);
-  void add(const batch_findings& found);
-
-  int fd_;
-  bool write_back_;
-  repair_log& log_;
-  // The outputs' buffers, a place's after another's, in huge pages where
-  // the system has them and there are outputs enough: the first write to
-  // a buffer then costs no fault for each small page.
-  char* storage_;
-  pthread_mutex_t lock_;
-  pthread_cond_t changed_;
-  // Under the lock:
-  batch_output* outputs_[most_outputs] = {};
-  int output_count_ = 0;
-  std::int64_t last_ = -1;   // -1 until begin
-  std::int64_t next_ = 1;    // to hand out
-  std::int64_t turn_ = 0;    // the batch whose parts are due
-  bool stopped_ = false;
-  bool writing_ = false;     // a thread is writing parts
-  int failed_input_ = -1;
-  // The writing thread's, until it is done:
-  int error_ = 0;
-  write_back back_;
-  batch_findings found_;
+  batch_findings sum_;
   std::string first_non_ascii_;
 };
 
+// The output file. It keeps the error number of the first write that
+// failed, and writes nothing after it.
+class file_writer {
+ public:
+  explicit file_writer(int fd) : fd_(fd) {}
+  void write(const char* data, std::size_t size);
+  int error() const { return error_; }
+
+ private:
+  int fd_;
+  int error_ = 0;
+};
+
+class batch_output;
+
+// One piece of a batch's output: repairs, then lines (or none); the
+// batch's last piece says whether a read failed and what it found.
+struct batch_part {
+  batch_output* owner = nullptr;
+  std::int64_t batch = 0;
+  std::vector<std::string> repairs;
+  char* data = nullptr;
+  std::size_t size = 0;
+  bool last = false;
+  bool read_failed = false;
+  batch_findings found;
+};
+
+// The batch numbers, the parts posted, and the writing of them. Batch 0
+// and batch last + 1 are the writer's own (the header and the trailer);
+// the counter hands out 1 to `last`.
+class batch_queue {
+ public:
+  batch_queue(file_writer& out, repair_log& log) : out_(out), log_(log) {}
+  batch_queue(const batch_queue&) = delete;
+  batch_queue& operator=(const batch_queue&) = delete;
+
+  // Opens batches 1 to `last` to the counter; until then, or `stop`,
+  // next_batch waits. Helpers can so start before the batches are known.
+  void begin(std::int64_t last);
+  // No batch is handed out from now on.
+  void stop();
+  // The next batch number, or -1 when there are none left, a read has
+  // failed or the run has stopped.
+  std::int64_t next_batch();
+
+  // For the writer, once every batch has been posted: writes the rest,
+  // waiting for the helpers' parts.
+  void write_rest();
+
+  // After write_rest: whether a batch's read failed, and the input of the
+  // output that read it; what the batches found.
+  bool read_failed(int* input) const;
+  const findings_total& found() const { return found_; }
+
+ private:
+  friend class batch_output;
+  // With the lock held. post_part queues the part, or drops it once the
+  // run has stopped; give_back frees its buffer and its place.
+  void post_part(batch_part part);
+  void give_back(const batch_part& part);
+  // With the lock held: writes the next part of batch next_written_, if
+  // one is posted, with the lock let go meanwhile; false when none is.
+  bool write_next(std::unique_lock<std::mutex>& hold);
+  // With the lock held: waits until `ready` is true, writing meanwhile
+  // where `output` is the writer's.
+  template <class Ready>
+  void wait_for(std::unique_lock<std::mutex>& hold, const batch_output& output, Ready ready);
+
+  file_writer& out_;
+  repair_log& log_;
+  std::mutex lock_;
+  std::condition_variable posted_;    // the writer waits on it
+  std::condition_variable returned_;  // helpers wait on it for buffers and places
+  // Under the lock:
+  std::int64_t last_ = -1;  // -1 until begin
+  std::int64_t next_ = 1;
+  bool stopped_ = false;
+  std::deque<batch_part> parts_;
+  // The writer's:
+  std::int64_t next_written_ = 0;  // the batch whose parts are written next
+  int failed_input_ = -1;
+  findings_total found_;
+};
+
 // One thread's way out: the sink of its lines and the log of its
-// repairs.
+// repairs, posted to the queue.
 class batch_output : public line_sink, public repair_log {
  public:
-  // `input` is the number of the input the thread reads through.
-  batch_output(batch_turns& turns, int input);
-  ~batch_output() override;
+  // `input` numbers the database input the thread reads through;
+  // `writer` says whether the thread is the one that writes.
+  batch_output(batch_queue& queue, int input, bool writer);
+  batch_output(const batch_output&) = delete;
+  batch_output& operator=(const batch_output&) = delete;
 
   // A batch begins; the one before has finished.
   void start(std::int64_t batch) { batch_ = batch; }
-  // Posts the end of the batch, whose lines have been handed over, with
-  // what it found; `read_failed` stops the run once the batch is due.
+  // Posts the end of the batch, whose lines have been handed over.
   void finish(batch_findings found, bool read_failed);
 
   // Posts the bytes (none, with null `data`, the first time) and returns
@@ -136,33 +158,24 @@ class batch_output : public line_sink, public repair_log {
   void repair(const std::string& line) override;
 
  private:
-  friend class batch_turns;
-  struct part {
-    std::int64_t batch;
-    char* data;  // one of the buffers, or nullptr
-    std::size_t size;
-    std::vector<std::string> repairs;  // told before the bytes are written
-    bool last = false;                 // the batch's end
-    bool read_failed = false;
-    batch_findings found;
-  };
-  static constexpr int buffers = batch_turns::output_buffers;
+  friend class batch_queue;
+  static constexpr int buffers = 3;
   static constexpr std::size_t most_kept = 1000;  // repairs kept, then posted
-  static constexpr std::size_t most_parts = buffers + 4;
+  static constexpr int most_posted = 8;           // parts posted and not yet written
 
-  // Posts a part, with the repairs kept, and has the parts due written.
   void post(char* data, std::size_t size, bool last, bool read_failed, batch_findings found);
-  // With the turns' lock held: the buffer at `data` may be taken again.
-  void free_buffer(const char* data) { free_[(data - storage_) / gedcom_lines::buffer_size] = true; }
+  // With the queue's lock held: a free buffer, or nullptr.
+  char* free_buffer();
 
-  batch_turns& turns_;
+  batch_queue& queue_;
   const int input_;
+  const bool writer_;
   std::int64_t batch_ = 0;
   std::vector<std::string> kept_;
-  char* storage_ = nullptr;  // the buffers of its place in the turns
-  // Under the turns' lock:
-  std::deque<part> posted_;
+  std::unique_ptr<char[]> storage_;
+  // Under the queue's lock:
   bool free_[buffers];
+  int posted_ = 0;
 };
 
 #endif

@@ -1,13 +1,16 @@
 // export/batches_test.cc
-// The export in batches on two to four threads writes what one thread
-// writes in one batch: the same bytes, the same repairs in the same order, the same
-// summary, however the batches fall.
+// The export in batches, on one thread, two or more (as many as it
+// takes), writes what one thread writes in one batch: the same bytes, the
+// same repairs in the same order, the same summary, however the batches
+// fall.
 #include "export/batches.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,13 +47,13 @@ exported run_export(const std::string& dir, std::int64_t batch_records, int thre
   exported e;
   kept_log log;
   {
-    batch_turns turns(fd, false, log);
+    file_writer out(fd);
     export_settings settings{find_code_page("850"), "family.ged", nullptr};
     settings.batch_records = batch_records;
     settings.threads = threads;
     int error = 0;
-    EXPECT_EQ(export_result::done,
-              export_database(source.inputs(), database_source::input_count, settings, turns, &e.summary, &error));
+    EXPECT_EQ(export_result::done, export_database(source.inputs(), database_source::input_count, settings, out,
+                                                   log, &e.summary, &error));
   }
   close(fd);
   e.file = read_file(path);
@@ -63,9 +66,8 @@ exported run_export(const std::string& dir, std::int64_t batch_records, int thre
 // the first text outside ASCII far from the start. Chains of children run
 // from the first families through the later persons, and more persons
 // name a family as their parents' than its chain reaches. With
-// `persons_end`, the person pass ends at that record, in a later part of
-// the persons that threads read apart, and the children past it are left
-// out.
+// `persons_end`, the person pass ends at that record, early or late in
+// the file, and the children past it are left out.
 database_files many_batches(int persons_end = -1) {
   database_builder db;
   const int place = db.add_place("14/02/1842", "Leeds");
@@ -118,7 +120,7 @@ TEST(export_batches, threads_write_what_one_writes_in_one_batch) {
       EXPECT_EQ("I2101: M\xc3\xbcller", one.summary.first_non_ascii);
     }
 
-    for (const int threads : {2, 3, 4}) {
+    for (const int threads : {1, 2, 3, 4}) {
       for (const std::int64_t batch_records : {1, 7, 1000}) {
         SCOPED_TRACE(std::to_string(threads) + " threads, batches of " + std::to_string(batch_records));
         const exported more = run_export(dir.path(), batch_records, threads);
@@ -129,6 +131,11 @@ TEST(export_batches, threads_write_what_one_writes_in_one_batch) {
         EXPECT_EQ(one.summary.note_lines, more.summary.note_lines);
         EXPECT_EQ(one.summary.non_ascii, more.summary.non_ascii);
         EXPECT_EQ(one.summary.first_non_ascii, more.summary.first_non_ascii);
+        EXPECT_EQ(one.summary.upper_controls, more.summary.upper_controls);
+        EXPECT_TRUE(std::equal(std::begin(one.summary.undefined), std::end(one.summary.undefined),
+                               std::begin(more.summary.undefined)));
+        EXPECT_EQ(one.summary.places_written, more.summary.places_written);
+        EXPECT_EQ(one.summary.notes_written, more.summary.notes_written);
       }
     }
   }

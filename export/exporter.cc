@@ -1,11 +1,10 @@
 // export/exporter.cc
 #include "export/exporter.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +17,7 @@
 #include "export/page_finder.h"
 #include "export/report.h"
 #include "export/unlinked.h"
+#include "system/processors.h"
 
 namespace {
 
@@ -31,10 +31,10 @@ family_links links;
 unlinked_records unlinked;
 
 // For the summary, marked by every thread: the place and note records
-// written, and the bytes decoded that the code page leaves undefined.
+// written. A record may be written by batches on two threads; it counts
+// once.
 std::atomic<unsigned char> place_written[linkable_records];
 std::atomic<unsigned char> note_written[linkable_records];
-std::atomic<long long> undefined_bytes[128];
 
 // Whose text or link a message is about: I5, F2.
 struct record_name {
@@ -115,8 +115,7 @@ class exporter {
   long long controls_told_ = 0;
   place where_{};
   notes jottings_{};
-  chain_guard visited_;          // a chain of notes
-  chain_guard spouses_visited_;  // a chain of marriages
+  chain_guard visited_;  // a chain of notes, then one of marriages: never both at once
   std::string value_;  // reused for every value, so no line allocates
   std::string line_;   // and for the NAME line
   name_text shown_;  // the person's name as written, for the report
@@ -136,7 +135,7 @@ unicode_text exporter::decode(const unsigned char* chars, int length, const reco
   if (decoder_.non_ascii() != before && found_.first_owner.empty()) found_.first_owner = owner.text();
   if (decoder_.undefined() != undefined)
     for (int i = 0; i < length; ++i)
-      if (!decoder_.defines(chars[i])) undefined_bytes[chars[i] - 128].fetch_add(1, std::memory_order_relaxed);
+      if (!decoder_.defines(chars[i])) ++found_.undefined[chars[i] - 128];
   return t;
 }
 
@@ -493,7 +492,7 @@ bool exporter::write_individual(std::int64_t p) {
   if (!write_unlinked_notes(p, owner)) return false;
   if (db_.place.error() != 0 || db_.notes.error() != 0) return false;
 
-  links.spouse_families(p, who.family_num, spouses_visited_, log_, about(owner),
+  links.spouse_families(p, who.family_num, visited_, log_, about(owner),
                         [&](int family) { out_.pointer(1, "FAMS", 'F', family + 1LL); });
   const int parents = who.childs_family;
   if (parents >= links.families())
@@ -580,30 +579,32 @@ bool first_look(database_input& db, page_finder* finder) {
   return true;
 }
 
-// One thread's part of the work: its own readers (input number `input`),
-// lines and repairs.
+// A batch's records, persons then families: batch k (from 1) holds
+// records (k - 1) * batch_records up to the next batch's first.
+struct batch_plan {
+  std::int64_t records;
+  std::int64_t batch_records;
+  std::int64_t last() const { return (records + batch_records - 1) / batch_records; }
+  std::int64_t first(std::int64_t batch) const { return (batch - 1) * batch_records; }
+  std::int64_t end(std::int64_t batch) const { return std::min(records, batch * batch_records); }
+};
+
+// One thread's part of the work: its own input, lines and repairs.
 struct worker {
-  worker(database_input& db, int input, const export_settings& settings, const code_page_decoder& decoder,
-         batch_turns& turns)
-      : output(turns, input), lines(output), convert(db, settings, decoder, lines, output) {}
+  worker(database_input& db, int input, bool writer, const export_settings& settings,
+         const code_page_decoder& decoder, batch_queue& queue)
+      : output(queue, input, writer), lines(output), convert(db, settings, decoder, lines, output) {}
   batch_output output;
   gedcom_lines lines;
   exporter convert;
 };
 
-// The records, persons then families, in batches from 1 on.
-struct batch_plan {
-  std::int64_t records;
-  std::int64_t batch_records;
-  std::int64_t last() const { return (records + batch_records - 1) / batch_records; }
-};
-
-// Converts the batches the turns hand out until there are none.
-void run_batches(worker& w, batch_turns& turns, const batch_plan& plan) {
-  for (std::int64_t b; (b = turns.next_batch()) > 0;) {
+// Converts the batches the queue hands out until there are none, or
+// until one's read fails.
+void convert_batches(worker& w, batch_queue& queue, const batch_plan& plan) {
+  for (std::int64_t b; (b = queue.next_batch()) > 0;) {
     w.output.start(b);
-    const std::int64_t first = (b - 1) * plan.batch_records;
-    const bool whole = w.convert.write_records(first, std::min(plan.records, first + plan.batch_records));
+    const bool whole = w.convert.write_records(plan.first(b), plan.end(b));
     if (whole)
       w.lines.hand_over();
     else
@@ -613,257 +614,111 @@ void run_batches(worker& w, batch_turns& turns, const batch_plan& plan) {
   }
 }
 
-// The relations pass on all threads at once. Its reads, the marriages
-// and then the person file in parts, are each taken by the first thread
-// to ask, through its own input; the first thread, which links the
-// relations, mostly takes the marriages, the larger table, so that it
-// finds it in its own cache. The threads begin on the reads together,
-// once all have started: a new thread may run first on its creator's
-// processor, and one that began reading at once would keep its creator
-// from starting the others. The linking then goes in its two halves,
-// the spouses on the first thread and the children on the first helper
-// done with its reads, whose repairs are held until the spouses' are
-// told.
-class relation_reads {
+// A thread beside the writer. It makes its worker itself, so that the
+// worker's memory is its own, while the writer reads the relations; the
+// worker is kept until the thread is joined, when every part it posted
+// has been written.
+class helper {
  public:
-  relation_reads(const record_file& person_file, int part_count, int families, repair_log& log)
-      : part_count_(part_count), families_(families), children_log_(log) {
-    family_links::cut_person_parts(person_file, parts_, part_count);
-    pthread_mutex_init(&lock_, nullptr);
-    pthread_cond_init(&changed_, nullptr);
-  }
-  ~relation_reads() {
-    pthread_cond_destroy(&changed_);
-    pthread_mutex_destroy(&lock_);
-  }
-
-  // The threads are all started: the reads may be taken.
-  void open() {
-    pthread_mutex_lock(&lock_);
-    open_ = true;
-    pthread_cond_broadcast(&changed_);
-    pthread_mutex_unlock(&lock_);
-  }
-  // Takes reads, once they are open, and does them through `db`, input
-  // number `input`, until there are none left to take.
-  void take(database_input& db, int input) {
-    pthread_mutex_lock(&lock_);
-    while (!open_) pthread_cond_wait(&changed_, &lock_);
-    while (next_ <= part_count_) {
-      const int read = next_++;
-      pthread_mutex_unlock(&lock_);
-      const int part = read - 1;
-      const bool ok = part < 0 ? links.read_marriages(db.marriages, families_)
-                               : links.read_person_part(db.persons, db.counts.person, &parts_[part]);
-      pthread_mutex_lock(&lock_);
-      if (part < 0)
-        marriages_ = {ok, input};
-      else
-        part_input_[part] = input;
-      if (++done_ == part_count_ + 1) pthread_cond_broadcast(&changed_);
-    }
-    pthread_mutex_unlock(&lock_);
-  }
-
-  // For a helper done with its reads: links the children, unless another
-  // thread does, once the first thread has counted the persons.
-  void link_children() {
-    if (!claim_children()) return;
-    pthread_mutex_lock(&lock_);
-    while (linking_ == undecided) pthread_cond_wait(&changed_, &lock_);
-    const bool go = linking_ == yes;
-    pthread_mutex_unlock(&lock_);
-    if (go) links.link_children(children_log_);
-    pthread_mutex_lock(&lock_);
-    children_done_ = true;
-    pthread_cond_broadcast(&changed_);
-    pthread_mutex_unlock(&lock_);
-  }
-
-  // For the first thread, once it has taken its own reads: waits until
-  // every read is done, adds up the persons and links the relations,
-  // telling the repairs to `log`. Returns false when a read failed, with
-  // summary.failed_input the input whose files tell why: the persons'
-  // failure first, as they are read first.
-  bool link(database_input& db, repair_log& log, export_summary& summary) {
-    pthread_mutex_lock(&lock_);
-    while (done_ < part_count_ + 1) pthread_cond_wait(&changed_, &lock_);
-    pthread_mutex_unlock(&lock_);
-    int failed_part = -1;
-    bool read = true;
-    if (!links.add_person_parts(db.persons, db.counts.person, parts_, part_count_, &failed_part)) {
-      summary.failed_input = failed_part < 0 ? 0 : part_input_[failed_part];
-      read = false;
-    } else if (!marriages_.ok) {
-      summary.failed_input = marriages_.input;
-      read = false;
-    }
-    pthread_mutex_lock(&lock_);
-    linking_ = read ? yes : no;
-    pthread_cond_broadcast(&changed_);
-    pthread_mutex_unlock(&lock_);
-    if (!read) return false;
-
-    links.link_spouses(log);
-    if (claim_children()) {
-      links.link_children(log);
-    } else {
-      children_log_.let_through();
-      pthread_mutex_lock(&lock_);
-      while (!children_done_) pthread_cond_wait(&changed_, &lock_);
-      pthread_mutex_unlock(&lock_);
-    }
-    summary.persons = links.persons();
-    return true;
-  }
-
- private:
-  // True for the thread that is to link the children: the first to ask.
-  bool claim_children() {
-    pthread_mutex_lock(&lock_);
-    const bool mine = !children_claimed_;
-    children_claimed_ = true;
-    pthread_mutex_unlock(&lock_);
-    return mine;
-  }
-
-  const int part_count_;
-  const int families_;
-  family_links::person_part parts_[batch_turns::most_outputs];
-  held_log children_log_;  // until the spouses' repairs are told
-  pthread_mutex_t lock_;
-  pthread_cond_t changed_;
-  // Under the lock:
-  bool open_ = false;
-  int next_ = 0;  // the marriages, then the parts
-  int done_ = 0;
-  int part_input_[batch_turns::most_outputs] = {};
-  struct {
-    bool ok;
-    int input;
-  } marriages_ = {false, 0};
-  enum { undecided, yes, no } linking_ = undecided;
-  bool children_claimed_ = false;
-  bool children_done_ = false;
-};
-
-// A thread beside the first: it takes reads of the relations, then makes
-// its worker, whose memory is then its own, and takes batches.
-class helper_thread {
- public:
-  // The helper reads through `db`, input number `input`; the one with
-  // `does_side_work` does the settings' while_linking before its batches.
-  helper_thread(database_input& db, int input, bool does_side_work, const export_settings& settings,
-                const code_page_decoder& decoder, relation_reads& reads, batch_turns& turns,
-                const batch_plan& plan)
-      : db_(db),
-        input_(input),
-        does_side_work_(does_side_work),
-        settings_(settings),
-        decoder_(decoder),
-        reads_(reads),
-        turns_(turns),
-        plan_(plan) {}
-  bool start() { return pthread_create(&thread_, nullptr, run, this) == 0; }
+  helper(database_input& db, int input, const export_settings& settings, const code_page_decoder& decoder,
+         batch_queue& queue, const batch_plan& plan)
+      : db_(db), input_(input), settings_(settings), decoder_(decoder), queue_(queue), plan_(plan) {}
+  bool start() { return start_thread(&thread_, run, this, 1 << 20); }
   void join() { pthread_join(thread_, nullptr); }
 
  private:
   static void* run(void* self) {
-    helper_thread& t = *static_cast<helper_thread*>(self);
-    t.reads_.take(t.db_, t.input_);
-    t.reads_.link_children();
-    const auto w = std::make_unique<worker>(t.db_, t.input_, t.settings_, t.decoder_, t.turns_);
-    if (t.does_side_work_ && t.settings_.while_linking) t.settings_.while_linking();
-    run_batches(*w, t.turns_, t.plan_);
+    helper& h = *static_cast<helper*>(self);
+    h.work_ = std::make_unique<worker>(h.db_, h.input_, false, h.settings_, h.decoder_, h.queue_);
+    convert_batches(*h.work_, h.queue_, h.plan_);
     return nullptr;
   }
-
   database_input& db_;
   const int input_;
-  const bool does_side_work_;
   const export_settings& settings_;
   const code_page_decoder& decoder_;
-  relation_reads& reads_;
-  batch_turns& turns_;
+  batch_queue& queue_;
   const batch_plan& plan_;
+  std::unique_ptr<worker> work_;
   pthread_t thread_{};
 };
 
-// A batch at a time, on as many threads as the settings allow, up to one
-// for each input, where there are likely two batches or more.
+// The header, the records a batch at a time, and the trailer: on this
+// thread, which writes, and on helpers up to the settings' count of
+// threads, one for each input, where there are two batches or more.
 export_result export_batches(database_input* inputs, int input_count, const export_settings& settings,
-                             const code_page_decoder& decoder, batch_turns& turns, export_summary& summary) {
+                             const code_page_decoder& decoder, file_writer& out, repair_log& log,
+                             export_summary& summary) {
   database_input& db = inputs[0];
   summary.families = family_count(db);
-  if (db.marriages.error() != 0) return export_result::read_failed;
-  const auto first = std::make_unique<worker>(db, 0, settings, decoder, turns);
+  // Whether there will be two batches or more is known from the files'
+  // sizes, before their records are read: the helpers start at once.
   batch_plan plan{0, std::max(settings.batch_records, std::int64_t(1))};
-  int threads = 1;
-  if (db.persons.record_count() + summary.families > plan.batch_records)
-    threads = std::max(1, std::min({settings.threads, input_count, batch_turns::most_outputs}));
-  turns.expect_outputs(threads);
-  // A part of the persons for each thread but the first.
-  relation_reads reads(db.persons, std::max(1, threads - 1), summary.families, turns.log());
-  std::unique_ptr<helper_thread> helpers[batch_turns::most_outputs - 1];
-  int helper_count = 0;
-  for (int k = 1; k < threads; ++k) {
-    auto& h = helpers[helper_count];
-    h = std::make_unique<helper_thread>(inputs[k], k, k == threads - 1, settings, decoder, reads, turns, plan);
-    if (!h->start()) {
-      h.reset();
-      break;
+  const bool batches = db.persons.record_count() + summary.families > plan.batch_records;
+  const int threads = batches ? std::min({settings.threads, input_count, most_threads}) : 1;
+  batch_queue queue(out, log);
+  std::unique_ptr<helper> helpers[most_threads];
+  int started = 0;
+  std::unique_ptr<worker> writer;
+  bool read = false;
+  // Memory that runs out on this thread must not unwind the queue from
+  // under the helpers: it ends the run as it does on a helper, through
+  // std::terminate and the front end's handler.
+  try {
+    for (int k = 1; k < threads; ++k) {
+      helpers[started] = std::make_unique<helper>(inputs[k], k, settings, decoder, queue, plan);
+      if (!helpers[started]->start()) break;
+      ++started;
     }
-    ++helper_count;
+    writer = std::make_unique<worker>(db, 0, true, settings, decoder, queue);
+    read = db.marriages.error() == 0 && links.read(db.persons, db.marriages, summary.families);
+    if (read) {
+      links.link(log);
+      summary.persons = links.persons();
+      plan.records = summary.persons + summary.families;
+      writer->output.start(0);
+      writer->convert.write_header();
+      writer->lines.hand_over();
+      writer->output.finish({}, false);
+      queue.begin(plan.last());
+      convert_batches(*writer, queue, plan);
+      writer->output.start(plan.last() + 1);
+      writer->convert.write_trailer();
+      writer->lines.hand_over();
+      writer->output.finish({}, false);
+      queue.write_rest();
+    } else {
+      queue.stop();
+    }
+  } catch (...) {
+    std::terminate();
   }
-  reads.open();
-  reads.take(db, 0);
+  for (int k = 0; k < started; ++k) helpers[k]->join();
 
-  const bool linked = reads.link(db, turns.log(), summary);
-  if (linked) {
-    first->output.start(0);
-    first->convert.write_header();
-    first->lines.hand_over();
-    first->output.finish({}, false);
-    plan.records = summary.persons + summary.families;
-    turns.begin(plan.last());
-    run_batches(*first, turns, plan);
-  } else {
-    turns.stop();
-  }
-  for (int k = 0; k < helper_count; ++k) helpers[k]->join();
-  if (!linked) return export_result::read_failed;
-  int failed = 0;
-  if (turns.read_failed(&failed)) {
-    summary.failed_input = failed;
-    return export_result::read_failed;
-  }
-
-  first->output.start(plan.last() + 1);
-  first->convert.write_trailer();
-  first->lines.hand_over();
-  first->output.finish({}, false);
-  summary.note_lines = turns.found().note_lines;
+  if (!read) return export_result::read_failed;
+  if (queue.read_failed(&summary.failed_input)) return export_result::read_failed;
+  const findings_total& found = queue.found();
+  summary.note_lines = found.note_lines();
+  summary.non_ascii = found.non_ascii();
+  summary.upper_controls = found.upper_controls();
+  summary.first_non_ascii = found.first_non_ascii();
+  for (int b = 0; b < 128; ++b) summary.undefined[b] = found.undefined(b);
   for (int k = 0; k < linkable_records; ++k) {
     summary.places_written += place_written[k].load(std::memory_order_relaxed);
     summary.notes_written += note_written[k].load(std::memory_order_relaxed);
   }
-  for (int b = 0; b < 128; ++b) summary.undefined[b] = undefined_bytes[b].load(std::memory_order_relaxed);
-  summary.non_ascii = turns.found().non_ascii;
-  summary.upper_controls = turns.found().upper_controls;
-  summary.first_non_ascii = turns.first_non_ascii();
   return export_result::done;
 }
 
 }  // namespace
 
 export_result export_database(database_input* inputs, int input_count, const export_settings& settings,
-                              batch_turns& turns, export_summary* summary, int* error) {
+                              file_writer& out, repair_log& log, export_summary* summary, int* error) {
   *summary = export_summary();
   for (int k = 0; k < linkable_records; ++k) {
     place_written[k].store(0, std::memory_order_relaxed);
     note_written[k].store(0, std::memory_order_relaxed);
   }
-  for (std::atomic<long long>& n : undefined_bytes) n.store(0, std::memory_order_relaxed);
   summary->page = settings.page;
   page_finder finder;
   const bool find_page = summary->page == nullptr;
@@ -885,14 +740,14 @@ export_result export_database(database_input* inputs, int input_count, const exp
     return export_result::no_code_page;
   }
   code_page_decoder told = decoder;  // its counts are not the summary's
-  if (!unlinked.finish(inputs[0], told, turns.log())) return export_result::read_failed;
+  if (!unlinked.finish(inputs[0], told, log)) return export_result::read_failed;
   summary->places_kept = unlinked.events_kept();
   summary->places_listed = unlinked.events_listed();
   summary->notes_kept = unlinked.notes_kept();
   summary->notes_listed = unlinked.notes_listed();
-  const export_result result = export_batches(inputs, input_count, settings, decoder, turns, *summary);
+  const export_result result = export_batches(inputs, input_count, settings, decoder, out, log, *summary);
   if (result != export_result::done) return result;
-  if (const int write_error = turns.write_error()) {
+  if (const int write_error = out.error()) {
     *error = write_error;
     return export_result::write_failed;
   }

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <string>
 
 #include "core/record_file.h"
@@ -31,19 +30,22 @@ struct database_input {
 // The exporter's version, in the header's SOUR and in --version.
 constexpr char export_version[] = "1.0";
 
+// Converting threads at most, the writer's among them: three reach the
+// speed wanted on a busy machine of many processors, and each more takes
+// memory.
+constexpr int most_threads = 3;
+
 struct export_settings {
   const code_page* page;     // nullptr: found from the texts
   std::string file_name;     // the header's FILE line; empty for none
   const std::tm* today;      // the header's DATE; nullptr for none
-  // How the work is shared: records to a batch, and threads at most
-  // (up to four): the front end gives the processors it may run on, a
-  // test as many as it tries.
+  // Records to a batch, and converting threads at most (up to
+  // most_threads): the front end gives the processors it may run on, a
+  // test as many as it tries. The calling thread converts batches and
+  // writes them all; with two threads or more and two batches or more,
+  // helpers convert beside it.
   std::int64_t batch_records = 1024;
-  int threads = 4;
-  // The front end's own work, for a helper thread that would otherwise
-  // wait while the first reads and links the relations; not done at all
-  // where there is no helper.
-  std::function<void()> while_linking{};
+  int threads = 1;
 };
 
 struct export_summary {
@@ -68,7 +70,7 @@ struct export_summary {
 
 enum class export_result { done, read_failed, write_failed, no_code_page };
 
-// Writes the file through `turns`, whose log takes the repairs. The
+// Writes the file through `out`, telling the repairs to `log`. The
 // `input_count` inputs read the same files, each for a thread of its own;
 // the counts are read from the first. On read_failed, the database file
 // whose error() is set in the input that summary->failed_input numbers
@@ -76,6 +78,6 @@ enum class export_result { done, read_failed, write_failed, no_code_page };
 // no_code_page, iconv's. Without a page in the settings, the texts are
 // looked at first to find it.
 export_result export_database(database_input* inputs, int input_count, const export_settings& settings,
-                              batch_turns& turns, export_summary* summary, int* error);
+                              file_writer& out, repair_log& log, export_summary* summary, int* error);
 
 #endif

@@ -19,49 +19,24 @@ link_fault family_links::family_fault(int link) const {
   return {'F', link < family_records_, marriage_file_, family_records_, families_};
 }
 
-// Every record that a link can reach is read, exported or not (a chain
-// of siblings may pass through one that is not).
-void family_links::cut_person_parts(const record_file& person_file, person_part* parts, int count) {
+// Every whole record of the person file is a person; those a link can
+// reach are read.
+bool family_links::read(record_file& person_file, record_file& marriage_file, int families) {
   std::int64_t reachable = person_file.record_count();
   if (reachable > linkable_records) reachable = linkable_records;
-  for (int i = 0; i < count; ++i) {
-    parts[i] = person_part();
-    parts[i].first = reachable * i / count;
-    parts[i].end = reachable * (i + 1) / count;
-  }
-}
-
-bool family_links::read_person_part(record_file& person_file, int, person_part* part) {
-  person_file.read_from(part->first);
+  person_file.rewind();
   person_relations who;
-  std::int64_t p = part->first;
-  for (; p < part->end && read_next(person_file, &who); ++p) {
+  std::int64_t p = 0;
+  for (; p < reachable && read_next(person_file, &who); ++p) {
     sex_[p] = (unsigned char)sex_of(who.gender);
     next_sibling_[p] = std::int16_t(who.next_sibling);
     childs_family_[p] = std::int16_t(who.childs_family);
   }
-  part->read_end = p;
-  part->read = person_file.error() == 0;
-  return part->read;
-}
-
-// Every whole record of the person file is a person; the parts cover the
-// records links reach.
-bool family_links::add_person_parts(record_file& person_file, int, const person_part* parts, int count,
-                                    int* failed_part) {
-  for (int i = 0; i < count; ++i) {
-    if (!parts[i].read) {
-      *failed_part = i;
-      return false;
-    }
-  }
+  if (person_file.error() != 0) return false;
   persons_ = person_file.record_count();
-  person_records_ = count > 0 ? parts[count - 1].end : 0;  // those links reach
+  person_records_ = p;
   person_file_ = person_file.name();
-  return true;
-}
 
-bool family_links::read_marriages(record_file& marriage_file, int families) {
   families_ = families;
   family_records_ = marriage_file.record_count();
   marriage_file_ = marriage_file.name();
@@ -75,13 +50,11 @@ bool family_links::read_marriages(record_file& marriage_file, int families) {
   return true;
 }
 
-void family_links::link_spouses(repair_log& log) {
+// The spouses' repairs are told before the children's.
+void family_links::link(repair_log& log) {
   choose_spouses(log);
   index_spouses();
   index_partners();
-}
-
-void family_links::link_children(repair_log& log) {
   children_full_ = false;
   gather_children(log);
   index_parents();

@@ -38,31 +38,13 @@ struct positions {
 
 class family_links {
  public:
-  // The tables are made in steps that threads may share. First the
-  // reading: the marriages (`families` of them), and the person file,
-  // read for what relates each record that a link can reach; every whole
-  // record of it is a person. The records links reach are cut into
-  // parts; each thread reads a part through a reader of its own,
-  // touching only that part's relations, and add_person_parts adds them
-  // up. The reading steps touch nothing of each other's; each returns
-  // false when a read failed (the file tells why). The person count
-  // arguments are no longer used.
-  struct person_part {
-    std::int64_t first = 0, end = 0;  // the records to read
-    std::int64_t read_end = 0;        // where the reading stopped
-    bool read = false;                // the file gave no error
-  };
-  bool read_marriages(record_file& marriage_file, int families);
-  static void cut_person_parts(const record_file& person_file, person_part* parts, int count);
-  bool read_person_part(record_file& person_file, int person_count, person_part* part);
-  // Returns false when a read failed, with *failed_part set to the part.
-  bool add_person_parts(record_file& person_file, int person_count, const person_part* parts, int count,
-                        int* failed_part);
-  // Then the linking, in two halves that touch nothing of each other's,
-  // so that two threads may take one each: the spouses' repairs are told
-  // before the children's.
-  void link_spouses(repair_log& log);
-  void link_children(repair_log& log);
+  // Reads the marriages (`families` of them) and the person file: every
+  // whole record of it is a person, and what relates each record that a
+  // link can reach is kept. Returns false when a read failed (the file
+  // tells why).
+  bool read(record_file& person_file, record_file& marriage_file, int families);
+  // Then makes the tables, telling each repair to the log.
+  void link(repair_log& log);
 
   std::int64_t persons() const { return persons_; }
   int families() const { return families_; }

@@ -241,17 +241,16 @@ int run(int argc, char** argv) {
 
   export_settings settings{page, target.replaced ? file_line_value(output_path) : std::string(), nullptr};
   settings.threads = usable_processors();
-  if (target.replaced) settings.while_linking = [&file] { file.let_go_of_old_pages(); };
   std::tm today;
   const std::time_t now = std::time(nullptr);
   if (now != std::time_t(-1)) settings.today = localtime_r(&now, &today);
 
   report_printer log(stderr, quiet);
-  batch_turns turns(target.fd, target.replaced, log);
+  file_writer out(target.fd);
   export_summary summary;
   int error = 0;
   const export_result result =
-      export_database(source.inputs(), database_source::input_count, settings, turns, &summary, &error);
+      export_database(source.inputs(), database_source::input_count, settings, out, log, &summary, &error);
   log.finish();
   switch (result) {
     case export_result::done:

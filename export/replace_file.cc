@@ -88,15 +88,6 @@ int replacement_file::commit() {
   return 0;
 }
 
-void replacement_file::let_go_of_old_pages() const {
-  const int old = open(target_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (old < 0) return;
-  struct stat st;
-  if (fstat(old, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1)
-    posix_fadvise(old, 0, 0, POSIX_FADV_DONTNEED);
-  close(old);
-}
-
 void replacement_file::discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

@@ -33,15 +33,6 @@ class replacement_file {
   // program is about to end.
   static void remove_at_exit();
 
-  // Replacing a file lets go of its pages in the page cache, which the
-  // kernel does in the rename, at the very end of the run, unless they
-  // are gone: this drops them beforehand, for a thread that has time
-  // while the export runs. Only clean pages are dropped, so the target
-  // reads the same, from the disk, if the export fails; a target with
-  // another name, or a symbolic link, which the rename does not free, is
-  // left alone. Safe beside the writing of the temporary file.
-  void let_go_of_old_pages() const;
-
  private:
   std::string target_;
   int fd_ = -1;

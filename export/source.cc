@@ -15,11 +15,11 @@ database_source::readers::readers()
       marriages(marriage_size, marriage_cache, sizeof marriage_cache),
       notes(notes_size, notes_cache, sizeof notes_cache) {}
 
-static_assert(database_source::input_count == 4, "one input for each reader");
+static_assert(database_source::input_count == 3, "one input for each reader");
 
 database_source::database_source()
     : control_(zelcont_size, control_cache_, sizeof control_cache_),
-      inputs_{readers_[0].input(), readers_[1].input(), readers_[2].input(), readers_[3].input()} {}
+      inputs_{readers_[0].input(), readers_[1].input(), readers_[2].input()} {}
 
 int database_source::open(int dir, const char** file) {
   for (int i = 0; i < 5; ++i) {

@@ -1,7 +1,7 @@
 // export/source.h
 // The five database files the export reads, opened in one directory by
 // name as the converter finds them, with the control record read. Each
-// file is read by four readers, one for each of the export's threads.
+// file is read by three readers, one for each of the export's threads.
 // The page caches are members, so one source is best kept in static
 // storage.
 #ifndef DEZURUVI_EXPORT_SOURCE_H
@@ -34,7 +34,7 @@ class database_source {
 
   // The readers, input_count of them, each with the control record's
   // counts.
-  static constexpr int input_count = 4;
+  static constexpr int input_count = 3;
   database_input* inputs() { return inputs_; }
 
   // After export_result::read_failed: the name of the file whose read
@@ -43,7 +43,7 @@ class database_source {
   const char* failed_file(int input, int* error) const;
 
  private:
-  static constexpr int cached_pages = 16;
+  static constexpr int cached_pages = 4;
   static constexpr int page_records = record_file::records_per_page;
   // One reader's files, but the control file.
   struct readers {

@@ -1,7 +1,6 @@
 // system/write_all.cc
 #include "system/write_all.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,17 +15,4 @@ int write_all(int fd, const void* data, std::size_t size) {
     size -= std::size_t(n);
   }
   return 0;
-}
-
-// A megabyte at a time: each call looks through the file's pages.
-void write_back::written(int fd, std::size_t bytes) {
-#ifdef __linux__
-  since_ += bytes;
-  if (since_ < (1 << 20)) return;
-  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-  since_ = 0;
-#else
-  (void)fd;
-  (void)bytes;
-#endif
 }

@@ -11,20 +11,4 @@
 // write that took nothing).
 int write_all(int fd, const void* data, std::size_t size);
 
-// Starts the writing back to the disk of what is written to a file, a
-// megabyte at a time, as it is written: ext4 writes a file back at the
-// rename that replaces another, or at the close of one emptied and
-// written anew (so that a crash leaves the old file or the new one, not
-// an empty one), and that would take milliseconds at the very end of a
-// run. Nothing waits for the disk; a pipe or a terminal refuses, and
-// nothing changes.
-class write_back {
- public:
-  // After `bytes` more were written to `fd`.
-  void written(int fd, std::size_t bytes);
-
- private:
-  std::size_t since_ = 0;
-};
-
 #endif

@@ -30,7 +30,10 @@ echo "== the export's threads under ThreadSanitizer"
 cmake -S . -B "$out/thread" -DDEZURUVI_WERROR=ON -DDEZURUVI_THREAD_SANITIZE=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$out/thread" -j "$jobs" --target unit_tests program_tests
-timeout 600 "$out/thread/tests/unit_tests" --gtest_filter='export_batches.*:held_log.*'
+timeout 600 "$out/thread/tests/unit_tests" --gtest_filter='export_batches.*'
+# A race reported in the program shows on its standard error and in its
+# exit status, which these compare with the expected ones.
+timeout 600 "$out/thread/tests/program_tests" --gtest_filter='export_program.*:export_records.*'
 
 echo "== the fuzzer, ${fuzz_seconds} s"
 cmake -S . -B "$out/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DDEZURUVI_FUZZ=ON -DDEZURUVI_TESTS=OFF \

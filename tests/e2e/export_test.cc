@@ -7,8 +7,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <thread>
+#include <utility>
 
 #include "sample/sample_database.h"
 #include "tests/fixture/program_test.h"
@@ -225,9 +227,8 @@ TEST_F(export_program, a_failed_write) {
 }
 
 // A read that fails is told with the file that failed, wherever it falls:
-// in the reading of the relations (the marriages, and the later parts of
-// the persons, may be read by other threads) or in a batch late in the
-// file, which any thread may have taken. The old export stays as it was.
+// in the reading of the relations or in a batch late in the file, which
+// any of the threads may have taken. The old export stays as it was.
 TEST_F(export_program, a_failed_read_names_its_file) {
   database_builder db;
   for (int i = 0; i < 3000; ++i) {
@@ -418,6 +419,38 @@ TEST_F(export_program, standard_output_closed_early) {
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("dezuruvi-export: can't write standard output: Broken pipe\n", r.err);
   EXPECT_EQ("1\n", read_file(dir_.file("status")));
+}
+
+// The export on one processor, on two and on all writes the same file and
+// the same report: the batches that the helper threads convert are
+// written, and their repairs told, in the order of one thread's run.
+TEST_F(export_program, one_processor_two_and_all_give_the_same_bytes) {
+  database_builder db = many_persons();
+  for (int i = 0; i < 3000; i += 3) db.person(i).birth = 30000;  // past the end of zelplace.dta
+  for (int i = 1; i < 3000; i += 5) db.person(i).childs_family = 20000 + i;  // past the end of zelmarr.dta
+  db.person(2100).surname = "M\x9aLLER";
+  write(db);
+  auto run_on = [&](const std::string& processors) {
+    const std::string pin = processors.empty() ? "" : "taskset -c " + processors + " ";
+    const program_run r =
+        run_binary("/bin/sh", dir_.path(), "", {"-c", "exec " + pin + "\"$0\" -o family.ged", EXPORT_BINARY});
+    return std::make_pair(r, read_file(dir_.file("family.ged")));
+  };
+  if (run_binary("/bin/sh", dir_.path(), "", {"-c", "command -v taskset"}).status != 0)
+    GTEST_SKIP() << "no taskset to choose the processors";
+  const auto one = run_on("0");
+  ASSERT_EQ(0, one.first.status);
+  ASSERT_GT(std::count(one.first.err.begin(), one.first.err.end(), '\n'), 10);
+  ASSERT_NE(std::string::npos, one.first.err.find("M\xc3\xbcller"));
+  ASSERT_GT(one.second.size(), 400000u);
+  for (const char* processors : {"0,1", ""}) {
+    SCOPED_TRACE(std::string("processors: ") + (*processors != '\0' ? processors : "all"));
+    const auto more = run_on(processors);
+    EXPECT_EQ(one.first.status, more.first.status);
+    EXPECT_EQ(one.first.out, more.first.out);
+    EXPECT_EQ(one.first.err, more.first.err);
+    EXPECT_TRUE(one.second == more.second);
+  }
 }
 
 // Memory that runs out, in the front end or on any of the threads: a
