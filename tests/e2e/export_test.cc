@@ -226,10 +226,9 @@ TEST_F(export_program, a_failed_write) {
   }
 }
 
-// A read that fails is told with the file that failed, wherever it falls:
-// in the reading of the relations or in a batch late in the file, which
-// any of the threads may have taken. The old export stays as it was.
-TEST_F(export_program, a_failed_read_names_its_file) {
+// A database of 3000 persons: enough records for the export's threads,
+// and an export far larger than a pipe holds.
+database_builder many_persons() {
   database_builder db;
   for (int i = 0; i < 3000; ++i) {
     person_values p;
@@ -241,6 +240,14 @@ TEST_F(export_program, a_failed_read_names_its_file) {
     db.add_person(p);
   }
   for (int i = 0; i + 1 < 3000; i += 2) db.marry(i, i + 1);
+  return db;
+}
+
+// A read that fails is told with the file that failed, wherever it falls:
+// in the reading of the relations or in a batch late in the file, which
+// any of the threads may have taken. The old export stays as it was.
+TEST_F(export_program, a_failed_read_names_its_file) {
+  database_builder db = many_persons();
   write(db);
   ASSERT_TRUE(write_file(dir_.file("family.ged"), "an earlier export\n"));
   static const struct {
@@ -273,22 +280,6 @@ TEST_F(export_program, a_failed_read_names_its_file) {
 
 namespace {
 
-// A database of 3000 persons: enough records for the export's threads,
-// and an export far larger than a pipe holds.
-database_builder many_persons() {
-  database_builder db;
-  for (int i = 0; i < 3000; ++i) {
-    person_values p;
-    p.surname = "SMITH";
-    p.given_1 = "JOHN";
-    p.gender = i % 2 == 0 ? 'M' : 'F';
-    p.birth = db.add_place("14/02/1842", "Leeds");
-    p.notes = db.add_note("A line of note.");
-    db.add_person(p);
-  }
-  for (int i = 0; i + 1 < 3000; i += 2) db.marry(i, i + 1);
-  return db;
-}
 
 const char database_listing[] = "zelcont.dta\nzelmarr.dta\nzelnotes.dta\nzelpers.dta\nzelplace.dta\n";
 
