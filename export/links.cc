@@ -141,10 +141,9 @@ void family_links::gather_children(repair_log& log) {
   for (int f = 0; f <= families_; ++f) member_start_[f] = 0;
   for (int p = 0; p < linked; ++p)
     if (childs_family_[p] >= 0 && childs_family_[p] < families_) ++member_start_[childs_family_[p] + 1];
-  for (int f = 0; f < families_; ++f) member_start_[f + 1] += member_start_[f];
   {
-    static int fill[linkable_records + 1];
-    for (int f = 0; f <= families_; ++f) fill[f] = member_start_[f];
+    static int fill[linkable_records];
+    begin_buckets(member_start_, families_, fill);
     for (int p = 0; p < linked; ++p)
       if (childs_family_[p] >= 0 && childs_family_[p] < families_)
         member_[fill[childs_family_[p]]++] = std::int16_t(p);
@@ -185,9 +184,8 @@ void family_links::gather_children(repair_log& log) {
 void family_links::index_parents() {
   for (int p = 0; p <= linkable_records; ++p) parent_start_[p] = 0;
   for (int i = 0; i < child_start_[families_]; ++i) ++parent_start_[child_[i] + 1];
-  for (int p = 0; p < linkable_records; ++p) parent_start_[p + 1] += parent_start_[p];
   static int fill[linkable_records];
-  for (int p = 0; p < linkable_records; ++p) fill[p] = parent_start_[p];
+  begin_buckets(parent_start_, linkable_records, fill);
   for (int f = 0; f < families_; ++f)
     for (int i = child_start_[f]; i < child_start_[f + 1]; ++i) parent_[fill[child_[i]]++] = std::int16_t(f);
 }
@@ -199,9 +197,8 @@ void family_links::index_spouses() {
     if (family_[f].husband >= 0) ++spouse_start_[family_[f].husband + 1];
     if (family_[f].wife >= 0) ++spouse_start_[family_[f].wife + 1];
   }
-  for (int p = 0; p < linkable_records; ++p) spouse_start_[p + 1] += spouse_start_[p];
   static int fill[linkable_records];
-  for (int p = 0; p < linkable_records; ++p) fill[p] = spouse_start_[p];
+  begin_buckets(spouse_start_, linkable_records, fill);
   for (int f = 0; f < families_; ++f) {
     if (family_[f].husband >= 0) spouse_[fill[family_[f].husband]++] = std::int16_t(f);
     if (family_[f].wife >= 0) spouse_[fill[family_[f].wife]++] = std::int16_t(f);
@@ -215,9 +212,8 @@ void family_links::index_partners() {
     ++partner_start_[partner_[i].keeps + 1];
     ++partner_start_[partner_[i].tied + 1];
   }
-  for (int p = 0; p < linkable_records; ++p) partner_start_[p + 1] += partner_start_[p];
   static int fill[linkable_records];
-  for (int p = 0; p < linkable_records; ++p) fill[p] = partner_start_[p];
+  begin_buckets(partner_start_, linkable_records, fill);
   for (int i = 0; i < partner_count_; ++i) {
     partner_of_[fill[partner_[i].keeps]++] = partner_[i].tied;
     partner_of_[fill[partner_[i].tied]++] = partner_[i].keeps;

@@ -167,4 +167,13 @@ void family_links::spouse_families(std::int64_t person, int first_marriage, chai
   }
 }
 
+// Buckets of entries in one array, made by counting: `start` holds the
+// count of bucket b at start[b + 1], for b from 0 to n - 1, and becomes
+// where each bucket begins (start[n] its end); `fill` (n entries) gets
+// the same, to place the entries with.
+inline void begin_buckets(int* start, int n, int* fill) {
+  for (int b = 0; b < n; ++b) start[b + 1] += start[b];
+  for (int b = 0; b < n; ++b) fill[b] = start[b];
+}
+
 #endif
