@@ -37,13 +37,8 @@ void decode_record(const unsigned char* raw, person* who) {
 // The fields of person_relations, from the same bytes as above.
 void decode_record(const unsigned char* raw, person_relations* links) {
   links->gender = raw[76];
-  links->birth = decode_int16(raw + 99);
-  links->christening = decode_int16(raw + 101);
-  links->death = decode_int16(raw + 103);
-  links->burial = decode_int16(raw + 105);
   links->childs_family = decode_int16(raw + 107);
   links->next_sibling = decode_next_sibling(raw);
-  links->notes = decode_int16(raw + 113);
   links->person_num = decode_int16(raw + 115);
 }
 
@@ -61,15 +56,13 @@ void decode_record(const unsigned char* raw, marriage* wed) {
 }
 
 void decode_record(const unsigned char* raw, notes* jottings) {
-  // Bytes 53-54 link the previous line: unused.
-  jottings->person_num = decode_int16(raw + 0);
+  // Bytes 0-1 name the owning person and 53-54 the previous line: unused.
   take_text(raw + 2, &jottings->notes);
   jottings->next_entry = decode_int16(raw + 55);
 }
 
 void decode_record(const unsigned char* raw, place* where) {
-  // Byte 2 (a part number) is unused.
-  where->person_num = decode_int16(raw + 0);
+  // Bytes 0-2 (owning person, part number) are unused.
   where->counter = decode_int8(raw[3]);
   std::memcpy(where->notes, raw + 4, sizeof where->notes);
 }

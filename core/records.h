@@ -77,13 +77,11 @@ struct marriage {
 };
 
 struct notes {
-  int person_num;  // the owning person; only the export reads it
   text<51> notes;
   int next_entry;
 };
 
 struct place {
-  int person_num;            // the owning person; only the export reads it
   int counter;               // date length, signed
   unsigned char notes[51];   // date bytes 0-9, place length at 10, place text 11-50
   int date_length() const { return clamp_length(counter, place_date_capacity); }
@@ -105,10 +103,8 @@ inline int decode_next_sibling(const unsigned char* raw) { return decode_int16(r
 // number, without the texts: what a pass over the relations needs.
 struct person_relations {
   unsigned char gender;
-  int birth, christening, death, burial;
   int childs_family;
   int next_sibling;
-  int notes;
   int person_num;
 };
 void decode_record(const unsigned char* raw, person_relations* links);

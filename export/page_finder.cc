@@ -123,13 +123,9 @@ void page_finder::look_at_person(const unsigned char* raw, long long k) {
 }
 
 void page_finder::look_at_place(const unsigned char* raw, long long k) {
-  place where;
-  decode_record(raw, &where);
-  look_at(where.place_chars(), where.place_length(), "event record ", k);
+  look_at(raw + 15, clamp_length(decode_int8(raw[14]), place_text_capacity), "event record ", k);
 }
 
 void page_finder::look_at_note(const unsigned char* raw, long long k) {
-  notes jottings;
-  decode_record(raw, &jottings);
-  look_at(jottings.notes.chars(), jottings.notes.length(), "note line ", k);
+  look_at(raw + 3, clamp_length(decode_int8(raw[2]), 50), "note line ", k);
 }

@@ -37,23 +37,25 @@ void unlinked_records::start(std::int64_t persons) {
 }
 
 void unlinked_records::mark_person(const unsigned char* raw, record_file& note_file) {
-  person_relations who;
-  decode_record(raw, &who);
-  for (const int link : {who.birth, who.christening, who.death, who.burial})
+  // The event links at 99 to 105, the note link at 113.
+  for (int at = 99; at <= 105; at += 2) {
+    const int link = decode_int16(raw + at);
     if (link >= 0 && link < owners) event_reached_[link] = true;
+  }
   // The chain as the person's NOTE follows it: to its end, a record
   // already visited, or past the end of the file.
   visited_.start();
-  notes jottings;
-  for (int k = who.notes; k >= 0 && visited_.first_visit(k) && fetch_record(note_file, k, &jottings);
-       k = jottings.next_entry)
+  for (int k = decode_int16(raw + 113); k >= 0 && visited_.first_visit(k);) {
+    const unsigned char* note = note_file.record_at(k);
+    if (note == nullptr) break;
     note_reached_[k] = true;
+    k = decode_int16(note + 55);  // the next line's link
+  }
 }
 
 void unlinked_records::mark_marriage(const unsigned char* raw) {
-  marriage wed;
-  decode_record(raw, &wed);
-  if (wed.place >= 0 && wed.place < owners) event_reached_[wed.place] = true;
+  const int link = decode_int16(raw + 22);
+  if (link >= 0 && link < owners) event_reached_[link] = true;
 }
 
 int unlinked_records::owner_of(int person_num) const {
@@ -62,10 +64,8 @@ int unlinked_records::owner_of(int person_num) const {
 
 bool unlinked_records::unreached_note(std::int64_t k, const unsigned char* raw, int* owner) const {
   if (k < owners && note_reached_[k]) return false;
-  notes jottings;
-  decode_record(raw, &jottings);
-  if (!says_something(jottings.notes.chars(), jottings.notes.length())) return false;
-  *owner = owner_of(jottings.person_num);
+  if (!says_something(raw + 3, clamp_length(decode_int8(raw[2]), 50))) return false;
+  *owner = owner_of(decode_int16(raw));
   return true;
 }
 
@@ -76,7 +76,7 @@ bool unlinked_records::unreached_place(std::int64_t k, const unsigned char* raw,
   if (!says_something(where.date_chars(), where.date_length()) &&
       !says_something(where.place_chars(), where.place_length()))
     return false;
-  *owner = owner_of(where.person_num);
+  *owner = owner_of(decode_int16(raw));
   return true;
 }
 
@@ -102,7 +102,8 @@ void unlinked_records::count_place(std::int64_t k, const unsigned char* raw) {
 // The second pass of a kind: each record counted to be kept goes to its
 // owner's place, in file order; any other is told.
 report::unlinked_record unlinked_records::told(const record_file& file, const char* person_file, std::int64_t k,
-                                               int named, int owner) const {
+                                       const unsigned char* raw, int owner) const {
+  const int named = decode_int16(raw);
   return {file.name(), k + 1, named >= 0 ? named + 1LL : 0, owner >= 0, person_file, persons_};
 }
 
@@ -119,10 +120,8 @@ bool unlinked_records::place_notes(record_file& note_file, const char* person_fi
       notes_.record[fill[owner]++] = std::int32_t(k);
       continue;
     }
-    notes jottings;
-    decode_record(raw, &jottings);
-    log.repair(report::unlinked_note(told(note_file, person_file, k, jottings.person_num, owner),
-                                     shown(jottings.notes.chars(), jottings.notes.length(), page)));
+    log.repair(report::unlinked_note(told(note_file, person_file, k, raw, owner),
+                                     shown(raw + 3, clamp_length(decode_int8(raw[2]), 50), page)));
   }
   return note_file.error() == 0;
 }
@@ -148,7 +147,7 @@ bool unlinked_records::place_events(record_file& place_file, const char* person_
     const std::string at = says_something(where.place_chars(), where.place_length())
                                ? shown(where.place_chars(), where.place_length(), page)
                                : std::string();
-    log.repair(report::unlinked_event(told(place_file, person_file, k, where.person_num, owner), date, at));
+    log.repair(report::unlinked_event(told(place_file, person_file, k, raw, owner), date, at));
   }
   return place_file.error() == 0;
 }

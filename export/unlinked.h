@@ -73,13 +73,13 @@ class unlinked_records {
   bool unreached_note(std::int64_t k, const unsigned char* raw, int* owner) const;
   bool unreached_place(std::int64_t k, const unsigned char* raw, int* owner) const;
   void count(by_owner& b, int owner);
-  // The person a record names by `person_num`, when it is one of the
-  // persons; -1 for none.
+  // The person a record names by its owner number (bytes 0-1 of a note
+  // line and of an event record), when it is one of the persons; -1 for
+  // none.
   int owner_of(int person_num) const;
-  // What the report tells of record k, which names `named` and whose
-  // `owner` count() was given.
-  report::unlinked_record told(const record_file& file, const char* person_file, std::int64_t k, int named,
-                               int owner) const;
+  // What the report tells of record k, whose `owner` count() was given.
+  report::unlinked_record told(const record_file& file, const char* person_file, std::int64_t k, const unsigned char* raw,
+                       int owner) const;
   bool place_notes(record_file& note_file, const char* person_file, code_page_decoder& page, repair_log& log);
   bool place_events(record_file& place_file, const char* person_file, code_page_decoder& page, repair_log& log);
 
