@@ -29,12 +29,6 @@ void batch_queue::begin(std::int64_t last) {
   returned_.notify_all();
 }
 
-void batch_queue::stop() {
-  std::lock_guard<std::mutex> hold(lock_);
-  stopped_ = true;
-  returned_.notify_all();
-}
-
 std::int64_t batch_queue::next_batch() {
   std::unique_lock<std::mutex> hold(lock_);
   returned_.wait(hold, [this] { return last_ >= 0 || stopped_; });

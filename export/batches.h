@@ -89,13 +89,11 @@ class batch_queue {
   batch_queue(const batch_queue&) = delete;
   batch_queue& operator=(const batch_queue&) = delete;
 
-  // Opens batches 1 to `last` to the counter; until then, or `stop`,
-  // next_batch waits. Helpers can so start before the batches are known.
+  // Opens batches 1 to `last` to the counter; until then next_batch
+  // waits. Helpers can so start before the batches are known.
   void begin(std::int64_t last);
-  // No batch is handed out from now on.
-  void stop();
-  // The next batch number, or -1 when there are none left, a read has
-  // failed or the run has stopped.
+  // The next batch number, or -1 when there are none left or a read has
+  // failed.
   std::int64_t next_batch();
 
   // For the writer, once every batch has been posted: writes the rest,

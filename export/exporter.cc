@@ -541,14 +541,15 @@ int family_count(database_input& db) {
 }
 
 // One pass over each file before the export's own: the texts for the
-// code page (when it is to be found), what the links reach and the
-// records they do not. False when a read failed.
+// code page (when it is to be found), the relations, what the links
+// reach and the records they do not. False when a read failed.
 bool first_look(database_input& db, page_finder* finder) {
   unlinked.start(db.persons.record_count());
   db.persons.rewind();
   long long k = 0;
-  for (const unsigned char* raw; (raw = db.persons.next_record()) != nullptr;) {
-    if (finder != nullptr) finder->look_at_person(raw, ++k);
+  for (const unsigned char* raw; (raw = db.persons.next_record()) != nullptr; ++k) {
+    if (finder != nullptr) finder->look_at_person(raw, k + 1);
+    links.take_person(k, raw);
     unlinked.mark_person(raw, db.notes);
   }
   if (db.persons.error() != 0 || db.notes.error() != 0) return false;
@@ -557,9 +558,12 @@ bool first_look(database_input& db, page_finder* finder) {
   db.marriages.rewind();
   k = 0;
   for (const unsigned char* raw; (raw = db.marriages.next_record()) != nullptr; ++k) {
-    if (k < families) unlinked.mark_marriage(raw);
+    if (k >= families) continue;
+    links.take_family(int(k), raw);
+    unlinked.mark_marriage(raw);
   }
   if (db.marriages.error() != 0) return false;
+  links.files_read(db.persons, db.marriages, families);
 
   db.place.rewind();
   k = 0;
@@ -652,7 +656,7 @@ export_result export_batches(database_input* inputs, int input_count, const expo
   database_input& db = inputs[0];
   summary.families = family_count(db);
   // Whether there will be two batches or more is known from the files'
-  // sizes, before their records are read: the helpers start at once.
+  // sizes: the helpers start at once, and wait while the links are made.
   batch_plan plan{0, std::max(settings.batch_records, std::int64_t(1))};
   const bool batches = db.persons.record_count() + summary.families > plan.batch_records;
   const int threads = batches ? std::min({settings.threads, input_count, most_threads}) : 1;
@@ -660,7 +664,6 @@ export_result export_batches(database_input* inputs, int input_count, const expo
   std::unique_ptr<helper> helpers[most_threads];
   int started = 0;
   std::unique_ptr<worker> writer;
-  bool read = false;
   // Memory that runs out on this thread must not unwind the queue from
   // under the helpers: it ends the run as it does on a helper, through
   // std::terminate and the front end's handler.
@@ -671,31 +674,25 @@ export_result export_batches(database_input* inputs, int input_count, const expo
       ++started;
     }
     writer = std::make_unique<worker>(db, 0, true, settings, decoder, queue);
-    read = db.marriages.error() == 0 && links.read(db.persons, db.marriages, summary.families);
-    if (read) {
-      links.link(log);
-      summary.persons = links.persons();
-      plan.records = summary.persons + summary.families;
-      writer->output.start(0);
-      writer->convert.write_header();
-      writer->lines.hand_over();
-      writer->output.finish({}, false);
-      queue.begin(plan.last());
-      convert_batches(*writer, queue, plan);
-      writer->output.start(plan.last() + 1);
-      writer->convert.write_trailer();
-      writer->lines.hand_over();
-      writer->output.finish({}, false);
-      queue.write_rest();
-    } else {
-      queue.stop();
-    }
+    links.link(log);
+    summary.persons = links.persons();
+    plan.records = summary.persons + summary.families;
+    writer->output.start(0);
+    writer->convert.write_header();
+    writer->lines.hand_over();
+    writer->output.finish({}, false);
+    queue.begin(plan.last());
+    convert_batches(*writer, queue, plan);
+    writer->output.start(plan.last() + 1);
+    writer->convert.write_trailer();
+    writer->lines.hand_over();
+    writer->output.finish({}, false);
+    queue.write_rest();
   } catch (...) {
     std::terminate();
   }
   for (int k = 0; k < started; ++k) helpers[k]->join();
 
-  if (!read) return export_result::read_failed;
   if (queue.read_failed(&summary.failed_input)) return export_result::read_failed;
   const findings_total& found = queue.found();
   summary.note_lines = found.note_lines();

@@ -19,35 +19,35 @@ link_fault family_links::family_fault(int link) const {
   return {'F', link < family_records_, marriage_file_, family_records_, families_};
 }
 
-// Every whole record of the person file is a person; those a link can
-// reach are read.
-bool family_links::read(record_file& person_file, record_file& marriage_file, int families) {
-  std::int64_t reachable = person_file.record_count();
-  if (reachable > linkable_records) reachable = linkable_records;
-  person_file.rewind();
-  person_relations who;
-  std::int64_t p = 0;
-  for (; p < reachable && read_next(person_file, &who); ++p) {
-    sex_[p] = (unsigned char)sex_of(who.gender);
-    next_sibling_[p] = std::int16_t(who.next_sibling);
-    childs_family_[p] = std::int16_t(who.childs_family);
-  }
-  if (person_file.error() != 0) return false;
-  persons_ = person_file.record_count();
-  person_records_ = p;
-  person_file_ = person_file.name();
+int* begin_buckets(int* start, int n) {
+  static int fill[linkable_records];
+  for (int b = 0; b < n; ++b) start[b + 1] += start[b];
+  for (int b = 0; b < n; ++b) fill[b] = start[b];
+  return fill;
+}
 
+void family_links::take_person(std::int64_t p, const unsigned char* raw) {
+  if (p >= linkable_records) return;
+  person_relations who;
+  decode_record(raw, &who);
+  sex_[p] = (unsigned char)sex_of(who.gender);
+  next_sibling_[p] = std::int16_t(who.next_sibling);
+  childs_family_[p] = std::int16_t(who.childs_family);
+}
+
+void family_links::take_family(int f, const unsigned char* raw) {
+  marriage wed;
+  decode_record(raw, &wed);
+  family_[f] = {wed.spouse_male, wed.spouse_female, wed.next_wed_his, wed.next_wed_hers, wed.child_1, -1, -1};
+}
+
+void family_links::files_read(const record_file& person_file, const record_file& marriage_file, int families) {
+  persons_ = person_file.record_count();
+  person_records_ = persons_ < linkable_records ? persons_ : linkable_records;
+  person_file_ = person_file.name();
   families_ = families;
   family_records_ = marriage_file.record_count();
   marriage_file_ = marriage_file.name();
-  marriage_file.rewind();
-  marriage wed;
-  for (int f = 0; f < families_; ++f) {
-    if (!read_next(marriage_file, &wed)) return false;
-    family_[f] = {wed.spouse_male, wed.spouse_female, wed.next_wed_his, wed.next_wed_hers,
-                  wed.child_1, -1, -1};
-  }
-  return true;
 }
 
 // The spouses' repairs are told before the children's.
@@ -142,8 +142,7 @@ void family_links::gather_children(repair_log& log) {
   for (int p = 0; p < linked; ++p)
     if (childs_family_[p] >= 0 && childs_family_[p] < families_) ++member_start_[childs_family_[p] + 1];
   {
-    static int fill[linkable_records];
-    begin_buckets(member_start_, families_, fill);
+    int* const fill = begin_buckets(member_start_, families_);
     for (int p = 0; p < linked; ++p)
       if (childs_family_[p] >= 0 && childs_family_[p] < families_)
         member_[fill[childs_family_[p]]++] = std::int16_t(p);
@@ -184,8 +183,7 @@ void family_links::gather_children(repair_log& log) {
 void family_links::index_parents() {
   for (int p = 0; p <= linkable_records; ++p) parent_start_[p] = 0;
   for (int i = 0; i < child_start_[families_]; ++i) ++parent_start_[child_[i] + 1];
-  static int fill[linkable_records];
-  begin_buckets(parent_start_, linkable_records, fill);
+  int* const fill = begin_buckets(parent_start_, linkable_records);
   for (int f = 0; f < families_; ++f)
     for (int i = child_start_[f]; i < child_start_[f + 1]; ++i) parent_[fill[child_[i]]++] = std::int16_t(f);
 }
@@ -197,8 +195,7 @@ void family_links::index_spouses() {
     if (family_[f].husband >= 0) ++spouse_start_[family_[f].husband + 1];
     if (family_[f].wife >= 0) ++spouse_start_[family_[f].wife + 1];
   }
-  static int fill[linkable_records];
-  begin_buckets(spouse_start_, linkable_records, fill);
+  int* const fill = begin_buckets(spouse_start_, linkable_records);
   for (int f = 0; f < families_; ++f) {
     if (family_[f].husband >= 0) spouse_[fill[family_[f].husband]++] = std::int16_t(f);
     if (family_[f].wife >= 0) spouse_[fill[family_[f].wife]++] = std::int16_t(f);
@@ -212,8 +209,7 @@ void family_links::index_partners() {
     ++partner_start_[partner_[i].keeps + 1];
     ++partner_start_[partner_[i].tied + 1];
   }
-  static int fill[linkable_records];
-  begin_buckets(partner_start_, linkable_records, fill);
+  int* const fill = begin_buckets(partner_start_, linkable_records);
   for (int i = 0; i < partner_count_; ++i) {
     partner_of_[fill[partner_[i].keeps]++] = partner_[i].tied;
     partner_of_[fill[partner_[i].tied]++] = partner_[i].keeps;

@@ -38,11 +38,13 @@ struct positions {
 
 class family_links {
  public:
-  // Reads the marriages (`families` of them) and the person file: every
-  // whole record of it is a person, and what relates each record that a
-  // link can reach is kept. Returns false when a read failed (the file
-  // tells why).
-  bool read(record_file& person_file, record_file& marriage_file, int families);
+  // What relates each record, taken as a pass over the files meets it:
+  // person record p (every whole record of the person file is a person,
+  // and those a link can reach are kept) and marriage record f, of the
+  // first `families`; then, both passes over, the files themselves.
+  void take_person(std::int64_t p, const unsigned char* raw);
+  void take_family(int f, const unsigned char* raw);
+  void files_read(const record_file& person_file, const record_file& marriage_file, int families);
   // Then makes the tables, telling each repair to the log.
   void link(repair_log& log);
 
@@ -168,12 +170,11 @@ void family_links::spouse_families(std::int64_t person, int first_marriage, chai
 }
 
 // Buckets of entries in one array, made by counting: `start` holds the
-// count of bucket b at start[b + 1], for b from 0 to n - 1, and becomes
-// where each bucket begins (start[n] its end); `fill` (n entries) gets
-// the same, to place the entries with.
-inline void begin_buckets(int* start, int n, int* fill) {
-  for (int b = 0; b < n; ++b) start[b + 1] += start[b];
-  for (int b = 0; b < n; ++b) fill[b] = start[b];
-}
+// count of bucket b at start[b + 1], for b from 0 to n - 1 (n at most
+// linkable_records), and becomes where each bucket begins (start[n] its
+// end). Returns where each bucket's next entry goes: n places in one
+// array that every index shares, as they are made one after another on
+// the calling thread before the batches begin.
+int* begin_buckets(int* start, int n);
 
 #endif

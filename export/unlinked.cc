@@ -109,8 +109,8 @@ report::unlinked_record unlinked_records::told(const record_file& file, const ch
 
 bool unlinked_records::place_notes(record_file& note_file, const char* person_file, code_page_decoder& page,
                                    repair_log& log) {
-  static int fill[owners];
-  begin_buckets(notes_.start, owners, fill);
+  static_assert(owners <= linkable_records, "the buckets' fill has linkable_records places");
+  int* const fill = begin_buckets(notes_.start, owners);
   note_file.rewind();
   std::int64_t k = 0;
   for (const unsigned char* raw; (raw = note_file.next_record()) != nullptr; ++k) {
@@ -128,8 +128,7 @@ bool unlinked_records::place_notes(record_file& note_file, const char* person_fi
 
 bool unlinked_records::place_events(record_file& place_file, const char* person_file, code_page_decoder& page,
                                     repair_log& log) {
-  static int fill[owners];
-  begin_buckets(events_.start, owners, fill);
+  int* const fill = begin_buckets(events_.start, owners);
   place_file.rewind();
   std::int64_t k = 0;
   place where;
