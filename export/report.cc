@@ -171,7 +171,7 @@ std::string spouses_of_one_role(long long family, const spouse_sex& husband, con
                                  id('I', wife.person) + " (" + sex_text(wife) + ") cannot both be the " + role +
                                  "; " + id('I', keeps.person) + " is kept as the " + role + ", and " +
                                  id('I', tied.person) + " as a partner of " + id('I', keeps.person) +
-                                 " (ASSO on both)");
+                                 ", recorded on both as an association");
 }
 
 std::string spouse_role_changed(long long family, const char* role, const spouse_sex& who) {
@@ -313,15 +313,16 @@ std::string summary_text(const report_summary& s) {
 
   const std::string page = std::string("code page ") + s.code_page;
   if (!s.code_page_given && !s.code_page_needed) {
-    t += "code page: none needed, no characters outside ASCII";
+    t += "code page: none needed, no accented or special characters";
   } else if (!s.code_page_given && !s.code_page_evidence.empty()) {
     t += page + ": " + s.code_page_evidence;
   } else {
     t += page + (s.code_page_given ? " (given with --code-page)" : " (found from the texts)") + ": ";
     if (s.non_ascii == 0)
-      t += "no characters outside ASCII";
+      t += "no accented or special characters";
     else
-      t += counted(s.non_ascii, "character", "characters") + " outside ASCII, the first in " + s.first_non_ascii;
+      t += counted(s.non_ascii, "accented or special character", "accented or special characters") +
+           ", the first in " + s.first_non_ascii;
   }
   if (s.upper_controls != 0)
     t += "; " + counted(s.upper_controls, "control byte", "control bytes") + " (0x80 to 0x9F) left out";

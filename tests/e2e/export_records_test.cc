@@ -128,22 +128,22 @@ TEST(export_records, accented_names_in_each_code_page) {
     const char* summary;
   } cases[] = {
       {"437", "M\x9aLLER", "1 NAME Hans /M\xc3\xbcller/",
-       "code page 437 (given with --code-page): 1 character outside ASCII, the first in I1: M\xc3\xbcller\n"},
+       "code page 437 (given with --code-page): 1 accented or special character, the first in I1: M\xc3\xbcller\n"},
       {"850", "\xb7LVAREZ", "1 NAME Hans /\xc3\x80lvarez/",
-       "code page 850 (given with --code-page): 1 character outside ASCII, the first in I1: \xc3\x80lvarez\n"},
+       "code page 850 (given with --code-page): 1 accented or special character, the first in I1: \xc3\x80lvarez\n"},
       {"1252", "\x8a" "AFR\xc1NEK", "1 NAME Hans /\xc5\xa0" "afr\xc3\xa1nek/",
-       "code page 1252 (given with --code-page): 2 characters outside ASCII, the first in I1: \xc5\xa0" "afr\xc3\xa1nek\n"},
+       "code page 1252 (given with --code-page): 2 accented or special characters, the first in I1: \xc5\xa0" "afr\xc3\xa1nek\n"},
       {"8859-1", "M\xdcLLER", "1 NAME Hans /M\xc3\xbcller/",
-       "code page 8859-1 (given with --code-page): 1 character outside ASCII, the first in I1: M\xc3\xbcller\n"},
+       "code page 8859-1 (given with --code-page): 1 accented or special character, the first in I1: M\xc3\xbcller\n"},
       // Bytes the page does not define are counted and named: the plainest
       // sign of a wrong code page.
       {"1252", "M\x81LL\x90R\x81", "1 NAME Hans /M\xef\xbf\xbdll\xef\xbf\xbdr\xef\xbf\xbd/",
-       "code page 1252 (given with --code-page): 3 characters outside ASCII, the first in I1: "
+       "code page 1252 (given with --code-page): 3 accented or special characters, the first in I1: "
        "M\xef\xbf\xbdll\xef\xbf\xbdr\xef\xbf\xbd\n"
        "code page 1252 has no character for 3 bytes of the database (0x81 2 times, 0x90 once), written "
        "as \xef\xbf\xbd: the database may be in another code page\n"},
       {"8859-1", "M\xdc\x85LLER\x9f", "1 NAME Hans /M\xc3\xbcller/",
-       "code page 8859-1 (given with --code-page): 1 character outside ASCII, the first in I1: M\xc3\xbcller; "
+       "code page 8859-1 (given with --code-page): 1 accented or special character, the first in I1: M\xc3\xbcller; "
        "2 control bytes (0x80 to 0x9F) left out\n"},
   };
   for (const auto& c : cases) {
@@ -178,7 +178,7 @@ TEST(export_records, the_first_text_outside_ascii_in_a_note) {
   EXPECT_EQ("zelpers.dta: 2 persons, all in the export as I1 and I2\nzelmarr.dta: no marriages\n"
             "zelplace.dta: no event records\nzelnotes.dta: 1 note line, kept in the notes of their persons\n"
             "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
-            "code page 437 (given with --code-page): 2 characters outside ASCII, the first in I1: Born at Z\xc3\xbcrich.\n",
+            "code page 437 (given with --code-page): 2 accented or special characters, the first in I1: Born at Z\xc3\xbcrich.\n",
             r.err);
 }
 
@@ -550,7 +550,7 @@ TEST(export_records, families) {
        "F1: the wife I2 is a man; written as the husband\n"
        "F2: the husband I3 is a woman; written as the wife\n"
        "F3: the husband I4 (a man) and the wife I8 (a man) cannot both be the husband; I4 is kept as the husband, "
-       "and I8 as a partner of I4 (ASSO on both)\n"
+       "and I8 as a partner of I4, recorded on both as an association\n"
        "F5: the husband I7 is a woman; written as the wife\n"
        "F5: the wife I6 is of unknown sex, first recorded as a husband; written as the husband\n"
        "F6: the wife I6 is of unknown sex, first recorded as a husband; written as the husband\n"},
@@ -572,7 +572,7 @@ TEST(export_records, families) {
        "0 @I4@ INDI\n1 NAME Pat /X/\n2 GIVN Pat\n2 SURN X\n1 SEX U\n1 FAMS @F2@\n"
        "0 @F1@ FAM\n1 WIFE @I2@\n0 @F2@ FAM\n1 HUSB @I4@\n0 @F3@ FAM\n",
        "F1: the husband I3 (a woman) and the wife I2 (a woman) cannot both be the wife; I2 is kept as the wife, "
-       "and I3 as a partner of I2 (ASSO on both)\n"
+       "and I3 as a partner of I2, recorded on both as an association\n"
        "F2: the husband and the wife are both I4; kept once, as a spouse\n"
        "F3: the husband I901 is not in zelpers.dta, which holds 4 persons; left out\n"
        "I4 Pat X: the chain of marriages leads back to F2; it ends there\n"},
@@ -712,7 +712,7 @@ TEST(export_records, every_whole_record_is_a_person) {
       "zelmarr.dta: no marriages\nzelplace.dta: no event records\nzelnotes.dta: no note lines\n"
       "zelcont.dta: counts 1 person and 0 marriages\n"
       "32771 repairs, told in 3 lines\n"
-      "code page: none needed, no characters outside ASCII\n";
+      "code page: none needed, no accented or special characters\n";
   EXPECT_EQ(report, r.err);
 }
 
@@ -767,7 +767,7 @@ TEST(export_records, the_report_of_a_damaged_database) {
       "'01/01/1900'; its place: 'Nowhere'",
       "F3: the husband I2 is a woman; written as the wife",
       "F4: the husband I9 (a woman) and the wife I10 (a woman) cannot both be the wife; I10 is kept as the "
-      "wife, and I9 as a partner of I10 (ASSO on both)",
+      "wife, and I9 as a partner of I10, recorded on both as an association",
       "I2 Mary Smith: F3 has this person as a spouse, but the chain of marriages does not reach F3; kept as a "
       "spouse there",
       "I3 Ann Smith: the note's lines lead back to note line 1; the note ends there, after 1 line",
@@ -844,6 +844,6 @@ TEST(export_records, the_summary_of_each_file) {
       "last record cut short (3 of 57 bytes) is left out\n"
       "zelcont.dta: counts 2 persons and 1 marriage\n"
       "no repairs were needed\n"
-      "code page: none needed, no characters outside ASCII\n",
+      "code page: none needed, no accented or special characters\n",
       r.err);
 }

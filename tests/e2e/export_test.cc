@@ -47,14 +47,14 @@ const char sample_summary[] =
     "zelnotes.dta: 7 note lines, all kept in the notes of their persons\n"
     "zelcont.dta: counts 11 persons and 4 marriages\n"
     "no repairs were needed\n"
-    "code page: none needed, no characters outside ASCII\n";
+    "code page: none needed, no accented or special characters\n";
 
 std::string small_family_summary(const std::string& output) {
   return "zelpers.dta: 3 persons, all in " + output + " as I1 to I3\n"
          "zelmarr.dta: 1 marriage, in " + output + " as F1\n"
          "zelplace.dta: no event records\nzelnotes.dta: no note lines\n"
          "zelcont.dta: counts 3 persons and 1 marriage\nno repairs were needed\n"
-         "code page: none needed, no characters outside ASCII\n";
+         "code page: none needed, no accented or special characters\n";
 }
 
 const char small_family_records[] =
@@ -170,7 +170,7 @@ TEST_F(export_program, capital_names_in_another_directory) {
       "ZELPERS.DTA: 3 persons, all in the export as I1 to I3\nZelMarr.Dta: 1 marriage, in the export as F1\n"
       "ZELPLACE.DTA: no event records\nZELNOTES.DTA: no note lines\n"
       "zelcont.DTA: counts 3 persons and 1 marriage\nno repairs were needed\n"
-      "code page: none needed, no characters outside ASCII\n",
+      "code page: none needed, no accented or special characters\n",
       r.err);
   EXPECT_EQ(small_family_records, standard_records(r.out));
 }
