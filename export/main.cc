@@ -294,8 +294,11 @@ int run(int argc, char** argv) {
     told.notes = about(db.notes, notes_size, summary.notes_written);
     told.notes.kept = summary.notes_kept;
     told.notes.listed = summary.notes_listed;
-    told.persons.counted = db.counts.person;
-    told.marriages.counted = db.counts.marriage;
+    told.control_bytes = std::int64_t(source.control_bytes());
+    told.control_size = std::int64_t(zelcont_size);
+    // A count the control file has lost bounds nothing.
+    told.persons.counted = told.control_bytes >= 2 ? db.counts.person : -1;
+    told.marriages.counted = told.control_bytes >= 4 ? db.counts.marriage : -1;
     told.linkable = linkable_records;
     told.control_name = source.control_name();
     told.control_persons = db.counts.person;

@@ -277,9 +277,23 @@ std::string missing(const report_summary& s) {
     l += (l.empty() ? "; " : ", and ") + counted(counted_records - f.records, one, many) + " more than " +
          f.name + " holds";
   };
-  beyond(s.control_persons, s.persons, "person", "persons");
-  beyond(s.control_marriages, s.marriages, "marriage", "marriages");
+  if (s.control_bytes >= 2) beyond(s.control_persons, s.persons, "person", "persons");
+  if (s.control_bytes >= 4) beyond(s.control_marriages, s.marriages, "marriage", "marriages");
   return l.empty() ? l : l + ": those records are not in the database";
+}
+
+// "zelcont.dta: counts 11 persons and 4 marriages", or which of its
+// counts a control file cut short has lost.
+std::string control_line(const report_summary& s) {
+  std::string l = std::string(s.control_name) + ": ";
+  const std::string persons = counted(s.control_persons, "person", "persons");
+  if (s.control_bytes >= 4)
+    return l + "counts " + persons + " and " + counted(s.control_marriages, "marriage", "marriages") + missing(s);
+  const std::string why = s.control_bytes == 0 ? "the file is empty"
+                                               : "the file is cut short (" + number(s.control_bytes) + " of its " +
+                                                     number(s.control_size) + " bytes)";
+  if (s.control_bytes >= 2) return l + "counts " + persons + missing(s) + "; its count of marriages is lost, as " + why;
+  return l + "its counts of persons and marriages are lost, as " + why;
 }
 
 std::string cut_short(const report_summary::file& f) {
@@ -302,8 +316,7 @@ std::string summary_text(const report_summary& s) {
   t += kept_line(s.places, "event record", "event records", "kept on the events of their persons and families") +
        cut_short(s.places) + "\n";
   t += kept_line(s.notes, "note line", "note lines", "kept in the notes of their persons") + cut_short(s.notes) + "\n";
-  t += std::string(s.control_name) + ": counts " + counted(s.control_persons, "person", "persons") + " and " +
-       counted(s.control_marriages, "marriage", "marriages") + missing(s) + "\n";
+  t += control_line(s) + "\n";
   if (s.repairs == 0)
     t += "no repairs were needed\n";
   else if (s.repair_lines == s.repairs)

@@ -124,6 +124,9 @@ struct report_summary {
   std::int64_t linkable = 0;     // links reach the first so many persons and families
   const char* control_name = "";
   int control_persons = 0, control_marriages = 0;
+  // Bytes of its record the control file holds: a count whose two bytes
+  // are not all there is lost.
+  std::int64_t control_bytes = 6, control_size = 6;
   long long repairs = 0, repair_lines = 0;
   const char* code_page = "437";
   bool code_page_given = false;

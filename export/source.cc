@@ -35,7 +35,7 @@ int database_source::open(int dir, const char** file) {
 
 int database_source::read_control() {
   unsigned char raw[zelcont_size] = {};
-  control_.read_head(raw, sizeof raw);
+  control_bytes_ = control_.read_head(raw, sizeof raw);
   if (control_.error() != 0) return control_.error();
   decode_record(raw, &inputs_[0].counts);
   for (int k = 1; k < input_count; ++k) inputs_[k].counts = inputs_[0].counts;

@@ -25,6 +25,8 @@ class database_source {
   // than its record reads as zeros where it ends. Returns 0 or the error
   // number.
   int read_control();
+  // How many bytes of its record the control file held.
+  std::size_t control_bytes() const { return control_bytes_; }
 
   // The name of the database file that `st` describes, as it is on disk,
   // or nullptr when it is none of them.
@@ -59,6 +61,7 @@ class database_source {
   readers readers_[input_count];
   unsigned char control_cache_[page_records * zelcont_size];
   record_file control_;
+  std::size_t control_bytes_ = 0;
   database_input inputs_[input_count];
 };
 

@@ -795,8 +795,6 @@ TEST(export_records, the_report_of_a_damaged_database) {
   EXPECT_EQ("", r.err);
 }
 
-// The summary tells what became of every file's records: a last record
-// cut short, marriages past the control record's count, records nothing
 // A control record that counts more records than the files hold: the
 // files have lost records at their end, and the summary says so.
 TEST(export_records, the_summary_tells_records_the_files_have_lost) {
@@ -814,6 +812,43 @@ TEST(export_records, the_summary_tells_records_the_files_have_lost) {
       << r.err;
 }
 
+// A control file cut short has lost the counts whose bytes are gone: the
+// summary says which, and no record is said to lie past a lost count.
+TEST(export_records, the_summary_of_a_control_file_cut_short) {
+  const struct {
+    std::size_t bytes;
+    const char* marriages;  // the marriage file's line
+    const char* control;
+  } cases[] = {
+      {0, "zelmarr.dta: 1 marriage, in family.ged as F1\n",
+       "zelcont.dta: its counts of persons and marriages are lost, as the file is empty\n"},
+      {3, "zelmarr.dta: 1 marriage, in family.ged as F1\n",
+       "zelcont.dta: counts 2 persons; its count of marriages is lost, as the file is cut short (3 of its 6 "
+       "bytes)\n"},
+      {4, "zelmarr.dta: 1 marriage, in family.ged as F1\n",
+       "zelcont.dta: counts 2 persons and 256 marriages; 255 marriages more than zelmarr.dta holds: those records "
+       "are not in the database\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    scratch_dir here;
+    database_builder db;
+    db.marry(db.add_person(named("AL", "X")), db.add_person(named("BO", "X", 'F')));
+    db.control_marriage = 256;  // cut after its low byte, it would read as 0
+    database_files files = db.files();
+    files.control.resize(c.bytes);
+    ASSERT_TRUE(write_database(here.path(), files));
+    const program_run r = run_export(here.path(), {"-o", "family.ged"});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(std::string("zelpers.dta: 2 persons, all in family.ged as I1 and I2\n") + c.marriages +
+                  "zelplace.dta: no event records\nzelnotes.dta: no note lines\n" + c.control +
+                  "no repairs were needed\ncode page: none needed, no accented or special characters\n",
+              r.err);
+  }
+}
+
+// The summary tells what became of every file's records: a last record
+// cut short, marriages past the control record's count, records nothing
 // links to (kept on the person they name, or left out with no text).
 TEST(export_records, the_summary_of_each_file) {
   scratch_dir here;
