@@ -194,9 +194,16 @@ function eventCell(cell, event) {
   }
 }
 
+// "I9": a person's number in family.ged, as the report names them.
+const numberOf = (p) => p.id.replace(/@/g, "");
+
+// A word of the search: a person's number ("i9") finds that person alone;
+// any other word, the persons whose names, places or dates hold it.
+const matches = (p, word) => (/^i\d+$/.test(word) ? numberOf(p).toLowerCase() === word : p.search.includes(word));
+
 function renderRows() {
   const words = folded($("search").value).split(/\s+/).filter(Boolean);
-  const matching = words.length ? people.filter((p) => words.every((w) => p.search.includes(w))) : people;
+  const matching = words.length ? people.filter((p) => words.every((w) => matches(p, w))) : people;
   const body = $("rows");
   body.textContent = "";
   const chosen = $("chart").dataset.id;
@@ -213,6 +220,7 @@ function renderRows() {
     eventCell(row.insertCell(), p.death);
     row.insertCell().textContent = p.parents.map(nameOf).join(", ");
     row.insertCell().textContent = p.families.filter((f) => f.spouse).map((f) => nameOf(f.spouse)).join(", ");
+    row.insertCell().textContent = numberOf(p);
   }
   $("more").textContent = matching.length > shownRows
     ? `The first ${shownRows} of ${matching.length} persons; search to find the others.`

@@ -331,6 +331,10 @@ async function walk(page, requests, label) {
   for (const n of names) fs.renameSync(path.join(sample, n), path.join(sample, n.toUpperCase()));
   await compare("sample", sample, "auto", { files: names.map((n) => path.join(sample, n.toUpperCase())) });
   check((await rowsFor("mcdonald")).length >= 3, "sample: the search finds the McDonalds");
+  // A number, as the report names a person: that person alone, not I10 or I11.
+  const sampleNames = personNames(fs.readFileSync(path.join(sample, "family.ged")));
+  same(await rowsFor("I1"), [sampleNames[0]], "sample: the search for I1");
+  same(await page.$$eval("#rows tr", (rows) => rows.map((r) => r.cells[5].textContent)), ["I1"], "sample: I1's number");
   if (shots && label === "Chromium") {
     await rowsFor("");
     await page.evaluate(() => [...document.querySelectorAll("#rows tr")].find((r) => r.cells[0].textContent === "James McDonald").cells[0].firstChild.click());
