@@ -335,16 +335,47 @@ function arrow(from, key) {
 
 // --- Picking a database -------------------------------------------------
 
-// The folder of a file picked with its folder ("" for a file alone).
-const folderOf = (f) => (f.webkitRelativePath || f.name).split("/").slice(0, -1).join("/");
+// The files picked, each with its folder ("" for a file picked alone).
+const picks = (fileList) =>
+  [...fileList].map((file) => ({ file, folder: (file.webkitRelativePath || file.name).split("/").slice(0, -1).join("/") }));
 
-async function pick(fileList) {
-  let files = [...fileList].filter((f) => /\.dta$/i.test(f.name));
+// The files dropped, with those of every folder dropped among them and of
+// the folders in those, as the folder picker gives them. A folder so
+// large that it cannot be a database's is read no further than its
+// first `mostDropped` entries.
+const mostDropped = 10000;
+async function dropped(dataTransfer) {
+  // The entries are taken now: the list is gone once the drop is over.
+  const entries = [...(dataTransfer.items || [])].map((i) => i.webkitGetAsEntry && i.webkitGetAsEntry()).filter(Boolean);
+  if (entries.length === 0) return picks(dataTransfer.files);
+  const out = [];
+  let seen = 0;
+  // A file or folder the browser cannot read is left out: the message
+  // then names the database files that are missing.
+  const walk = async (entry, folder) => {
+    if (++seen > mostDropped) return;
+    try {
+      if (entry.isFile) {
+        out.push({ file: await new Promise((done, fail) => entry.file(done, fail)), folder });
+      } else if (entry.isDirectory) {
+        const inside = folder ? folder + "/" + entry.name : entry.name;
+        const reader = entry.createReader();
+        for (let batch; seen <= mostDropped && (batch = await new Promise((done, fail) => reader.readEntries(done, fail))).length > 0;)
+          for (const e of batch) await walk(e, inside);
+      }
+    } catch {}
+  };
+  for (const e of entries) await walk(e, "");
+  return out;
+}
+
+async function pick(list) {
+  let chosen = list.filter((p) => /\.dta$/i.test(p.file.name));
   // From a folder with subfolders, the database is the first folder that
   // holds a person file.
-  const folders = files.filter((f) => /^zelpers\.dta$/i.test(f.name)).map(folderOf).sort();
-  if (folders.length > 0) files = files.filter((f) => folderOf(f) === folders[0]);
-  files = files.filter((f) => databaseFiles.some((d) => d.name === f.name.toUpperCase()));
+  const folders = chosen.filter((p) => /^zelpers\.dta$/i.test(p.file.name)).map((p) => p.folder).sort();
+  if (folders.length > 0) chosen = chosen.filter((p) => p.folder === folders[0]);
+  const files = chosen.map((p) => p.file).filter((f) => databaseFiles.some((d) => d.name === f.name.toUpperCase()));
   $("result").hidden = true;
   $("search").value = "";
   clearLinks();
@@ -418,12 +449,16 @@ worker.onmessage = (e) => {
   }
 };
 
-$("files").addEventListener("change", (e) => pick(e.target.files));
-$("folder").addEventListener("change", (e) => pick(e.target.files));
+$("files").addEventListener("change", (e) => pick(picks(e.target.files)));
+$("folder").addEventListener("change", (e) => pick(picks(e.target.files)));
 const drop = $("drop");
 drop.addEventListener("dragover", (e) => { e.preventDefault(); drop.classList.add("over"); });
 drop.addEventListener("dragleave", () => drop.classList.remove("over"));
-drop.addEventListener("drop", (e) => { e.preventDefault(); drop.classList.remove("over"); pick(e.dataTransfer.files); });
+drop.addEventListener("drop", async (e) => {
+  e.preventDefault();
+  drop.classList.remove("over");
+  pick(await dropped(e.dataTransfer));
+});
 $("code-page").addEventListener("change", () => {
   if (databaseRun === 0) return;
   haveFamily = false;

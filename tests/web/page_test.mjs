@@ -261,6 +261,31 @@ async function walk(page, requests, label) {
     took = Date.now() - started;
   }
 
+  // The files as a folder dropped on the page, inside another folder
+  // with a stray file, as a drag from a file manager gives them: entries
+  // of folders, read through their readers.
+  async function dropFolder(paths) {
+    await page.evaluate(() => { document.body.dataset.state = "picking"; });
+    const files = paths.map((p) => ({ name: path.basename(p), base64: fs.readFileSync(p).toString("base64") }));
+    await page.evaluate((files) => {
+      const fileEntry = (file) => ({ isFile: true, isDirectory: false, name: file.name, file: (done) => done(file) });
+      const folder = (name, inside) => ({
+        isFile: false, isDirectory: true, name,
+        createReader: () => {
+          let read = false;
+          return { readEntries: (done) => { done(read ? [] : inside); read = true; } };
+        },
+      });
+      const bytes = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const database = files.map((f) => fileEntry(new File([bytes(f.base64)], f.name)));
+      const root = folder("backup", [fileEntry(new File(["a note"], "readme.txt")), folder("ZELMOR", database)]);
+      const drop = new Event("drop", { bubbles: true, cancelable: true });
+      Object.defineProperty(drop, "dataTransfer", { value: { items: [{ webkitGetAsEntry: () => root }], files: [] } });
+      document.getElementById("drop").dispatchEvent(drop);
+    }, files);
+    await page.waitForFunction(() => ["ready", "error"].includes(document.body.dataset.state), { timeout: 300000, polling: 50 });
+  }
+
   async function saved(id) {
     const base64 = await page.evaluate(async (id) => {
       const link = document.getElementById(id);
@@ -292,9 +317,10 @@ async function walk(page, requests, label) {
   // One database through the page, against the programs: both saved
   // files, the report as the export writes it, the table's names, and a
   // warning exactly where one is due.
-  async function compare(what, dir, codePage, { warned = false, files = names.map((n) => path.join(dir, n)), meanwhile } = {}) {
+  async function compare(what, dir, codePage, { warned = false, files = names.map((n) => path.join(dir, n)), meanwhile, dropped = false } = {}) {
     if (!meanwhile && (await page.$eval("#code-page", (e) => e.value)) !== codePage) await choose(codePage);
-    await pickFiles(files, meanwhile);
+    if (dropped) await dropFolder(files);
+    else await pickFiles(files, meanwhile);
     const want = natively(dir, codePage);
     const is = await shown();
     if (!check(is.message === "" && is.result, `${what}: no result, but the message ${JSON.stringify(is.message)}`)) return null;
@@ -335,6 +361,9 @@ async function walk(page, requests, label) {
   const sampleNames = personNames(fs.readFileSync(path.join(sample, "family.ged")));
   same(await rowsFor("I1"), [sampleNames[0]], "sample: the search for I1");
   same(await page.$$eval("#rows tr", (rows) => rows.map((r) => r.cells[5].textContent)), ["I1"], "sample: I1's number");
+  await rowsFor("");
+  await compare("sample in a folder dropped", sample, "auto",
+                { files: names.map((n) => path.join(sample, n.toUpperCase())), dropped: true });
   if (shots && label === "Chromium") {
     await rowsFor("");
     await page.evaluate(() => [...document.querySelectorAll("#rows tr")].find((r) => r.cells[0].textContent === "James McDonald").cells[0].firstChild.click());
