@@ -279,7 +279,9 @@ std::string missing(const report_summary& s) {
   };
   if (s.control_bytes >= 2) beyond(s.control_persons, s.persons, "person", "persons");
   if (s.control_bytes >= 4) beyond(s.control_marriages, s.marriages, "marriage", "marriages");
-  return l.empty() ? l : l + ": those records are not in the database";
+  return l.empty() ? l
+                   : l + ": those records are not in the database (a file cut short, as by a copy that failed, "
+                         "loses its last records: a copy from the old computer or a backup may still hold them)";
 }
 
 // "zelcont.dta: counts 11 persons and 4 marriages", or which of its

@@ -194,12 +194,18 @@ function eventCell(cell, event) {
   }
 }
 
-// "I9": a person's number in family.ged, as the report names them.
-const numberOf = (p) => p.id.replace(/@/g, "");
+// "I9" for "@I9@": a person's or a family's number in family.ged, as the
+// report names them.
+const numberOf = (id) => id.replace(/@/g, "");
+const isNumber = (id, word) => numberOf(id).toLowerCase() === word;
 
-// A word of the search: a person's number ("i9") finds that person alone;
-// any other word, the persons whose names, places or dates hold it.
-const matches = (p, word) => (/^i\d+$/.test(word) ? numberOf(p).toLowerCase() === word : p.search.includes(word));
+// A word of the search: a person's number ("i9") finds that person alone,
+// a family's ("f4") its spouses and children; any other word, the persons
+// whose names, places or dates hold it.
+const matches = (p, word) =>
+  /^i\d+$/.test(word) ? isNumber(p.id, word)
+  : /^f\d+$/.test(word) ? p.families.some((f) => isNumber(f.id, word)) || p.childIn.some((id) => isNumber(id, word))
+  : p.search.includes(word);
 
 function renderRows() {
   const words = folded($("search").value).split(/\s+/).filter(Boolean);
@@ -220,7 +226,7 @@ function renderRows() {
     eventCell(row.insertCell(), p.death);
     row.insertCell().textContent = p.parents.map(nameOf).join(", ");
     row.insertCell().textContent = p.families.filter((f) => f.spouse).map((f) => nameOf(f.spouse)).join(", ");
-    row.insertCell().textContent = numberOf(p);
+    row.insertCell().textContent = numberOf(p.id);
   }
   $("more").textContent = matching.length > shownRows
     ? `The first ${shownRows} of ${matching.length} persons; search to find the others.`

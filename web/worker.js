@@ -139,7 +139,7 @@ function readPeople(bytes) {
     }
     out.push({ id: p.id, name: unescape(p.name), sex: p.sex,
                birth: p.events.BIRT || p.events.CHR || none, death: p.events.DEAT || p.events.BURI || none,
-               places: p.places, parents, families: own });
+               places: p.places, parents, families: own, childIn: p.famc });
   }
   return out;
 }

@@ -808,7 +808,9 @@ TEST(export_records, the_summary_tells_records_the_files_have_lost) {
   EXPECT_EQ(0, r.status);
   EXPECT_NE(std::string::npos,
             r.err.find("zelcont.dta: counts 5 persons and 3 marriages; 3 persons more than zelpers.dta holds, and "
-                       "2 marriages more than zelmarr.dta holds: those records are not in the database\n"))
+                       "2 marriages more than zelmarr.dta holds: those records are not in the database (a file "
+                       "cut short, as by a copy that failed, loses its last records: a copy from the old computer "
+                       "or a backup may still hold them)\n"))
       << r.err;
 }
 
@@ -827,7 +829,8 @@ TEST(export_records, the_summary_of_a_control_file_cut_short) {
        "bytes)\n"},
       {4, "zelmarr.dta: 1 marriage, in family.ged as F1\n",
        "zelcont.dta: counts 2 persons and 256 marriages; 255 marriages more than zelmarr.dta holds: those records "
-       "are not in the database\n"},
+       "are not in the database (a file cut short, as by a copy that failed, loses its last records: a copy from "
+       "the old computer or a backup may still hold them)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);

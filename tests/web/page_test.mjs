@@ -361,6 +361,11 @@ async function walk(page, requests, label) {
   const sampleNames = personNames(fs.readFileSync(path.join(sample, "family.ged")));
   same(await rowsFor("I1"), [sampleNames[0]], "sample: the search for I1");
   same(await page.$$eval("#rows tr", (rows) => rows.map((r) => r.cells[5].textContent)), ["I1"], "sample: I1's number");
+  // A family's number: its spouses and children, as family.ged has them.
+  const f1 = /^0 @F1@ FAM\r?\n((?:[1-9].*\r?\n)*)/m.exec(fs.readFileSync(path.join(sample, "family.ged"), "utf8"));
+  const members = [...(f1 ? f1[1] : "").matchAll(/^1 (?:HUSB|WIFE|CHIL) @I(\d+)@/gm)].map((m) => sampleNames[m[1] - 1]);
+  check(members.length >= 3, `sample: F1 has ${members.length} members in family.ged`);
+  same((await rowsFor("F1")).sort(), members.sort(), "sample: the search for F1");
   await rowsFor("");
   await compare("sample in a folder dropped", sample, "auto",
                 { files: names.map((n) => path.join(sample, n.toUpperCase())), dropped: true });
