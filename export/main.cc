@@ -60,6 +60,24 @@ int file_error(const char* what, const std::string& path, int error) {
   return 1;
 }
 
+// When a database file is not there: a folder that holds none of the five
+// is the wrong folder; of one that lacks more than one, all are named.
+void tell_missing(int dir, const std::string& directory) {
+  const char* missing[5];
+  const int count = database_source::missing_files(dir, missing);
+  const std::string folder = directory == "." ? "this folder" : directory;
+  if (count == 5) {
+    std::fprintf(stderr,
+                 "%s: %s holds none of the five database files (ZELPLACE.DTA, ZELPERS.DTA, ZELMARR.DTA, "
+                 "ZELNOTES.DTA, ZELCONT.DTA): name the folder that holds them\n",
+                 program, folder.c_str());
+  } else if (count > 1) {
+    std::string names;
+    for (int i = 0; i < count; ++i) names += std::string(i == 0 ? "" : i + 1 == count ? " and " : ", ") + missing[i];
+    std::fprintf(stderr, "%s: %s lacks %s of the five database files\n", program, folder.c_str(), names.c_str());
+  }
+}
+
 // Text for standard output (the help, the version): a write that fails
 // is told, as any other.
 int print(const std::string& text) {
@@ -221,7 +239,11 @@ int run(int argc, char** argv) {
 
   static database_source source;
   const char* failed = nullptr;
-  if (const int error = source.open(dir, &failed)) return file_error("open", path_of(failed), error);
+  if (const int error = source.open(dir, &failed)) {
+    file_error("open", path_of(failed), error);
+    if (error == ENOENT) tell_missing(dir, directory);
+    return 1;
+  }
   if (const int error = source.read_control()) return file_error("read", path_of(source.control_name()), error);
 
   const bool to_stdout = output_path == "-";

@@ -1,6 +1,10 @@
 // export/source.cc
 #include "export/source.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace {
 
 // In the order of the readers' files, then the control file.
@@ -31,6 +35,19 @@ int database_source::open(int dir, const char** file) {
       for (int k = 1; k < input_count; ++k) readers_[k].files[i]->read_alongside(f);
   }
   return 0;
+}
+
+int database_source::missing_files(int dir, const char* missing[5]) {
+  static const char* const shown[] = {"ZELPLACE.DTA", "ZELPERS.DTA", "ZELMARR.DTA", "ZELNOTES.DTA", "ZELCONT.DTA"};
+  int count = 0;
+  for (int i = 0; i < 5; ++i) {
+    int fd = -1;
+    if (open_database_file(dir, file_names[i], &fd) == ENOENT)
+      missing[count++] = shown[i];
+    else if (fd >= 0)
+      close(fd);
+  }
+  return count;
 }
 
 int database_source::read_control() {

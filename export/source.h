@@ -21,6 +21,10 @@ class database_source {
   // number, with *file set to the name of the file that failed as it is
   // on disk ("ZELPERS.DTA"), or as looked for when it is not there.
   int open(int dir, const char** file);
+  // After open failed with ENOENT: which of the five files are not in
+  // `dir` under any letter case, in their order, as the report names them
+  // ("ZELPLACE.DTA"); returns how many.
+  static int missing_files(int dir, const char* missing[5]);
   // Reads the control record into input().counts; a control file shorter
   // than its record reads as zeros where it ends. Returns 0 or the error
   // number.

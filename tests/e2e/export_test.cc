@@ -156,6 +156,32 @@ TEST_F(export_program, a_missing_file) {
   }
 }
 
+// A folder without the database is told as the wrong folder; of several
+// files missing, each is named.
+TEST_F(export_program, a_folder_without_the_database) {
+  const struct {
+    std::vector<const char*> removed;
+    const char* told;
+  } cases[] = {
+      {{"zelplace.dta", "zelpers.dta", "zelmarr.dta", "zelnotes.dta", "zelcont.dta"},
+       "dezuruvi-export: db holds none of the five database files (ZELPLACE.DTA, ZELPERS.DTA, ZELMARR.DTA, "
+       "ZELNOTES.DTA, ZELCONT.DTA): name the folder that holds them\n"},
+      {{"zelplace.dta", "zelnotes.dta", "zelcont.dta"},
+       "dezuruvi-export: db lacks ZELPLACE.DTA, ZELNOTES.DTA and ZELCONT.DTA of the five database files\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    scratch_dir here;
+    ASSERT_EQ(0, mkdir(here.file("db").c_str(), 0755));
+    ASSERT_TRUE(write_database(here.file("db"), small_family().files()));
+    for (const char* file : c.removed) ASSERT_EQ(0, unlink(here.file(std::string("db/") + file).c_str()));
+    const program_run r = run_export(here.path(), {"-o", "family.ged", "db"});
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(std::string("dezuruvi-export: can't open db/zelplace.dta: No such file or directory\n") + c.told, r.err);
+    EXPECT_EQ("db\n", listing(here.path()));
+  }
+}
+
 TEST_F(export_program, capital_names_in_another_directory) {
   const database_files files = small_family().files();
   ASSERT_EQ(0, mkdir(dir_.file("FLOPPY").c_str(), 0755));
