@@ -541,9 +541,10 @@ int family_count(database_input& db) {
 }
 
 // One pass over each file before the export's own: the texts for the
-// code page (when it is to be found), the relations, what the links
-// reach and the records they do not. False when a read failed.
-bool first_look(database_input& db, page_finder* finder) {
+// code page (when it is to be found), the relations, the records whose
+// own number is not their place, what the links reach and the records
+// they do not. False when a read failed.
+bool first_look(database_input& db, page_finder* finder, export_summary* summary) {
   unlinked.start(db.persons.record_count());
   db.persons.rewind();
   long long k = 0;
@@ -551,6 +552,9 @@ bool first_look(database_input& db, page_finder* finder) {
     if (finder != nullptr) finder->look_at_person(raw, k + 1);
     links.take_person(k, raw);
     unlinked.mark_person(raw, db.notes);
+    person_relations who;
+    decode_record(raw, &who);
+    if (who.person_num != k) ++summary->persons_misnumbered;
   }
   if (db.persons.error() != 0 || db.notes.error() != 0) return false;
 
@@ -561,6 +565,9 @@ bool first_look(database_input& db, page_finder* finder) {
     if (k >= families) continue;
     links.take_family(int(k), raw);
     unlinked.mark_marriage(raw);
+    marriage wed;
+    decode_record(raw, &wed);
+    if (wed.family_num != k) ++summary->families_misnumbered;
   }
   if (db.marriages.error() != 0) return false;
   links.files_read(db.persons, db.marriages, families);
@@ -719,7 +726,7 @@ export_result export_database(database_input* inputs, int input_count, const exp
   summary->page = settings.page;
   page_finder finder;
   const bool find_page = summary->page == nullptr;
-  if (!first_look(inputs[0], find_page ? &finder : nullptr)) return export_result::read_failed;
+  if (!first_look(inputs[0], find_page ? &finder : nullptr, summary)) return export_result::read_failed;
   if (find_page) {
     if (const int load_error = finder.load_error()) {
       *error = load_error;

@@ -55,6 +55,8 @@ struct export_summary {
   std::string page_evidence;        // found: why this page (see page_finder)
   std::int64_t persons = 0;
   int families = 0;
+  // Person and marriage records whose own number is not their place.
+  std::int64_t persons_misnumbered = 0, families_misnumbered = 0;
   long long note_lines = 0;
   long long non_ascii = 0;       // characters decoded from bytes of 128 and above
   long long upper_controls = 0;  // control bytes from 128 up (8859-1's 128-159), left out

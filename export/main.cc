@@ -319,6 +319,8 @@ int run(int argc, char** argv) {
     told.control_bytes = std::int64_t(source.control_bytes());
     told.control_size = std::int64_t(zelcont_size);
     // A count the control file has lost bounds nothing.
+    told.persons.misnumbered = summary.persons_misnumbered;
+    told.marriages.misnumbered = summary.families_misnumbered;
     told.persons.counted = told.control_bytes >= 2 ? db.counts.person : -1;
     told.marriages.counted = told.control_bytes >= 4 ? db.counts.marriage : -1;
     told.linkable = linkable_records;

@@ -304,6 +304,15 @@ std::string cut_short(const report_summary::file& f) {
          " bytes) is left out";
 }
 
+// A file most of whose records hold another number than their place may
+// be another file altogether, copied under the database's name.
+std::string misnumbered(const report_summary::file& f, const char* one, const char* many) {
+  if (f.misnumbered * 2 <= f.records) return "";
+  return "; " + number(f.misnumbered) + " of its " + counted(f.records, one, many) +
+         " hold another number than their place, so " + f.name + " may not be a ZELMOR " + one +
+         " file: check that it is the one the old computer had";
+}
+
 std::string byte_name(int b) {
   static const char digits[] = "0123456789ABCDEF";
   return std::string("0x") + digits[b >> 4] + digits[b & 15];
@@ -313,8 +322,10 @@ std::string byte_name(int b) {
 
 std::string summary_text(const report_summary& s) {
   std::string t;
-  t += records_line(s, s.persons, 'I', "person", "persons") + cut_short(s.persons) + "\n";
-  t += records_line(s, s.marriages, 'F', "marriage", "marriages") + cut_short(s.marriages) + "\n";
+  t += records_line(s, s.persons, 'I', "person", "persons") + cut_short(s.persons) + misnumbered(s.persons, "person", "persons") +
+       "\n";
+  t += records_line(s, s.marriages, 'F', "marriage", "marriages") + cut_short(s.marriages) +
+       misnumbered(s.marriages, "marriage", "marriages") + "\n";
   t += kept_line(s.places, "event record", "event records", "kept on the events of their persons and families") +
        cut_short(s.places) + "\n";
   t += kept_line(s.notes, "note line", "note lines", "kept in the notes of their persons") + cut_short(s.notes) + "\n";

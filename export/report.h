@@ -120,6 +120,7 @@ struct report_summary {
     std::int64_t kept = 0;       // no link reaches them: kept on the persons they name
     std::int64_t listed = 0;     // no link reaches them, nor are they kept: listed in the report
     std::int64_t counted = -1;   // persons and marriages: what the control record counts
+    std::int64_t misnumbered = 0;  // persons and marriages: records whose own number is not their place
   } persons, marriages, places, notes;
   std::int64_t linkable = 0;     // links reach the first so many persons and families
   const char* control_name = "";

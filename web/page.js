@@ -106,7 +106,7 @@ function searchText(p) {
 
 // Plain warnings when the files do not look like a ZELMOR database; none
 // for a database that looks whole.
-function warnings(files, list) {
+function warnings(files, list, report) {
   const found = [];
   for (const f of files) {
     const kind = databaseFiles.find((d) => d.name === f.name.toUpperCase());
@@ -119,6 +119,10 @@ function warnings(files, list) {
                  `(each is ${kind.size} bytes).`);
     }
   }
+  // The export's summary tells of a file most of whose records hold
+  // another number than their place.
+  for (const m of report.matchAll(/so (\S+) may not be a ZELMOR (person|marriage) file/g))
+    found.push(`${m[1].toUpperCase()} may not be a ZELMOR ${m[2]} file: most of its records hold another number than their place.`);
   const nameless = list.filter((p) => !/\p{L}/u.test(p.name)).length;
   if (list.length > 0 && nameless * 2 > list.length)
     found.push(`${nameless} of the ${list.length} persons have no letter in their name.`);
@@ -449,7 +453,7 @@ worker.onmessage = (e) => {
     setLink("save-family", m.family);
     showReport(m.report);
     showPeople(m.people);
-    showWarnings(warnings(picked, m.people));
+    showWarnings(warnings(picked, m.people, m.report));
     haveFamily = true;
     finished();
   }

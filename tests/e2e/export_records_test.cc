@@ -708,7 +708,8 @@ TEST(export_records, every_whole_record_is_a_person) {
       "all the same\n"
       "zelpers.dta: 32772 persons, all in the export as I1 to I32772; I2 to I32772 lie past the 1 person "
       "zelcont.dta counts, and are exported all the same; after them, a last record cut short (50 of 117 bytes) "
-      "is left out\n"
+      "is left out; 32771 of its 32772 persons hold another number than their place, so zelpers.dta may not be "
+      "a ZELMOR person file: check that it is the one the old computer had\n"
       "zelmarr.dta: no marriages\nzelplace.dta: no event records\nzelnotes.dta: no note lines\n"
       "zelcont.dta: counts 1 person and 0 marriages\n"
       "32771 repairs, told in 3 lines\n"
@@ -812,6 +813,36 @@ TEST(export_records, the_summary_tells_records_the_files_have_lost) {
                        "cut short, as by a copy that failed, loses its last records: a copy from the old computer "
                        "or a backup may still hold them)\n"))
       << r.err;
+}
+
+// A person file most of whose records hold another number than their
+// place may be another file: the summary says so, and not for half.
+TEST(export_records, the_summary_tells_a_person_file_that_may_be_another) {
+  const struct {
+    int persons, misnumbered;
+    const char* told;  // after the person file's line's ids
+  } cases[] = {
+      {2, 1, "\n"},
+      {3, 2,
+       "; 2 of its 3 persons hold another number than their place, so zelpers.dta may not be a ZELMOR person "
+       "file: check that it is the one the old computer had\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.persons);
+    scratch_dir here;
+    database_builder db;
+    for (int i = 0; i < c.persons; ++i) {
+      person_values p = named("AL", "X");
+      if (i < c.misnumbered) p.person_num = 100 + i;
+      db.add_person(p);
+    }
+    ASSERT_TRUE(write_database(here.path(), db.files()));
+    const program_run r = run_export(here.path(), {"-o", "family.ged"});
+    EXPECT_EQ(0, r.status);
+    const std::string line = "zelpers.dta: " + std::to_string(c.persons) + " persons, all in family.ged as I1 " +
+                             (c.persons == 2 ? "and I2" : "to I3") + c.told;
+    EXPECT_NE(std::string::npos, r.err.find(line)) << r.err;
+  }
 }
 
 // A control file cut short has lost the counts whose bytes are gone: the

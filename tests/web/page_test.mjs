@@ -506,6 +506,17 @@ async function walk(page, requests, label) {
     await compare(what, dir, "437", { warned: true });
   }
 
+  // The sample with another file, of whole records, as its person file:
+  // only its records' own numbers tell, and the warning names it.
+  const wrong = directory(work, "wrong-person-file");
+  execFileSync(makeSample, [wrong]);
+  let x = 7;
+  fs.writeFileSync(path.join(wrong, "zelpers.dta"),
+                   Buffer.from(Array.from({ length: 117 * 11 }, () => ((x = (x * 1103515245 + 12345) >>> 0) >>> 16) & 0xff)));
+  await compare("another file as the person file", wrong, "437", { warned: true });
+  check((await shown()).warning.includes("ZELPERS.DTA may not be a ZELMOR person file"),
+        "another file as the person file: the warning names it");
+
   // The largest database the format holds, its code page changed 50 ms
   // after it was picked: what shows is the new page's. The page answers
   // all along.
