@@ -232,8 +232,11 @@ function renderRows() {
     row.insertCell().textContent = p.families.filter((f) => f.spouse).map((f) => nameOf(f.spouse)).join(", ");
     row.insertCell().textContent = numberOf(p.id);
   }
+  const number = words.find((w) => /^[if]\d+$/.test(w));
   $("more").textContent = matching.length > shownRows
     ? `The first ${shownRows} of ${matching.length} persons; search to find the others.`
+    : matching.length === 0 && number
+    ? `No person or family ${number.toUpperCase()} in family.ged; where the report names it, it says why.`
     : matching.length + (matching.length === 1 ? " person" : " persons");
 }
 

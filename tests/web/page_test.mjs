@@ -366,6 +366,9 @@ async function walk(page, requests, label) {
   const members = [...(f1 ? f1[1] : "").matchAll(/^1 (?:HUSB|WIFE|CHIL) @I(\d+)@/gm)].map((m) => sampleNames[m[1] - 1]);
   check(members.length >= 3, `sample: F1 has ${members.length} members in family.ged`);
   same((await rowsFor("F1")).sort(), members.sort(), "sample: the search for F1");
+  same(await rowsFor("I99"), [], "sample: the search for I99");
+  same(await page.$eval("#more", (e) => e.textContent),
+       "No person or family I99 in family.ged; where the report names it, it says why.", "sample: no I99");
   await rowsFor("");
   await compare("sample in a folder dropped", sample, "auto",
                 { files: names.map((n) => path.join(sample, n.toUpperCase())), dropped: true });
