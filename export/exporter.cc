@@ -550,10 +550,10 @@ bool first_look(database_input& db, page_finder* finder, export_summary* summary
   long long k = 0;
   for (const unsigned char* raw; (raw = db.persons.next_record()) != nullptr; ++k) {
     if (finder != nullptr) finder->look_at_person(raw, k + 1);
-    links.take_person(k, raw);
-    unlinked.mark_person(raw, db.notes);
     person_relations who;
     decode_record(raw, &who);
+    links.take_person(k, who);
+    unlinked.mark_person(raw, db.notes);
     if (who.person_num != k) ++summary->persons_misnumbered;
   }
   if (db.persons.error() != 0 || db.notes.error() != 0) return false;
@@ -563,10 +563,10 @@ bool first_look(database_input& db, page_finder* finder, export_summary* summary
   k = 0;
   for (const unsigned char* raw; (raw = db.marriages.next_record()) != nullptr; ++k) {
     if (k >= families) continue;
-    links.take_family(int(k), raw);
-    unlinked.mark_marriage(raw);
     marriage wed;
     decode_record(raw, &wed);
+    links.take_family(int(k), wed);
+    unlinked.mark_marriage(raw);
     if (wed.family_num != k) ++summary->families_misnumbered;
   }
   if (db.marriages.error() != 0) return false;
@@ -626,7 +626,7 @@ void convert_batches(worker& w, batch_queue& queue, const batch_plan& plan) {
 }
 
 // A thread beside the writer. It makes its worker itself, so that the
-// worker's memory is its own, while the writer reads the relations; the
+// worker's memory is its own, while the writer links the relations; the
 // worker is kept until the thread is joined, when every part it posted
 // has been written.
 class helper {

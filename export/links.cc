@@ -26,18 +26,14 @@ int* begin_buckets(int* start, int n) {
   return fill;
 }
 
-void family_links::take_person(std::int64_t p, const unsigned char* raw) {
+void family_links::take_person(std::int64_t p, const person_relations& who) {
   if (p >= linkable_records) return;
-  person_relations who;
-  decode_record(raw, &who);
   sex_[p] = (unsigned char)sex_of(who.gender);
   next_sibling_[p] = std::int16_t(who.next_sibling);
   childs_family_[p] = std::int16_t(who.childs_family);
 }
 
-void family_links::take_family(int f, const unsigned char* raw) {
-  marriage wed;
-  decode_record(raw, &wed);
+void family_links::take_family(int f, const marriage& wed) {
   family_[f] = {wed.spouse_male, wed.spouse_female, wed.next_wed_his, wed.next_wed_hers, wed.child_1, -1, -1};
 }
 

@@ -22,6 +22,7 @@
 
 #include "core/chain.h"
 #include "core/record_file.h"
+#include "core/records.h"
 #include "export/repair_log.h"
 #include "export/report.h"
 
@@ -42,8 +43,8 @@ class family_links {
   // person record p (every whole record of the person file is a person,
   // and those a link can reach are kept) and marriage record f, of the
   // first `families`; then, both passes over, the files themselves.
-  void take_person(std::int64_t p, const unsigned char* raw);
-  void take_family(int f, const unsigned char* raw);
+  void take_person(std::int64_t p, const person_relations& who);
+  void take_family(int f, const marriage& wed);
   void files_read(const record_file& person_file, const record_file& marriage_file, int families);
   // Then makes the tables, telling each repair to the log.
   void link(repair_log& log);

@@ -66,16 +66,14 @@ void tell_missing(int dir, const std::string& directory) {
   const char* missing[5];
   const int count = database_source::missing_files(dir, missing);
   const std::string folder = directory == "." ? "this folder" : directory;
-  if (count == 5) {
-    std::fprintf(stderr,
-                 "%s: %s holds none of the five database files (ZELPLACE.DTA, ZELPERS.DTA, ZELMARR.DTA, "
-                 "ZELNOTES.DTA, ZELCONT.DTA): name the folder that holds them\n",
-                 program, folder.c_str());
-  } else if (count > 1) {
-    std::string names;
-    for (int i = 0; i < count; ++i) names += std::string(i == 0 ? "" : i + 1 == count ? " and " : ", ") + missing[i];
+  if (count < 2) return;
+  std::string names;
+  for (int i = 0; i < count; ++i) names += std::string(i == 0 ? "" : i + 1 == count ? " and " : ", ") + missing[i];
+  if (count == 5)
+    std::fprintf(stderr, "%s: %s holds none of the five database files (%s): name the folder that holds them\n",
+                 program, folder.c_str(), names.c_str());
+  else
     std::fprintf(stderr, "%s: %s lacks %s of the five database files\n", program, folder.c_str(), names.c_str());
-  }
 }
 
 // Text for standard output (the help, the version): a write that fails
@@ -318,11 +316,11 @@ int run(int argc, char** argv) {
     told.notes.listed = summary.notes_listed;
     told.control_bytes = std::int64_t(source.control_bytes());
     told.control_size = std::int64_t(zelcont_size);
-    // A count the control file has lost bounds nothing.
     told.persons.misnumbered = summary.persons_misnumbered;
     told.marriages.misnumbered = summary.families_misnumbered;
-    told.persons.counted = told.control_bytes >= 2 ? db.counts.person : -1;
-    told.marriages.counted = told.control_bytes >= 4 ? db.counts.marriage : -1;
+    // A count the control file has lost bounds nothing.
+    told.persons.counted = told.counts_persons() ? db.counts.person : -1;
+    told.marriages.counted = told.counts_marriages() ? db.counts.marriage : -1;
     told.linkable = linkable_records;
     told.control_name = source.control_name();
     told.control_persons = db.counts.person;

@@ -277,8 +277,8 @@ std::string missing(const report_summary& s) {
     l += (l.empty() ? "; " : ", and ") + counted(counted_records - f.records, one, many) + " more than " +
          f.name + " holds";
   };
-  if (s.control_bytes >= 2) beyond(s.control_persons, s.persons, "person", "persons");
-  if (s.control_bytes >= 4) beyond(s.control_marriages, s.marriages, "marriage", "marriages");
+  if (s.counts_persons()) beyond(s.control_persons, s.persons, "person", "persons");
+  if (s.counts_marriages()) beyond(s.control_marriages, s.marriages, "marriage", "marriages");
   return l.empty() ? l
                    : l + ": those records are not in the database (a file cut short, as by a copy that failed, "
                          "loses its last records: a copy from the old computer or a backup may still hold them)";
@@ -289,12 +289,12 @@ std::string missing(const report_summary& s) {
 std::string control_line(const report_summary& s) {
   std::string l = std::string(s.control_name) + ": ";
   const std::string persons = counted(s.control_persons, "person", "persons");
-  if (s.control_bytes >= 4)
+  if (s.counts_marriages())
     return l + "counts " + persons + " and " + counted(s.control_marriages, "marriage", "marriages") + missing(s);
   const std::string why = s.control_bytes == 0 ? "the file is empty"
                                                : "the file is cut short (" + number(s.control_bytes) + " of its " +
                                                      number(s.control_size) + " bytes)";
-  if (s.control_bytes >= 2) return l + "counts " + persons + missing(s) + "; its count of marriages is lost, as " + why;
+  if (s.counts_persons()) return l + "counts " + persons + missing(s) + "; its count of marriages is lost, as " + why;
   return l + "its counts of persons and marriages are lost, as " + why;
 }
 
@@ -305,9 +305,10 @@ std::string cut_short(const report_summary::file& f) {
 }
 
 // A file most of whose records hold another number than their place may
-// be another file altogether, copied under the database's name.
+// be another file altogether, copied under the database's name; of a file
+// of one or two records, a damaged number says no more than its repair.
 std::string misnumbered(const report_summary::file& f, const char* one, const char* many) {
-  if (f.misnumbered * 2 <= f.records) return "";
+  if (f.records < 3 || f.misnumbered * 2 <= f.records) return "";
   return "; " + number(f.misnumbered) + " of its " + counted(f.records, one, many) +
          " hold another number than their place, so " + f.name + " may not be a ZELMOR " + one +
          " file: check that it is the one the old computer had";

@@ -128,6 +128,8 @@ struct report_summary {
   // Bytes of its record the control file holds: a count whose two bytes
   // are not all there is lost.
   std::int64_t control_bytes = 6, control_size = 6;
+  bool counts_persons() const { return control_bytes >= 2; }
+  bool counts_marriages() const { return control_bytes >= 4; }
   long long repairs = 0, repair_lines = 0;
   const char* code_page = "437";
   bool code_page_given = false;

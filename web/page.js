@@ -22,6 +22,7 @@ const codePageNames = {
 
 let people = [];        // as the worker read them from family.ged
 let byId = new Map();
+let familyIds = new Set();  // every family in family.ged, "@F4@"
 let picked = [];        // the files of the database shown: [{name, size}]
 
 // Every job posted to the worker has a sequence number. The page keeps
@@ -167,8 +168,9 @@ function showReport(report) {
     : `Read as code page ${codePageNames[named[1]]}, as chosen.`;
 }
 
-function showPeople(list) {
+function showPeople(list, families) {
   people = list;
+  familyIds = new Set(families);
   for (const p of people) p.search = searchText(p);
   byId = new Map(list.map((p) => [p.id, p]));
   renderRows();
@@ -211,6 +213,17 @@ const matches = (p, word) =>
   : /^f\d+$/.test(word) ? p.families.some((f) => isNumber(f.id, word)) || p.childIn.some((id) => isNumber(id, word))
   : p.search.includes(word);
 
+// Why a search found no one, where a number in it tells more.
+function nothingFound(words) {
+  const number = words.find((w) => /^[if]\d+$/.test(w));
+  if (!number) return "0 persons";
+  const id = "@" + number.toUpperCase() + "@";
+  const known = number[0] === "i" ? byId.has(id) : familyIds.has(id);
+  if (!known) return `No person or family ${numberOf(id)} in family.ged; where the report names it, it says why.`;
+  if (words.length > 1) return "0 persons: no one matches all the words.";
+  return `${numberOf(id)} has no spouse or child in family.ged.`;
+}
+
 function renderRows() {
   const words = folded($("search").value).split(/\s+/).filter(Boolean);
   const matching = words.length ? people.filter((p) => words.every((w) => matches(p, w))) : people;
@@ -232,11 +245,9 @@ function renderRows() {
     row.insertCell().textContent = p.families.filter((f) => f.spouse).map((f) => nameOf(f.spouse)).join(", ");
     row.insertCell().textContent = numberOf(p.id);
   }
-  const number = words.find((w) => /^[if]\d+$/.test(w));
   $("more").textContent = matching.length > shownRows
     ? `The first ${shownRows} of ${matching.length} persons; search to find the others.`
-    : matching.length === 0 && number
-    ? `No person or family ${number.toUpperCase()} in family.ged; where the report names it, it says why.`
+    : matching.length === 0 ? nothingFound(words)
     : matching.length + (matching.length === 1 ? " person" : " persons");
 }
 
@@ -382,6 +393,14 @@ async function dropped(dataTransfer) {
   return out;
 }
 
+function showReading() {
+  showMessage("");
+  setState("busy");
+  $("working").hidden = false;
+  $("progress").removeAttribute("value");
+  $("progress-text").textContent = "Reading the files…";
+}
+
 async function pick(list) {
   let chosen = list.filter((p) => /\.dta$/i.test(p.file.name));
   // From a folder with subfolders, the database is the first folder that
@@ -404,11 +423,7 @@ async function pick(list) {
     setState("error");
     return;
   }
-  showMessage("");
-  setState("busy");
-  $("working").hidden = false;
-  $("progress").removeAttribute("value");
-  $("progress-text").textContent = "Reading the files…";
+  showReading();
   announce("Converting the database…");
   const read = await Promise.all(files.map(async (f) => ({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) })));
   picked = files.map((f) => ({ name: f.name, size: f.size }));
@@ -455,22 +470,28 @@ worker.onmessage = (e) => {
     if (m.status !== 0) { failed({ program: "dezuruvi-export", message: m.report }); return; }
     setLink("save-family", m.family);
     showReport(m.report);
-    showPeople(m.people);
+    showPeople(m.people, m.families);
     showWarnings(warnings(picked, m.people, m.report));
     haveFamily = true;
     finished();
   }
 };
 
-$("files").addEventListener("change", (e) => pick(picks(e.target.files)));
-$("folder").addEventListener("change", (e) => pick(picks(e.target.files)));
+// Each pick has a turn: a folder dropped is read first, and what it gives
+// is dropped in turn if the files were picked again meanwhile.
+let pickTurn = 0;
+$("files").addEventListener("change", (e) => { ++pickTurn; pick(picks(e.target.files)); });
+$("folder").addEventListener("change", (e) => { ++pickTurn; pick(picks(e.target.files)); });
 const drop = $("drop");
 drop.addEventListener("dragover", (e) => { e.preventDefault(); drop.classList.add("over"); });
 drop.addEventListener("dragleave", () => drop.classList.remove("over"));
 drop.addEventListener("drop", async (e) => {
   e.preventDefault();
   drop.classList.remove("over");
-  pick(await dropped(e.dataTransfer));
+  const turn = ++pickTurn;
+  showReading();
+  const list = await dropped(e.dataTransfer);
+  if (turn === pickTurn) pick(list);
 });
 $("code-page").addEventListener("change", () => {
   if (databaseRun === 0) return;

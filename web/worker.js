@@ -76,13 +76,14 @@ async function exportWith(codePage) {
   const status = m.callMain([...pageOption, "-o", "family.ged", "."]);
   const report = new TextDecoder().decode(new Uint8Array(err));
   const family = status === 0 ? written(m, "family.ged") : null;
-  return { status, report, family, people: family ? readPeople(family) : null };
+  return { status, report, family, ...(family ? readPeople(family) : { people: null, families: null }) };
 }
 
 // What the page's table and chart show, read back from the standard file:
 // for each person the name, sex, birth and death (date and place), the
 // places of all the person's events, the parents, and the person's own
-// families, each with its partner and children.
+// families, each with its partner and children; and the ids of all the
+// families, those without a member too.
 function readPeople(bytes) {
   const text = new TextDecoder().decode(bytes);
   const persons = new Map(), families = new Map();
@@ -141,7 +142,7 @@ function readPeople(bytes) {
                birth: p.events.BIRT || p.events.CHR || none, death: p.events.DEAT || p.events.BURI || none,
                places: p.places, parents, families: own, childIn: p.famc });
   }
-  return out;
+  return { people: out, families: [...families.keys()] };
 }
 
 // A value as written, without the guards the export puts on "@" and on a

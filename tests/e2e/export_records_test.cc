@@ -815,33 +815,44 @@ TEST(export_records, the_summary_tells_records_the_files_have_lost) {
       << r.err;
 }
 
-// A person file most of whose records hold another number than their
-// place may be another file: the summary says so, and not for half.
-TEST(export_records, the_summary_tells_a_person_file_that_may_be_another) {
+// A person or marriage file most of whose records hold another number
+// than their place may be another file: the summary says so, and not for
+// half of them, nor for a file of one or two records.
+TEST(export_records, the_summary_tells_a_file_that_may_be_another) {
   const struct {
-    int persons, misnumbered;
-    const char* told;  // after the person file's line's ids
+    int persons, misnumbered_persons, marriages, misnumbered_marriages;
+    const char* told;  // the person and marriage files' lines
   } cases[] = {
-      {2, 1, "\n"},
-      {3, 2,
-       "; 2 of its 3 persons hold another number than their place, so zelpers.dta may not be a ZELMOR person "
-       "file: check that it is the one the old computer had\n"},
+      {2, 1, 0, 0, "zelpers.dta: 2 persons, all in family.ged as I1 and I2\nzelmarr.dta: no marriages\n"},
+      {2, 2, 0, 0, "zelpers.dta: 2 persons, all in family.ged as I1 and I2\nzelmarr.dta: no marriages\n"},
+      {3, 2, 0, 0,
+       "zelpers.dta: 3 persons, all in family.ged as I1 to I3; 2 of its 3 persons hold another number than their "
+       "place, so zelpers.dta may not be a ZELMOR person file: check that it is the one the old computer had\n"
+       "zelmarr.dta: no marriages\n"},
+      {1, 0, 4, 3,
+       "zelpers.dta: 1 person, in family.ged as I1\n"
+       "zelmarr.dta: 4 marriages, all in family.ged as F1 to F4; 3 of its 4 marriages hold another number than "
+       "their place, so zelmarr.dta may not be a ZELMOR marriage file: check that it is the one the old computer "
+       "had\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.persons);
+    SCOPED_TRACE(c.told);
     scratch_dir here;
     database_builder db;
     for (int i = 0; i < c.persons; ++i) {
       person_values p = named("AL", "X");
-      if (i < c.misnumbered) p.person_num = 100 + i;
+      if (i < c.misnumbered_persons) p.person_num = 100 + i;
       db.add_person(p);
+    }
+    for (int i = 0; i < c.marriages; ++i) {
+      marriage_values m;
+      if (i < c.misnumbered_marriages) m.family_num = 100 + i;
+      db.add_marriage(m);
     }
     ASSERT_TRUE(write_database(here.path(), db.files()));
     const program_run r = run_export(here.path(), {"-o", "family.ged"});
     EXPECT_EQ(0, r.status);
-    const std::string line = "zelpers.dta: " + std::to_string(c.persons) + " persons, all in family.ged as I1 " +
-                             (c.persons == 2 ? "and I2" : "to I3") + c.told;
-    EXPECT_NE(std::string::npos, r.err.find(line)) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(c.told)) << r.err;
   }
 }
 

@@ -165,7 +165,7 @@ TEST_F(export_program, a_folder_without_the_database) {
   } cases[] = {
       {{"zelplace.dta", "zelpers.dta", "zelmarr.dta", "zelnotes.dta", "zelcont.dta"},
        "dezuruvi-export: db holds none of the five database files (ZELPLACE.DTA, ZELPERS.DTA, ZELMARR.DTA, "
-       "ZELNOTES.DTA, ZELCONT.DTA): name the folder that holds them\n"},
+       "ZELNOTES.DTA and ZELCONT.DTA): name the folder that holds them\n"},
       {{"zelplace.dta", "zelnotes.dta", "zelcont.dta"},
        "dezuruvi-export: db lacks ZELPLACE.DTA, ZELNOTES.DTA and ZELCONT.DTA of the five database files\n"},
   };

@@ -369,6 +369,9 @@ async function walk(page, requests, label) {
   same(await rowsFor("I99"), [], "sample: the search for I99");
   same(await page.$eval("#more", (e) => e.textContent),
        "No person or family I99 in family.ged; where the report names it, it says why.", "sample: no I99");
+  same(await rowsFor("I1 nowhere"), [], "sample: the search for I1 and another word");
+  same(await page.$eval("#more", (e) => e.textContent), "0 persons: no one matches all the words.",
+       "sample: I1 and another word");
   await rowsFor("");
   await compare("sample in a folder dropped", sample, "auto",
                 { files: names.map((n) => path.join(sample, n.toUpperCase())), dropped: true });
