@@ -323,8 +323,8 @@ std::string byte_name(int b) {
 
 std::string summary_text(const report_summary& s) {
   std::string t;
-  t += records_line(s, s.persons, 'I', "person", "persons") + cut_short(s.persons) + misnumbered(s.persons, "person", "persons") +
-       "\n";
+  t += records_line(s, s.persons, 'I', "person", "persons") + cut_short(s.persons) +
+       misnumbered(s.persons, "person", "persons") + "\n";
   t += records_line(s, s.marriages, 'F', "marriage", "marriages") + cut_short(s.marriages) +
        misnumbered(s.marriages, "marriage", "marriages") + "\n";
   t += kept_line(s.places, "event record", "event records", "kept on the events of their persons and families") +
