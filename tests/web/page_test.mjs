@@ -512,6 +512,17 @@ async function walk(page, requests, label) {
     await compare(what, dir, "437", { warned: true });
   }
 
+  // The sample with a fifth marriage record that names no one: F5 is in
+  // family.ged without a member, and the search for it says so.
+  const lone = directory(work, "lone-family");
+  execFileSync(makeSample, [lone]);
+  fs.appendFileSync(path.join(lone, "zelmarr.dta"), Buffer.alloc(28, 0xff));
+  await compare("a family without members", lone, "437");
+  same(await rowsFor("F5"), [], "a family without members: the search for F5");
+  same(await page.$eval("#more", (e) => e.textContent), "F5 has no spouse or child in family.ged.",
+       "a family without members: F5");
+  await rowsFor("");
+
   // The sample with another file, of whole records, as its person file:
   // only its records' own numbers tell, and the warning names it.
   const wrong = directory(work, "wrong-person-file");
