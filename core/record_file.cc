@@ -162,11 +162,7 @@ bool record_file::is(const struct stat& st) const {
   return fd_ >= 0 && fstat(fd_, &mine) == 0 && mine.st_dev == st.st_dev && mine.st_ino == st.st_ino;
 }
 
-std::int64_t record_file::trailing_bytes() const {
-  struct stat st;
-  if (fd_ < 0 || fstat(fd_, &st) != 0) return 0;
-  return std::int64_t(st.st_size) % std::int64_t(size_);
-}
+std::int64_t record_file::trailing_bytes() const { return byte_count() % std::int64_t(size_); }
 
 std::size_t record_file::read_head(unsigned char* raw, std::size_t size) {
   const long n = read_at(fd_, raw, size, 0);

@@ -79,11 +79,9 @@ class record_file {
   // The error number of the first read that failed, or 0.
   int error() const { return error_; }
 
-  // Reading in order, from record 0 after opening or `rewind`, or from
-  // record k after `read_from(k)`.
+  // Reading in order, from record 0 after opening or `rewind`.
   const unsigned char* next_record() { return record_at(next_++); }
   void rewind() { next_ = 0; }
-  void read_from(std::int64_t k) { next_ = k; }
 
   // Up to `size` bytes from the start of the file, for the control
   // record; returns how many there were (0 when the read failed).

@@ -403,7 +403,7 @@ void exporter::write_notes(int first, const record_name& owner) {
   // First through the chain to find where it ends and whether it says
   // anything; then again to write it.
   int lines = 0;
-  bool says_something = false;
+  bool any_text = false;
   visited_.start();
   for (int k = first; k >= 0; k = jottings_.next_entry) {
     if (!visited_.first_visit(k)) {
@@ -417,11 +417,9 @@ void exporter::write_notes(int first, const record_name& owner) {
       break;
     }
     ++lines;
-    says_something = says_something ||
-                     any_byte(jottings_.notes.chars(), std::size_t(jottings_.notes.length()),
-                              [](byte_vector v) { return (v > ' ') & (v != 127); });
+    any_text = any_text || says_something(jottings_.notes.chars(), jottings_.notes.length());
   }
-  if (!says_something) return;
+  if (!any_text) return;
 
   int k = first;
   for (int line = 0; line < lines; ++line, k = jottings_.next_entry) {

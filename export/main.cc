@@ -302,7 +302,7 @@ int run(int argc, char** argv) {
       r.name = f.name();
       r.records = f.record_count();
       r.record_size = std::int64_t(size);
-      r.cut_short = f.byte_count() - r.records * r.record_size;
+      r.cut_short = f.trailing_bytes();
       r.used = used;
       return r;
     };

@@ -57,14 +57,6 @@ int reading_score(code_page_decoder& d, const unsigned char* chars, int length) 
   return score;
 }
 
-std::string utf8_text(code_page_decoder& d, const unsigned char* chars, int length) {
-  unicode_text t;
-  d.decode(chars, length, &t, true);
-  trim_blanks(&t, true);
-  char bytes[utf8_capacity];
-  return std::string(bytes, std::size_t(utf8_of(t, bytes)));
-}
-
 }  // namespace
 
 int page_finder::load() {
@@ -89,8 +81,8 @@ void page_finder::look_at(const unsigned char* chars, int length, const char* ki
   for (int a = 0; a < page_count; ++a)
     for (int b = 0; b < page_count; ++b)
       if (scores[a] > scores[b] && evidence_[a][b].empty())
-        evidence_[a][b] = kind + std::to_string(number) + " '" + utf8_text(decoders_[a], chars, length) +
-                          "' would read '" + utf8_text(decoders_[b], chars, length) + "' in " + page_names[b];
+        evidence_[a][b] = kind + std::to_string(number) + " '" + report_text(decoders_[a], chars, length, true) +
+                          "' would read '" + report_text(decoders_[b], chars, length, true) + "' in " + page_names[b];
 }
 
 page_finder::finding page_finder::best() const {

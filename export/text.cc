@@ -189,6 +189,10 @@ constexpr auto lower_case = [](byte_vector v) { return byte_vector((v >= 'a') & 
 
 bool is_plain_ascii(const unsigned char* bytes, int n) { return !any_byte(bytes, std::size_t(n), odd_bytes); }
 
+bool says_something(const unsigned char* bytes, int n) {
+  return n > 0 && any_byte(bytes, std::size_t(n), [](byte_vector v) { return (v > ' ') & (v != 127); });
+}
+
 void trim_blanks(unicode_text* t, bool collapse) { t->length = trim(t->chars, t->length, collapse); }
 
 void title_case_words(unicode_text* t) { title_case(t->chars, t->length); }
@@ -284,6 +288,14 @@ int utf8_of(const unicode_text& t, char* to) {
   std::size_t n = 0;
   for (int i = 0; i < t.length; ++i) n += encode_utf8(t.chars[i], to + n);
   return int(n);
+}
+
+std::string report_text(code_page_decoder& page, const unsigned char* chars, int length, bool collapse) {
+  unicode_text t;
+  page.decode(chars, length, &t, true);
+  trim_blanks(&t, collapse);
+  char bytes[utf8_capacity];
+  return std::string(bytes, std::size_t(utf8_of(t, bytes)));
 }
 
 bool needs_escaping(std::string_view utf8, bool slashes) {

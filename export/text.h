@@ -65,6 +65,10 @@ class code_page_decoder {
 // or to mark, and nothing in it for the summary.
 bool is_plain_ascii(const unsigned char* bytes, int n);
 
+// Whether the n bytes say anything: one is neither a blank, a control
+// byte nor 127.
+bool says_something(const unsigned char* bytes, int n);
+
 // Leading and trailing blanks removed; with `collapse`, every inner run
 // of blanks becomes one blank.
 void trim_blanks(unicode_text* t, bool collapse);
@@ -91,6 +95,11 @@ constexpr int utf8_capacity = unicode_text::capacity * 4;
 // Writes the UTF-8 of `t` at `to`, which holds utf8_capacity bytes;
 // returns how many bytes.
 int utf8_of(const unicode_text& t, char* to);
+
+// A stored text for the report, in UTF-8: decoded in `page` with control
+// bytes as blanks, blanks at its ends left out (and runs of them made
+// one, with `collapse`).
+std::string report_text(code_page_decoder& page, const unsigned char* chars, int length, bool collapse);
 
 // Appends UTF-8 text to `to` as the value of a GEDCOM line: every "@"
 // doubled. `slashes` false leaves out every "/", for a name part on a

@@ -8,25 +8,6 @@
 #include "export/links.h"
 #include "export/report.h"
 
-namespace {
-
-bool says_something(const unsigned char* chars, int length) {
-  for (int i = 0; i < length; ++i)
-    if (chars[i] > ' ' && chars[i] != 127) return true;
-  return false;
-}
-
-// A stored text for the report: decoded, control bytes as blanks.
-std::string shown(const unsigned char* chars, int length, code_page_decoder& page) {
-  unicode_text t;
-  page.decode(chars, length, &t, true);
-  trim_blanks(&t, false);
-  char bytes[utf8_capacity];
-  return std::string(bytes, std::size_t(utf8_of(t, bytes)));
-}
-
-}  // namespace
-
 void unlinked_records::start(std::int64_t persons) {
   persons_ = persons;
   for (int k = 0; k < owners; ++k) note_reached_[k] = event_reached_[k] = false;
@@ -121,7 +102,7 @@ bool unlinked_records::place_notes(record_file& note_file, const char* person_fi
       continue;
     }
     log.repair(report::unlinked_note(told(note_file, person_file, k, raw, owner),
-                                     shown(raw + 3, clamp_length(decode_int8(raw[2]), 50), page)));
+                                     report_text(page, raw + 3, clamp_length(decode_int8(raw[2]), 50), false)));
   }
   return note_file.error() == 0;
 }
@@ -141,10 +122,10 @@ bool unlinked_records::place_events(record_file& place_file, const char* person_
     }
     decode_record(raw, &where);
     const std::string date = says_something(where.date_chars(), where.date_length())
-                                 ? shown(where.date_chars(), where.date_length(), page)
+                                 ? report_text(page, where.date_chars(), where.date_length(), false)
                                  : std::string();
     const std::string at = says_something(where.place_chars(), where.place_length())
-                               ? shown(where.place_chars(), where.place_length(), page)
+                               ? report_text(page, where.place_chars(), where.place_length(), false)
                                : std::string();
     log.repair(report::unlinked_event(told(place_file, person_file, k, raw, owner), date, at));
   }
