@@ -18,7 +18,7 @@
 #include <string>
 
 #include "system/processors.h"
-#include "export/replace_file.h"
+#include "system/replace_file.h"
 #include "export/exporter.h"
 #include "export/links.h"
 #include "export/repair_log.h"
@@ -127,9 +127,7 @@ struct output_target {
 int open_output(const std::string& path, const database_source& source, replacement_file& file,
                 output_target* target, const char** input) {
   struct stat st;
-  const bool exists = stat(path.c_str(), &st) == 0;
-  const int missing = exists ? 0 : errno;
-  if (exists) {
+  if (stat(path.c_str(), &st) == 0) {
     if ((*input = source.file_like(st)) != nullptr) return EEXIST;
     struct stat out;
     if (fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino)
@@ -144,9 +142,6 @@ int open_output(const std::string& path, const database_source& source, replacem
       return 0;
     }
   }
-  // A link that leads nowhere (/dev/stdout with standard output closed)
-  // is not replaced by a file.
-  if (!exists && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return missing;
   if (const int create_error = file.create(path)) return create_error;
   target->fd = file.fd();
   target->replaced = true;
@@ -193,10 +188,13 @@ int run(int argc, char** argv) {
   std::string output_path = "-";
   bool quiet = false;
 
+  // The long options' values are no characters, so that getopt's optopt
+  // tells a short option apart from them.
+  enum { code_page_option = 256, help_option, version_option };
   static const option options[] = {
-      {"code-page", required_argument, nullptr, 'c'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
+      {"code-page", required_argument, nullptr, code_page_option},
+      {"help", no_argument, nullptr, help_option},
+      {"version", no_argument, nullptr, version_option},
       {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
@@ -204,7 +202,7 @@ int run(int argc, char** argv) {
     const int c = getopt_long(argc, argv, ":o:q", options, nullptr);
     if (c == -1) break;
     switch (c) {
-      case 'c':
+      case code_page_option:
         page = std::strcmp(optarg, "auto") == 0 ? nullptr : find_code_page(optarg);
         if (page == nullptr && std::strcmp(optarg, "auto") != 0)
           return usage_error(std::string("unknown code page '") + optarg + "'");
@@ -216,13 +214,17 @@ int run(int argc, char** argv) {
       case 'q':
         quiet = true;
         break;
-      case 'h':
+      case help_option:
         return print(usage_text);
-      case 'V':
+      case version_option:
         return print(std::string(program) + " " + export_version + "\n");
       case ':':
-        return usage_error(std::string("option '") + argv[optind - 1] + "' needs a value");
+        return usage_error(std::string("option '") + (optopt == 'o' ? "-o" : "--code-page") + "' needs a value");
       default:
+        // A short option is named alone, wherever it stands among others
+        // ("-qZ", "-Zq"); a long one as typed.
+        if (optopt > 0 && optopt < 256)
+          return usage_error(std::string("unknown option '-") + char(optopt) + "'");
         return usage_error(std::string("unknown option '") + argv[optind - 1] + "'");
     }
   }

@@ -104,6 +104,12 @@ TEST_F(export_program, command_line) {
       {{"--version"}, 0, "dezuruvi-export 1.0\n", ""},
       {{"--frobnicate"}, 2, "", std::string("dezuruvi-export: unknown option '--frobnicate'\n") + usage},
       {{"-x"}, 2, "", std::string("dezuruvi-export: unknown option '-x'\n") + usage},
+      // A short option among others is named alone, wherever it stands.
+      {{"-qZ"}, 2, "", std::string("dezuruvi-export: unknown option '-Z'\n") + usage},
+      {{"-Zq"}, 2, "", std::string("dezuruvi-export: unknown option '-Z'\n") + usage},
+      {{"-q", "-o", "out.ged", "-Zq"}, 2, "", std::string("dezuruvi-export: unknown option '-Z'\n") + usage},
+      {{"--help=all"}, 2, "", std::string("dezuruvi-export: unknown option '--help=all'\n") + usage},
+      {{"-qo"}, 2, "", std::string("dezuruvi-export: option '-o' needs a value\n") + usage},
       {{"--code-page", "865"}, 2, "", std::string("dezuruvi-export: unknown code page '865'\n") + usage},
       {{"-o"}, 2, "", std::string("dezuruvi-export: option '-o' needs a value\n") + usage},
       {{"-o", ""}, 2, "", std::string("dezuruvi-export: option '-o' needs a file name\n") + usage},
@@ -352,6 +358,68 @@ TEST_F(export_program, a_fifo_and_a_link_to_standard_output_are_written_straight
   ASSERT_EQ(0, lstat(dir_.file("out").c_str(), &st));
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(std::string("out\npipe\n") + database_listing, listing(dir_.path()));
+}
+
+// A target that is a symbolic link (to a tree kept in a synced folder,
+// say) is followed: the file it names is replaced, or made where the link
+// leads, and the link stays. A link that leads round, or into a folder
+// that is not there, is told and nothing is written.
+TEST_F(export_program, a_link_to_the_tree_is_followed) {
+  write(small_family());
+  ASSERT_EQ(0, mkdir(dir_.file("synced").c_str(), 0755));
+  ASSERT_TRUE(write_file(dir_.file("synced/family.ged"), "an earlier export\n"));
+  ASSERT_EQ(0, chmod(dir_.file("synced/family.ged").c_str(), 0640));
+  ASSERT_EQ(0, symlink("synced/family.ged", dir_.file("family.ged").c_str()));
+  ASSERT_EQ(0, symlink(dir_.file("synced/new.ged").c_str(), dir_.file("new.ged").c_str()));
+  ASSERT_EQ(0, symlink("tree.ged", dir_.file("synced/tree.ged").c_str()));
+  ASSERT_EQ(0, symlink("synced/tree.ged", dir_.file("chain.ged").c_str()));
+  ASSERT_EQ(0, symlink("../synced/family.ged", dir_.file("synced/up.ged").c_str()));
+  ASSERT_EQ(0, symlink("loop.ged", dir_.file("loop.ged").c_str()));
+  ASSERT_EQ(0, symlink("nowhere/family.ged", dir_.file("lost.ged").c_str()));
+  const std::string links = "chain.ged\nfamily.ged\nloop.ged\nlost.ged\nnew.ged\nsynced\n";
+  static const struct {
+    const char* target;
+    const char* written;  // the file the export lands in; nullptr for none
+    int status;
+    const char* err;
+  } cases[] = {
+      {"family.ged", "synced/family.ged", 0, ""},
+      {"new.ged", "synced/new.ged", 0, ""},
+      {"synced/up.ged", "synced/family.ged", 0, ""},
+      // tree.ged leads to itself from within synced/.
+      {"chain.ged", nullptr, 1, "dezuruvi-export: can't write chain.ged: Too many levels of symbolic links\n"},
+      {"loop.ged", nullptr, 1, "dezuruvi-export: can't write loop.ged: Too many levels of symbolic links\n"},
+      {"lost.ged", nullptr, 1, "dezuruvi-export: can't write lost.ged: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    ASSERT_TRUE(write_file(dir_.file("synced/family.ged"), "an earlier export\n"));
+    unlink(dir_.file("synced/new.ged").c_str());
+    const program_run r = run_export(dir_.path(), {"-q", "-o", c.target});
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(c.err, r.err);
+    struct stat st;
+    for (const char* link : {"family.ged", "new.ged", "chain.ged", "synced/tree.ged", "synced/up.ged"}) {
+      ASSERT_EQ(0, lstat(dir_.file(link).c_str(), &st)) << link;
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+    }
+    EXPECT_EQ(links + database_listing, listing(dir_.path()));
+    if (c.written == nullptr) {
+      EXPECT_EQ("an earlier export\n", read_file(dir_.file("synced/family.ged")));
+      EXPECT_EQ("family.ged\ntree.ged\nup.ged\n", listing(dir_.file("synced")));
+      continue;
+    }
+    EXPECT_EQ(small_family_records, standard_records(read_file(dir_.file(c.written))));
+    const bool made = std::string(c.written) == "synced/new.ged";
+    EXPECT_EQ(made ? "family.ged\nnew.ged\ntree.ged\nup.ged\n" : "family.ged\ntree.ged\nup.ged\n",
+              listing(dir_.file("synced")));
+    // The old file's permissions stay with the tree; a new one gets the usual.
+    ASSERT_EQ(0, stat(dir_.file(c.written).c_str(), &st));
+    if (!made) {
+      EXPECT_EQ(0640u, st.st_mode & 07777);
+    }
+  }
 }
 
 // A device node of its own (the null device, made in the test's

@@ -1,5 +1,5 @@
-// export/replace_file.cc
-#include "export/replace_file.h"
+// system/replace_file.cc
+#include "system/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -40,14 +42,46 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
+// Links followed at most, as the kernel follows them in a path before it
+// gives up with ELOOP.
+constexpr int most_links = 40;
+
+// The file that `path` names once its last part's symbolic links are
+// followed (the kernel follows those of the folders on the way). A link
+// to a relative name is read from the link's own folder. Returns 0 or the
+// error number.
+int followed(const std::string& path, std::string* file) {
+  std::string at = path;
+  for (int links = 0;; ++links) {
+    struct stat st;
+    if (lstat(at.c_str(), &st) != 0) {
+      if (errno != ENOENT) return errno;
+      break;  // a name not made yet: the file is made there
+    }
+    if (!S_ISLNK(st.st_mode)) break;
+    if (links == most_links) return ELOOP;
+    char to[4096];
+    const ssize_t n = readlink(at.c_str(), to, sizeof to);
+    if (n < 0) return errno;
+    if (std::size_t(n) == sizeof to) return ENAMETOOLONG;
+    const std::string named(to, std::size_t(n));
+    const std::size_t slash = at.find_last_of('/');
+    at = named[0] == '/' || slash == std::string::npos ? named : at.substr(0, slash + 1) + named;
+  }
+  *file = at;
+  return 0;
+}
+
 }  // namespace
 
 replacement_file::~replacement_file() { discard(); }
 
 int replacement_file::create(const std::string& target) {
-  const std::string name = target + ".XXXXXX";
+  std::string file;
+  if (const int error = followed(target, &file)) return error;
+  const std::string name = file + ".XXXXXX";
   if (name.size() >= sizeof pending) return ENAMETOOLONG;
-  target_ = target;
+  target_ = file;
   std::memcpy(pending, name.c_str(), name.size() + 1);
   watch_signals(true);
   fd_ = mkostemp(pending, O_CLOEXEC);
@@ -61,7 +95,7 @@ int replacement_file::create(const std::string& target) {
   // them (root may give any; anyone, a group of their own), and its
   // permissions; a new one gets the usual.
   struct stat st;
-  if (stat(target.c_str(), &st) == 0) {
+  if (stat(file.c_str(), &st) == 0) {
     if (fchown(fd_, st.st_uid, st.st_gid) != 0) (void)fchown(fd_, uid_t(-1), st.st_gid);
     fchmod(fd_, st.st_mode & 07777);
   } else {
