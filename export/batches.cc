@@ -73,10 +73,10 @@ bool batch_queue::write_next(std::unique_lock<std::mutex>& hold) {
   auto at = parts_.begin();
   while (at != parts_.end() && at->batch != next_written_) ++at;
   if (at == parts_.end()) return false;
-  const batch_part part = std::move(*at);
+  batch_part part = std::move(*at);
   parts_.erase(at);
   hold.unlock();
-  for (const std::string& line : part.repairs) log_.repair(line);
+  for (repair_line& line : part.repairs) log_.repair(std::move(line));
   out_.write(part.data, part.size);
   if (part.last && part.read_failed)
     failed_input_ = part.owner->input_;
@@ -150,7 +150,7 @@ void batch_output::finish(batch_findings found, bool read_failed) {
   post(nullptr, 0, true, read_failed, std::move(found));
 }
 
-void batch_output::repair(const std::string& line) {
-  kept_.push_back(line);
+void batch_output::repair(repair_line line) {
+  kept_.push_back(std::move(line));
   if (kept_.size() >= most_kept) post(nullptr, 0, false, false, {});
 }

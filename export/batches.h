@@ -72,7 +72,7 @@ class batch_output;
 struct batch_part {
   batch_output* owner = nullptr;
   std::int64_t batch = 0;
-  std::vector<std::string> repairs;
+  std::vector<repair_line> repairs;
   char* data = nullptr;
   std::size_t size = 0;
   bool last = false;
@@ -153,7 +153,7 @@ class batch_output : public line_sink, public repair_log {
   // Posts the bytes (none, with null `data`, the first time) and returns
   // a free buffer, waiting for one if need be.
   char* take(char* data, std::size_t size) override;
-  void repair(const std::string& line) override;
+  void repair(repair_line line) override;
 
  private:
   friend class batch_queue;
@@ -169,7 +169,7 @@ class batch_output : public line_sink, public repair_log {
   const int input_;
   const bool writer_;
   std::int64_t batch_ = 0;
-  std::vector<std::string> kept_;
+  std::vector<repair_line> kept_;
   std::unique_ptr<char[]> storage_;
   // Under the queue's lock:
   bool free_[buffers];

@@ -24,7 +24,7 @@ namespace {
 
 class kept_log : public repair_log {
  public:
-  void repair(const std::string& line) override { lines.push_back(line); }
+  void repair(repair_line line) override { lines.push_back(line.text()); }
   std::vector<std::string> lines;
 };
 

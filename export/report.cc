@@ -5,15 +5,6 @@
 
 namespace {
 
-// Between the record a line is about and what it says; never in a name,
-// from which control bytes are dropped.
-constexpr char apart = '\x1f';
-// Around the one value of a line that may change from record to record in
-// a run of the same repair ("the birth's event record 401", 402, ...).
-constexpr char mark = '\x1e';
-
-std::string varying(const std::string& value) { return mark + value + mark; }
-
 std::string number(long long n) { return std::to_string(n); }
 
 // "1 person", "2 persons".
@@ -28,16 +19,51 @@ std::string holds(long long n, const char* one, const char* many) {
 
 std::string id(char kind, long long n) { return kind + number(n); }
 
-std::string line(const report_record& who, const std::string& says) {
-  std::string l = id(who.kind, who.number);
-  if (!who.name.empty()) {
-    l += ' ';
-    l += who.name;
-  }
-  return l + apart + says;
+// The value of a line that may change from record to record in a run of
+// the same repair ("the birth's event record 401", 402, ...), and the
+// words around it.
+struct varying_value {
+  std::string prefix;
+  long long value;
+};
+varying_value varying(long long n) { return {"", n}; }
+varying_value varying(char kind, long long n) { return {std::string(1, kind), n}; }
+
+repair_says operator+(const std::string& before, const varying_value& v) {
+  repair_says s;
+  s.before = before;
+  s.varies = true;
+  s.prefix = v.prefix;
+  s.value = v.value;
+  return s;
 }
 
-std::string family_line(long long family, const std::string& says) { return line({'F', family, {}}, says); }
+repair_says operator+(repair_says s, const std::string& after) {
+  s.after += after;
+  return s;
+}
+
+repair_line line(const report_record& who, repair_says says) {
+  return {who.kind, who.number, std::string(who.name), std::move(says)};
+}
+
+repair_line line(const report_record& who, const std::string& says) {
+  repair_says s;
+  s.before = says;
+  return line(who, std::move(s));
+}
+
+template <class Says>
+repair_line family_line(long long family, Says&& says) {
+  return line({'F', family, {}}, std::forward<Says>(says));
+}
+
+// A line about no record of the export.
+repair_line plain_line(std::string says) {
+  repair_line l;
+  l.says.before = std::move(says);
+  return l;
+}
 
 const char* unit(char kind, long long n) {
   if (kind == 'I') return n == 1 ? "person" : "persons";
@@ -67,36 +93,36 @@ std::string after_lines(int lines) {
 
 namespace report {
 
-std::string event_record_missing(const report_record& who, const char* event, long long record,
+repair_line event_record_missing(const report_record& who, const char* event, long long record,
                                  const char* file, std::int64_t records) {
-  return line(who, std::string("the ") + event + "'s event record " + varying(number(record)) + " is not in " + file +
+  return line(who, std::string("the ") + event + "'s event record " + varying(record) + " is not in " + file +
                        ", which holds " + holds(records, "event record", "event records") + "; left out");
 }
 
-std::string note_loop(const report_record& who, long long record, int lines) {
+repair_line note_loop(const report_record& who, long long record, int lines) {
   return line(who, "the note's lines lead back to note line " + number(record) + "; " + after_lines(lines));
 }
 
-std::string note_line_missing(const report_record& who, long long record, const char* file,
+repair_line note_line_missing(const report_record& who, long long record, const char* file,
                               std::int64_t records, int lines) {
-  return line(who, std::string(lines == 0 ? "the note, line " : "the note's next line, ") + varying(number(record)) +
+  return line(who, std::string(lines == 0 ? "the note, line " : "the note's next line, ") + varying(record) +
                        ", is not in " + file + ", which holds " + holds(records, "note line", "note lines") +
                        "; " + after_lines(lines));
 }
 
-std::string family_link_fault(const report_record& who, const char* what, long long family,
+repair_line family_link_fault(const report_record& who, const char* what, long long family,
                               const link_fault& fault, link_end end) {
-  return line(who, std::string("the ") + what + " " + varying(id('F', family)) + " " + fault_text(fault) + "; " +
+  return line(who, std::string("the ") + what + " " + varying('F', family) + " " + fault_text(fault) + "; " +
                        end_text(end, "marriages"));
 }
 
-std::string parents_unlinkable(const report_record& who, long long family, long long linkable) {
+repair_line parents_unlinkable(const report_record& who, long long family, long long linkable) {
   return line(who, "the parents' family " + id('F', family) + " cannot link back, as links reach only the first " +
                        counted(linkable, "person", "persons") + "; left out");
 }
 
-std::string number_differs(const report_record& who, const char* file, long long own) {
-  return line(who, "the record's own number is " + varying(number(own)) + ", not the one of its place in " + file +
+repair_line number_differs(const report_record& who, const char* file, long long own) {
+  return line(who, "the record's own number is " + varying(own) + ", not the one of its place in " + file +
                        "; exported at its place all the same");
 }
 
@@ -113,41 +139,41 @@ std::string unlinked_start(const unlinked_record& r, const char* what) {
 
 }  // namespace
 
-std::string unlinked_note(const unlinked_record& r, const std::string& text) {
-  return unlinked_start(r, "note line") + "; its text: '" + text + "'";
+repair_line unlinked_note(const unlinked_record& r, const std::string& text) {
+  return plain_line(unlinked_start(r, "note line") + "; its text: '" + text + "'");
 }
 
-std::string unlinked_event(const unlinked_record& r, const std::string& date, const std::string& place) {
+repair_line unlinked_event(const unlinked_record& r, const std::string& date, const std::string& place) {
   std::string l = unlinked_start(r, "event record");
   if (!date.empty()) l += "; its date: '" + date + "'";
   if (!place.empty()) l += "; its place: '" + place + "'";
-  return l;
+  return plain_line(l);
 }
 
-std::string marriage_loop(const report_record& who, long long family) {
+repair_line marriage_loop(const report_record& who, long long family) {
   return line(who, "the chain of marriages leads back to " + id('F', family) + "; it ends there");
 }
 
-std::string marriage_of_others(const report_record& who, long long family) {
+repair_line marriage_of_others(const report_record& who, long long family) {
   return line(who, "the chain of marriages leads on to " + id('F', family) +
                        ", whose husband and wife are others; it ends there");
 }
 
-std::string marriage_added(const report_record& who, long long family) {
+repair_line marriage_added(const report_record& who, long long family) {
   return line(who, id('F', family) + " has this person as a spouse, but the chain of marriages does not reach " +
                        id('F', family) + "; kept as a spouse there");
 }
 
-std::string spouse_and_child(const report_record& who, const char* role, long long family) {
+repair_line spouse_and_child(const report_record& who, const char* role, long long family) {
   return line(who, std::string("both the ") + role + " and a child in " + id('F', family) + "; kept as both");
 }
 
-std::string spouse_link_fault(long long family, const char* role, long long person, const link_fault& fault) {
-  return family_line(family, std::string("the ") + role + " " + varying(id('I', person)) + " " + fault_text(fault) +
+repair_line spouse_link_fault(long long family, const char* role, long long person, const link_fault& fault) {
+  return family_line(family, std::string("the ") + role + " " + varying('I', person) + " " + fault_text(fault) +
                                  "; left out");
 }
 
-std::string same_spouse_twice(long long family, long long person) {
+repair_line same_spouse_twice(long long family, long long person) {
   return family_line(family, "the husband and the wife are both " + id('I', person) + "; kept once, as a spouse");
 }
 
@@ -162,7 +188,7 @@ std::string sex_text(const spouse_sex& who) {
 
 }  // namespace
 
-std::string spouses_of_one_role(long long family, const spouse_sex& husband, const spouse_sex& wife,
+repair_line spouses_of_one_role(long long family, const spouse_sex& husband, const spouse_sex& wife,
                                 bool husbands) {
   const spouse_sex& keeps = husbands ? husband : wife;
   const spouse_sex& tied = husbands ? wife : husband;
@@ -174,31 +200,31 @@ std::string spouses_of_one_role(long long family, const spouse_sex& husband, con
                                  ", recorded on both as an association");
 }
 
-std::string spouse_role_changed(long long family, const char* role, const spouse_sex& who) {
+repair_line spouse_role_changed(long long family, const char* role, const spouse_sex& who) {
   return family_line(family, std::string("the ") + role + " " + id('I', who.person) + " is " + sex_text(who) +
                                  "; written as the " + (std::string(role) == "husband" ? "wife" : "husband"));
 }
 
-std::string child_link_fault(long long family, long long after, long long person, const link_fault& fault,
+repair_line child_link_fault(long long family, long long after, long long person, const link_fault& fault,
                              link_end end) {
   const std::string which = after == 0 ? "the first child " : "the child after " + id('I', after) + ", ";
-  return family_line(family, which + varying(id('I', person)) + (after == 0 ? " " : ", ") + fault_text(fault) + "; " +
+  return family_line(family, which + varying('I', person) + (after == 0 ? " " : ", ") + fault_text(fault) + "; " +
                                  end_text(end, "children"));
 }
 
-std::string children_loop(long long family, long long person) {
+repair_line children_loop(long long family, long long person) {
   return family_line(family, "the chain of children leads back to " + id('I', person) + "; it ends there");
 }
 
-std::string child_added(long long family, long long person) {
+repair_line child_added(long long family, long long person) {
   return family_line(family, id('I', person) + " has " + id('F', family) +
                                  " as its parents' family, but the chain of children does not reach " +
                                  id('I', person) + "; kept as a child");
 }
 
-std::string children_overflow(long long most) {
-  return "the children of all the families come to more than " + number(most) +
-         "; the rest are left out";
+repair_line children_overflow(long long most) {
+  return plain_line("the children of all the families come to more than " + number(most) +
+                    "; the rest are left out");
 }
 
 }  // namespace report
@@ -369,56 +395,20 @@ std::string summary_text(const report_summary& s) {
   return t;
 }
 
-namespace {
-
-// A line taken apart: the record, and what it says with its changing
-// value taken out.
-struct parsed_line {
-  char kind = 0;
-  long long number = 0;
-  std::string_view says;  // after the record
-  std::string key;        // what it says, the changing value as a mark
-  std::string prefix;     // of the value: "F" of F82
-  long long value = 0;
-  bool has_value = false;
-};
-
-parsed_line parse(const std::string& l) {
-  parsed_line p;
-  const std::size_t at = l.find(apart);
-  if (at == std::string::npos || at < 2) return p;
-  p.kind = l[0];
-  p.number = std::strtoll(l.c_str() + 1, nullptr, 10);
-  p.says = std::string_view(l).substr(at + 1);
-  const std::size_t open = p.says.find(mark);
-  const std::size_t close = open == std::string_view::npos ? open : p.says.find(mark, open + 1);
-  if (close == std::string_view::npos) {
-    p.key = std::string(p.says);
-    return p;
-  }
-  const std::string_view token = p.says.substr(open + 1, close - open - 1);
-  std::size_t digits = 0;
-  while (digits < token.size() && (token[digits] < '0' || token[digits] > '9')) ++digits;
-  p.prefix = std::string(token.substr(0, digits));
-  p.value = std::strtoll(std::string(token.substr(digits)).c_str(), nullptr, 10);
-  p.has_value = true;
-  p.key = std::string(p.says.substr(0, open)) + mark + std::string(p.says.substr(close + 1));
-  return p;
+std::string repair_says::text() const {
+  if (!varies) return before;
+  return before + prefix + number(value) + after;
 }
 
-// The line as printed: the record, ": ", what it says, without marks.
-std::string plain(const std::string& l) {
-  std::string out;
-  for (char c : l) {
-    if (c == apart)
-      out += ": ";
-    else if (c != mark)
-      out += c;
+std::string repair_line::text() const {
+  if (kind == 0) return says.text();
+  std::string l = id(kind, number);
+  if (!name.empty()) {
+    l += ' ';
+    l += name;
   }
-  return out;
+  return l + ": " + says.text();
 }
-
-}  // namespace
 
 void report_printer::print(const std::string& text) {
   ++lines_;
@@ -432,13 +422,13 @@ void report_printer::print_closed() {
     const held& h = queue_.front();
     const run& r = run_of(h.run);
     if (r.count < 3) {
-      print(plain(h.line));
+      print(h.line.text());
     } else if (h.first) {
-      std::string says = r.key;
-      const std::size_t at = says.find(mark);
-      if (at != std::string::npos) {
-        const std::string value = r.prefix + number(r.first_value);
-        says.replace(at, 1, r.step == 0 ? value : value + " to " + r.prefix + number(r.last_value));
+      std::string says = r.says.before;
+      if (r.says.varies) {
+        says += r.says.prefix + number(r.says.value);
+        if (r.step != 0) says += " to " + r.says.prefix + number(r.last_value);
+        says += r.says.after;
       }
       const bool persons = r.kind == 'I';
       print(id(r.kind, r.first) + " to " + id(r.kind, r.last) + ", " +
@@ -458,12 +448,11 @@ void report_printer::finish() {
   print_closed();
 }
 
-void report_printer::repair(const std::string& l) {
+void report_printer::repair(repair_line l) {
   ++repairs_;
-  parsed_line p = parse(l);
-  if (p.kind == 0) {
+  if (l.kind == 0) {
     finish();
-    print(l);
+    print(l.text());
     return;
   }
   // Runs that this line cannot be part of, nor any after it, are closed.
@@ -471,34 +460,33 @@ void report_printer::repair(const std::string& l) {
   for (std::size_t i = 0; i < runs_.size(); ++i) {
     run& r = runs_[i];
     if (!r.open) continue;
-    if (r.kind != p.kind || (p.number != r.last && p.number != r.last + 1)) {
+    if (r.kind != l.kind || (l.number != r.last && l.number != r.last + 1)) {
       r.open = false;
       continue;
     }
-    if (extended != runs_.size() || p.number != r.last + 1 || p.key != r.key || p.prefix != r.prefix) continue;
-    const long long step = p.value - r.last_value;
+    if (extended != runs_.size() || l.number != r.last + 1 || !l.says.same_words(r.says)) continue;
+    const long long step = l.says.value - r.last_value;
     if (r.count > 1 && step != r.step) continue;
     r.step = step;
-    r.last = p.number;
-    r.last_value = p.value;
+    r.last = l.number;
+    r.last_value = l.says.value;
     ++r.count;
     extended = i;
   }
   const bool starts = extended == runs_.size();
   if (starts) {
     run r;
-    r.kind = p.kind;
-    r.first = r.last = p.number;
-    r.key = std::move(p.key);
-    r.prefix = std::move(p.prefix);
-    r.first_value = r.last_value = p.value;
+    r.kind = l.kind;
+    r.first = r.last = l.number;
+    r.says = l.says;
+    r.last_value = l.says.value;
     runs_.push_back(std::move(r));
   }
   // A run of three or more is told in one line, at its first: its later
   // lines are not kept.
   if (runs_[extended].count <= 2) {
     ++runs_[extended].held;
-    queue_.push_back({first_run_ + (long long)extended, starts, l});
+    queue_.push_back({first_run_ + (long long)extended, starts, std::move(l)});
   }
   // What is held stays small: the oldest run is let go of first.
   if (queue_.size() > most_held) run_of(queue_.front().run).open = false;

@@ -5,9 +5,9 @@
 // names each record it mentions by its id too, and says what was done.
 // All the wording is here: the callers give the facts.
 //
-// A line is made of the record and what it says, apart, so that the
-// printer can tell a run of the same repair over consecutive records and
-// write it as one line ("I5 to I369, 365 persons: ...").
+// A line is made of the record and what it says, apart (repair_line), so
+// that the printer can tell a run of the same repair over consecutive
+// records and write it as one line ("I5 to I369, 365 persons: ...").
 #ifndef DEZURUVI_EXPORT_REPORT_H
 #define DEZURUVI_EXPORT_REPORT_H
 
@@ -48,22 +48,22 @@ enum class link_end { left_out, chain_ends };
 namespace report {
 
 // An event's record (place and date) past the end of zelplace.dta.
-std::string event_record_missing(const report_record& who, const char* event, long long record,
+repair_line event_record_missing(const report_record& who, const char* event, long long record,
                                  const char* file, std::int64_t records);
 // A note's chain of lines: back to a line already written, or on to one
 // past the end of zelnotes.dta; `lines` were kept.
-std::string note_loop(const report_record& who, long long record, int lines);
-std::string note_line_missing(const report_record& who, long long record, const char* file,
+repair_line note_loop(const report_record& who, long long record, int lines);
+repair_line note_line_missing(const report_record& who, long long record, const char* file,
                               std::int64_t records, int lines);
 // A person's link to a family (`what`: "parents' family", "marriage")
 // that leads to no family of the export.
-std::string family_link_fault(const report_record& who, const char* what, long long family,
+repair_line family_link_fault(const report_record& who, const char* what, long long family,
                               const link_fault& fault, link_end end);
 // A person past the records a link can reach, with a family of its own.
-std::string parents_unlinkable(const report_record& who, long long family, long long linkable);
+repair_line parents_unlinkable(const report_record& who, long long family, long long linkable);
 // A person or marriage record whose own number is not the one of its
 // place in `file`; it is exported at its place.
-std::string number_differs(const report_record& who, const char* file, long long own);
+repair_line number_differs(const report_record& who, const char* file, long long own);
 // A note line or event record (`record` from 1 in `file`) that no link
 // reaches, listed with its texts, as it cannot be kept on a person:
 // `owner` is the person its record names (from 1; 0 for none), which
@@ -77,34 +77,34 @@ struct unlinked_record {
   const char* person_file;
   std::int64_t persons;
 };
-std::string unlinked_note(const unlinked_record& r, const std::string& text);
-std::string unlinked_event(const unlinked_record& r, const std::string& date, const std::string& place);
+repair_line unlinked_note(const unlinked_record& r, const std::string& text);
+repair_line unlinked_event(const unlinked_record& r, const std::string& date, const std::string& place);
 // A person's chain of marriages.
-std::string marriage_loop(const report_record& who, long long family);
-std::string marriage_of_others(const report_record& who, long long family);
-std::string marriage_added(const report_record& who, long long family);
+repair_line marriage_loop(const report_record& who, long long family);
+repair_line marriage_of_others(const report_record& who, long long family);
+repair_line marriage_added(const report_record& who, long long family);
 // A person who is both a spouse (`role`: "husband", "wife") and a child
 // of one family.
-std::string spouse_and_child(const report_record& who, const char* role, long long family);
+repair_line spouse_and_child(const report_record& who, const char* role, long long family);
 
 // A family's husband or wife (`role`).
-std::string spouse_link_fault(long long family, const char* role, long long person, const link_fault& fault);
+repair_line spouse_link_fault(long long family, const char* role, long long person, const link_fault& fault);
 // Both the husband and the wife link name one person.
-std::string same_spouse_twice(long long family, long long person);
+repair_line same_spouse_twice(long long family, long long person);
 // The husband and the wife would take one role (`husbands`: the
 // husband's); the husband keeps it, or the wife, and the other is tied
 // to them as a partner.
-std::string spouses_of_one_role(long long family, const spouse_sex& husband, const spouse_sex& wife,
+repair_line spouses_of_one_role(long long family, const spouse_sex& husband, const spouse_sex& wife,
                                 bool husbands);
 // A spouse recorded in the role (`role`) their sex does not take.
-std::string spouse_role_changed(long long family, const char* role, const spouse_sex& who);
+repair_line spouse_role_changed(long long family, const char* role, const spouse_sex& who);
 // A family's chain of children: `after` is the child whose sibling link
 // failed, 0 for the family's own link to its first child.
-std::string child_link_fault(long long family, long long after, long long person, const link_fault& fault,
+repair_line child_link_fault(long long family, long long after, long long person, const link_fault& fault,
                              link_end end);
-std::string children_loop(long long family, long long person);
-std::string child_added(long long family, long long person);
-std::string children_overflow(long long most);
+repair_line children_loop(long long family, long long person);
+repair_line child_added(long long family, long long person);
+repair_line children_overflow(long long most);
 
 }  // namespace report
 
@@ -152,7 +152,7 @@ std::string summary_text(const report_summary& s);
 class report_printer : public repair_log {
  public:
   report_printer(std::FILE* out, bool quiet) : out_(out), quiet_(quiet) {}
-  void repair(const std::string& line) override;
+  void repair(repair_line line) override;
   // Prints what is held back; call before anything else is printed.
   void finish();
   long long repairs() const { return repairs_; }
@@ -164,8 +164,8 @@ class report_printer : public repair_log {
   struct run {
     char kind = 0;
     long long first = 0, last = 0, count = 1;
-    std::string key, prefix;  // see the parsing in report.cc
-    long long first_value = 0, last_value = 0, step = 0;
+    repair_says says;  // the first line's, with the first value
+    long long last_value = 0, step = 0;
     bool open = true;
     int held = 0;  // of its lines, those held
   };
@@ -173,7 +173,7 @@ class report_printer : public repair_log {
   struct held {
     long long run;  // its id: first_run_ is the id of runs_.front()
     bool first;     // the run's first line
-    std::string line;
+    repair_line line;
   };
   static constexpr std::size_t most_held = 256;
 

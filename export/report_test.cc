@@ -15,7 +15,7 @@ namespace {
 
 report_record person(long long n, const char* name) { return {'I', n, name}; }
 
-std::string missing_birth(long long n, const char* name) {
+repair_line missing_birth(long long n, const char* name) {
   return report::event_record_missing(person(n, name), "birth", 901, "zelplace.dta", 3);
 }
 
@@ -24,12 +24,12 @@ struct printed {
   long long repairs, lines;
 };
 
-printed print(const std::vector<std::string>& repairs, bool quiet = false) {
+printed print(const std::vector<repair_line>& repairs, bool quiet = false) {
   char* buffer = nullptr;
   std::size_t size = 0;
   std::FILE* out = open_memstream(&buffer, &size);
   report_printer printer(out, quiet);
-  for (const std::string& r : repairs) printer.repair(r);
+  for (const repair_line& r : repairs) printer.repair(r);
   printer.finish();
   std::fclose(out);
   printed p{std::string(buffer, size), printer.repairs(), printer.lines()};
@@ -44,7 +44,7 @@ const char birth[] = "the birth's event record 901 is not in zelplace.dta, which
 TEST(report_printer, runs_of_one_repair) {
   static const struct {
     const char* what;
-    std::vector<std::string> repairs;
+    std::vector<repair_line> repairs;
     std::string text;
     long long lines;
   } cases[] = {
@@ -100,6 +100,12 @@ TEST(report_printer, runs_of_one_repair) {
        "the children of all the families come to more than 1048576; the rest are left out\n"
        "F5: the chain of children leads back to I9; it ends there\n",
        3},
+      {"a value goes by equal steps through zero",
+       {report::number_differs(person(1, "A"), "zelpers.dta", -1), report::number_differs(person(2, "B"), "zelpers.dta", 0),
+        report::number_differs(person(3, "C"), "zelpers.dta", 1)},
+       "I1 to I3, 3 persons: the record's own number is -1 to 1, not the one of its place in zelpers.dta; "
+       "exported at its place all the same\n",
+       1},
       {"the same numbers in persons and families are not one run",
        {report::marriage_loop(person(2, ""), 3), report::children_loop(3, 9), report::children_loop(4, 9)},
        "I2: the chain of marriages leads back to F3; it ends there\n"
@@ -122,7 +128,7 @@ TEST(report_printer, runs_of_one_repair) {
 
 // However long a run, it is one line; however many repairs, each is told.
 TEST(report_printer, long_runs_and_many_repairs) {
-  std::vector<std::string> repairs;
+  std::vector<repair_line> repairs;
   for (int p = 1; p <= 5000; ++p) repairs.push_back(missing_birth(p, "X"));
   for (int f = 1; f <= 600; f += 2) repairs.push_back(report::children_loop(f, 9));
   const printed p = print(repairs);
