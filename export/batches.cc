@@ -1,8 +1,12 @@
 // export/batches.cc
 #include "export/batches.h"
 
+#include <algorithm>
+#include <exception>
+#include <memory>
 #include <utility>
 
+#include "system/processors.h"
 #include "system/write_all.h"
 
 // The first text outside ASCII is the first batch's that decoded one,
@@ -153,4 +157,122 @@ void batch_output::finish(batch_findings found, bool read_failed) {
 void batch_output::repair(repair_line line) {
   kept_.push_back(std::move(line));
   if (kept_.size() >= most_kept) post(nullptr, 0, false, false, {});
+}
+
+namespace {
+
+// A batch's records, persons then families: batch k (from 1) holds
+// records (k - 1) * batch_records up to the next batch's first.
+struct batch_plan {
+  std::int64_t records;
+  std::int64_t batch_records;
+  std::int64_t last() const { return (records + batch_records - 1) / batch_records; }
+  std::int64_t first(std::int64_t batch) const { return (batch - 1) * batch_records; }
+  std::int64_t end(std::int64_t batch) const { return std::min(records, batch * batch_records); }
+};
+
+// One thread's part of the work: its own input, lines and repairs.
+struct worker {
+  worker(database_input& db, int input, bool writer, const export_settings& settings, const export_tables& tables,
+         const code_page_decoder& decoder, batch_queue& queue)
+      : output(queue, input, writer), lines(output), convert(db, settings, tables, decoder, lines, output) {}
+  batch_output output;
+  gedcom_lines lines;
+  exporter convert;
+};
+
+// Converts the batches the queue hands out until there are none, or
+// until one's read fails.
+void convert_batches(worker& w, batch_queue& queue, const batch_plan& plan) {
+  for (std::int64_t b; (b = queue.next_batch()) > 0;) {
+    w.output.start(b);
+    const bool whole = w.convert.write_records(plan.first(b), plan.end(b));
+    if (whole)
+      w.lines.hand_over();
+    else
+      w.lines.discard();
+    w.output.finish(w.convert.take_findings(), !whole);
+    if (!whole) return;
+  }
+}
+
+// A thread beside the writer. It makes its worker itself, so that the
+// worker's memory is its own, while the writer links the relations; the
+// worker is kept until the thread is joined, when every part it posted
+// has been written.
+class helper {
+ public:
+  helper(database_input& db, int input, const export_settings& settings, const export_tables& tables,
+         const code_page_decoder& decoder, batch_queue& queue, const batch_plan& plan)
+      : db_(db), input_(input), settings_(settings), tables_(tables), decoder_(decoder), queue_(queue), plan_(plan) {}
+  bool start() { return start_thread(&thread_, run, this, 1 << 20); }
+  void join() { pthread_join(thread_, nullptr); }
+
+ private:
+  static void* run(void* self) {
+    helper& h = *static_cast<helper*>(self);
+    h.work_ = std::make_unique<worker>(h.db_, h.input_, false, h.settings_, h.tables_, h.decoder_, h.queue_);
+    convert_batches(*h.work_, h.queue_, h.plan_);
+    return nullptr;
+  }
+  database_input& db_;
+  const int input_;
+  const export_settings& settings_;
+  const export_tables& tables_;
+  const code_page_decoder& decoder_;
+  batch_queue& queue_;
+  const batch_plan& plan_;
+  std::unique_ptr<worker> work_;
+  pthread_t thread_{};
+};
+
+// The header, the records a batch at a time, and the trailer: on this
+// thread, which writes, and on helpers up to the settings' count of
+// threads, one for each input, where there are two batches or more.
+}  // namespace
+
+bool export_batches(database_input* inputs, int input_count, const export_settings& settings, int families,
+                    family_links& links, const unlinked_records& unlinked, written_records& written,
+                    const code_page_decoder& decoder, file_writer& out, repair_log& log, findings_total* found,
+                    int* failed_input) {
+  database_input& db = inputs[0];
+  const export_tables tables{links, unlinked, written};
+  // Whether there will be two batches or more is known from the files'
+  // sizes: the helpers start at once, and wait while the links are made.
+  batch_plan plan{0, std::max(settings.batch_records, std::int64_t(1))};
+  const bool batches = db.persons.record_count() + families > plan.batch_records;
+  const int threads = batches ? std::min({settings.threads, input_count, most_threads}) : 1;
+  batch_queue queue(out, log);
+  std::unique_ptr<helper> helpers[most_threads];
+  int started = 0;
+  std::unique_ptr<worker> writer;
+  // Memory that runs out on this thread must not unwind the queue from
+  // under the helpers: it ends the run as it does on a helper, through
+  // std::terminate and the front end's handler.
+  try {
+    for (int k = 1; k < threads; ++k) {
+      helpers[started] = std::make_unique<helper>(inputs[k], k, settings, tables, decoder, queue, plan);
+      if (!helpers[started]->start()) break;
+      ++started;
+    }
+    writer = std::make_unique<worker>(db, 0, true, settings, tables, decoder, queue);
+    links.link(log);
+    plan.records = links.persons() + families;
+    writer->output.start(0);
+    writer->convert.write_header();
+    writer->lines.hand_over();
+    writer->output.finish({}, false);
+    queue.begin(plan.last());
+    convert_batches(*writer, queue, plan);
+    writer->output.start(plan.last() + 1);
+    writer->convert.write_trailer();
+    writer->lines.hand_over();
+    writer->output.finish({}, false);
+    queue.write_rest();
+  } catch (...) {
+    std::terminate();
+  }
+  for (int k = 0; k < started; ++k) helpers[k]->join();
+  *found = queue.found();
+  return !queue.read_failed(failed_input);
 }

@@ -23,18 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "export/database_input.h"
+#include "export/exporter.h"
 #include "export/lines.h"
+#include "export/links.h"
 #include "export/repair_log.h"
-
-// What a batch found that the summary tells.
-struct batch_findings {
-  long long note_lines = 0;
-  long long non_ascii = 0;    // characters decoded from bytes of 128 and above
-  long long upper_controls = 0;  // control bytes from 128 up, left out
-  long long undefined[128] = {};  // characters from bytes the page leaves undefined, by byte - 128
-  std::string first_owner;    // of the first text decoded outside ASCII, "person 5"
-  std::string first_written;  // the first value written outside ASCII from then on
-};
+#include "export/text.h"
+#include "export/unlinked.h"
 
 // The findings of the batches so far, added up in batch order.
 class findings_total {
@@ -44,7 +39,7 @@ class findings_total {
   long long non_ascii() const { return sum_.non_ascii; }
   long long upper_controls() const { return sum_.upper_controls; }
   long long undefined(int byte_above_127) const { return sum_.undefined[byte_above_127]; }
-  // "person 5: Müller": the first text outside ASCII, with its owner.
+  // "I5: Müller": the first text outside ASCII, with its owner.
   const std::string& first_non_ascii() const { return first_non_ascii_; }
 
  private:
@@ -175,5 +170,23 @@ class batch_output : public line_sink, public repair_log {
   bool free_[buffers];
   int posted_ = 0;
 };
+
+// Converting threads at most, the writer's among them: three reach the
+// speed wanted on a busy machine of many processors, and each more takes
+// memory.
+constexpr int most_threads = 3;
+
+// The header, the records a batch at a time (the persons', then the
+// `families` families'), and the trailer, written to `out` with the
+// repairs told to `log`: on this thread, which writes, and on helpers up
+// to the settings' count of threads, one for each of the `input_count`
+// inputs, where there are two batches or more. The relations are made
+// whole (links.link) while the helpers start. False when a read failed,
+// with *failed_input the input whose files tell why; *found is what the
+// records found.
+bool export_batches(database_input* inputs, int input_count, const export_settings& settings, int families,
+                    family_links& links, const unlinked_records& unlinked, written_records& written,
+                    const code_page_decoder& decoder, file_writer& out, repair_log& log, findings_total* found,
+                    int* failed_input);
 
 #endif

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "export/exporter.h"
+#include "export/export.h"
 #include "export/source.h"
 #include "tests/fixture/database_builder.h"
 #include "tests/fixture/scratch_dir.h"

@@ -2,10 +2,7 @@
 #include "export/exporter.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <exception>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +11,8 @@
 #include "core/chain.h"
 #include "export/date.h"
 #include "export/links.h"
-#include "export/page_finder.h"
 #include "export/report.h"
 #include "export/unlinked.h"
-#include "system/processors.h"
 
 namespace {
 
@@ -26,101 +21,36 @@ const char* const month_names[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
 
 std::string number(long long n) { return std::to_string(n); }
 
-// The tables of relations are large and fixed; one run uses one.
-family_links links;
-unlinked_records unlinked;
+// A name, title or date text ends at its length or at a byte 0. From 8 to
+// 16 bytes, as dates and most names are, two words that may overlap tell
+// whether there is one.
+int length_to_zero(const unsigned char* chars, int length) {
+  if (length >= 8 && length <= 16 && !has_zero_byte(chars, std::size_t(length))) return length;
+  int n = 0;
+  while (n < length && chars[n] != 0) ++n;
+  return n;
+}
 
-// For the summary, marked by every thread: the place and note records
-// written. A record may be written by batches on two threads; it counts
-// once.
-std::atomic<unsigned char> place_written[linkable_records];
-std::atomic<unsigned char> note_written[linkable_records];
+}  // namespace
 
-// Whose text or link a message is about: I5, F2.
-struct record_name {
-  char kind;
-  long long number;
-  std::string text() const { return kind + ::number(number); }
-};
-
-// A name part, or the given names together, in UTF-8: cased and tidied,
-// its "@"s not yet doubled.
-struct name_text {
-  char bytes[utf8_capacity];
-  int length = 0;
-  bool non_ascii = false;  // a character outside ASCII
-  bool has_at = false;
-
-  std::string_view view() const { return std::string_view(bytes, std::size_t(length)); }
-  bool empty() const { return length == 0; }
-  void push(char c) {
-    if (length < int(sizeof bytes)) bytes[length++] = c;
+void written_records::clear() {
+  for (int k = 0; k < linkable_records; ++k) {
+    place[k].store(0, std::memory_order_relaxed);
+    note[k].store(0, std::memory_order_relaxed);
   }
-  // Appends another's bytes, as far as there is room.
-  void append(std::string_view more) {
-    const std::size_t n = std::min(more.size(), sizeof bytes - std::size_t(length));
-    copy_short(bytes + length, more.data(), n);
-    length += int(n);
-  }
-};
+}
 
-class exporter {
- public:
-  exporter(database_input& db, const export_settings& settings, const code_page_decoder& decoder,
-           gedcom_lines& out, repair_log& log)
-      : db_(db), settings_(settings), out_(out), log_(log), decoder_(decoder) {}
+std::int64_t written_records::places() const {
+  std::int64_t n = 0;
+  for (const std::atomic<unsigned char>& k : place) n += k.load(std::memory_order_relaxed);
+  return n;
+}
 
-  void write_header();
-  void write_trailer() { out_.line(0, "TRLR"); }
-  // Writes the records of positions [first, last): the persons', then
-  // the families'. False when a read failed: the input's files tell why.
-  bool write_records(std::int64_t first, std::int64_t last);
-  // What the records written since the last call found; then nothing.
-  batch_findings take_findings();
-
- private:
-  bool write_individual(std::int64_t p);
-  bool write_family(int f);
-
-  // Decoding and the first text outside ASCII, for the summary.
-  unicode_text decode(const unsigned char* chars, int length, const record_name& owner,
-                      bool controls_as_blanks = false);
-  template <int N>
-  name_text name_part(const text<N>& field, const record_name& owner);
-  const std::string& value(const unicode_text& t);
-  std::string_view value(const name_text& t);
-  std::string_view stored_value(const unsigned char* chars, int length, const record_name& owner);
-  void remember_if_first(const unicode_text& t, const std::string& written);
-  void remember_if_first(bool non_ascii, std::string_view written);
-
-  void write_names(const person& who, const record_name& owner);
-  bool write_event(std::string_view tag, int link, const text<11>* own_date, const record_name& owner,
-                   const char* link_name, bool own_phrase_makes_event = true, const char* type = nullptr);
-  bool write_unlinked_notes(std::int64_t p, const record_name& owner);
-  std::string_view date_value(const standard_date& d, const record_name& owner);
-  std::string_view shown_value(const unsigned char* chars, int length, const record_name& owner);
-  void write_notes(int first, const record_name& owner);
-  // The record a report line is about: a person with the name as written.
-  report_record about(const record_name& owner) const {
-    return {owner.kind, owner.number, owner.kind == 'I' ? shown_.view() : std::string_view()};
-  }
-
-  database_input& db_;
-  const export_settings& settings_;
-  gedcom_lines& out_;
-  repair_log& log_;
-  code_page_decoder decoder_;
-  batch_findings found_;
-  long long non_ascii_told_ = 0;  // of the decoder's counts, in findings taken
-  long long controls_told_ = 0;
-  place where_{};
-  notes jottings_{};
-  chain_guard visited_;  // a chain of notes, then one of marriages: never both at once
-  std::string value_;  // reused for every value, so no line allocates
-  std::string line_;   // and for the NAME line
-  name_text shown_;  // the person's name as written, for the report
-  std::vector<std::int32_t> unlinked_order_;
-};
+std::int64_t written_records::notes() const {
+  std::int64_t n = 0;
+  for (const std::atomic<unsigned char>& k : note) n += k.load(std::memory_order_relaxed);
+  return n;
+}
 
 // The first text outside ASCII is named in the summary as it is written,
 // so a user can tell at a glance whether the code page was the right one.
@@ -137,16 +67,6 @@ unicode_text exporter::decode(const unsigned char* chars, int length, const reco
     for (int i = 0; i < length; ++i)
       if (!decoder_.defines(chars[i])) ++found_.undefined[chars[i] - 128];
   return t;
-}
-
-// A name, title or date text ends at its length or at a byte 0. From 8 to
-// 16 bytes, as dates and most names are, two words that may overlap tell
-// whether there is one.
-int length_to_zero(const unsigned char* chars, int length) {
-  if (length >= 8 && length <= 16 && !has_zero_byte(chars, std::size_t(length))) return length;
-  int n = 0;
-  while (n < length && chars[n] != 0) ++n;
-  return n;
 }
 
 template <int N>
@@ -343,7 +263,7 @@ bool exporter::write_event(std::string_view tag, int link, const text<11>* own_d
     // Counted for the summary where a link reaches it; one no link
     // reaches (an EVEN of its type) is counted as kept on its owner.
     if (have_place && type == nullptr && link < linkable_records)
-      place_written[link].store(1, std::memory_order_relaxed);
+      written_.place[link].store(1, std::memory_order_relaxed);
     if (!have_place && db_.place.error() == 0)
       log_.repair(report::event_record_missing(about(owner), link_name, link + 1LL, db_.place.name(),
                                                db_.place.record_count()));
@@ -424,7 +344,7 @@ void exporter::write_notes(int first, const record_name& owner) {
   int k = first;
   for (int line = 0; line < lines; ++line, k = jottings_.next_entry) {
     fetch_record(db_.notes, k, &jottings_);
-    if (k < linkable_records) note_written[k].store(1, std::memory_order_relaxed);
+    if (k < linkable_records) written_.note[k].store(1, std::memory_order_relaxed);
     const int level = line == 0 ? 1 : 2;
     const char* const tag = line == 0 ? "NOTE" : "CONT";
     const unsigned char* chars = jottings_.notes.chars();
@@ -447,7 +367,7 @@ void exporter::write_notes(int first, const record_name& owner) {
 // NOTE of their own, in the order of their chains. (Such event records
 // are each an EVEN that says so.) False when a read failed.
 bool exporter::write_unlinked_notes(std::int64_t p, const record_name& owner) {
-  const record_list lines = unlinked.notes_of(p);
+  const record_list lines = unlinked_.notes_of(p);
   if (lines.empty()) return true;
   if (!chain_order(db_.notes, lines, &unlinked_order_)) return false;
   out_.line(1, "NOTE", "Note lines not linked in the database, whose records name this person:");
@@ -465,7 +385,7 @@ bool exporter::write_unlinked_notes(std::int64_t p, const record_name& owner) {
 }
 
 bool exporter::write_records(std::int64_t first, std::int64_t last) {
-  const std::int64_t persons = links.persons();
+  const std::int64_t persons = links_.persons();
   for (std::int64_t k = first; k < last; ++k)
     if (!(k < persons ? write_individual(k) : write_family(int(k - persons)))) return false;
   return true;
@@ -484,27 +404,27 @@ bool exporter::write_individual(std::int64_t p) {
   write_event("CHR", who.christening, nullptr, owner, "christening");
   write_event("DEAT", who.death, &who.date_death, owner, "death");
   write_event("BURI", who.burial, nullptr, owner, "burial");
-  for (const std::int32_t event : unlinked.events_of(p))
+  for (const std::int32_t event : unlinked_.events_of(p))
     write_event("EVEN", event, nullptr, owner, "unlinked event", true, "Event not linked in the database");
   write_notes(who.notes, owner);
   if (!write_unlinked_notes(p, owner)) return false;
   if (db_.place.error() != 0 || db_.notes.error() != 0) return false;
 
-  links.spouse_families(p, who.family_num, visited_, log_, about(owner),
+  links_.spouse_families(p, who.family_num, visited_, log_, about(owner),
                         [&](int family) { out_.pointer(1, "FAMS", 'F', family + 1LL); });
   const int parents = who.childs_family;
-  if (parents >= links.families())
+  if (parents >= links_.families())
     log_.repair(report::family_link_fault(about(owner), "parents' family", parents + 1LL,
-                                          links.family_fault(parents), link_end::left_out));
+                                          links_.family_fault(parents), link_end::left_out));
   else if (parents >= 0 && p >= linkable_records)
     log_.repair(report::parents_unlinkable(about(owner), parents + 1LL, linkable_records));
-  for (const std::int16_t family : links.parent_families(p)) {
+  for (const std::int16_t family : links_.parent_families(p)) {
     out_.pointer(1, "FAMC", 'F', family + 1LL);
-    if (links.husband(family) == p || links.wife(family) == p)
-      log_.repair(report::spouse_and_child(about(owner), links.husband(family) == p ? "husband" : "wife",
+    if (links_.husband(family) == p || links_.wife(family) == p)
+      log_.repair(report::spouse_and_child(about(owner), links_.husband(family) == p ? "husband" : "wife",
                                            family + 1LL));
   }
-  for (const std::int16_t partner : links.partners(p)) {
+  for (const std::int16_t partner : links_.partners(p)) {
     out_.pointer(1, "ASSO", 'I', partner + 1LL);
     out_.line(2, "RELA", "partner");
   }
@@ -517,9 +437,9 @@ bool exporter::write_family(int f) {
   const record_name owner{'F', f + 1LL};
   if (wed.family_num != f) log_.repair(report::number_differs(about(owner), db_.marriages.name(), wed.family_num));
   out_.record('F', f + 1, "FAM");
-  if (links.husband(f) >= 0) out_.pointer(1, "HUSB", 'I', links.husband(f) + 1LL);
-  if (links.wife(f) >= 0) out_.pointer(1, "WIFE", 'I', links.wife(f) + 1LL);
-  for (const std::int16_t child : links.children(f)) out_.pointer(1, "CHIL", 'I', child + 1LL);
+  if (links_.husband(f) >= 0) out_.pointer(1, "HUSB", 'I', links_.husband(f) + 1LL);
+  if (links_.wife(f) >= 0) out_.pointer(1, "WIFE", 'I', links_.wife(f) + 1LL);
+  for (const std::int16_t child : links_.children(f)) out_.pointer(1, "CHIL", 'I', child + 1LL);
   const bool married = write_event("MARR", wed.place, &wed.date, owner, "marriage", false);
   if (db_.place.error() != 0) return false;
   // A marriage date that is no date, with no event to carry it.
@@ -529,229 +449,4 @@ bool exporter::write_family(int f) {
   // The grammar gives DIV no value: the tag alone says there was one.
   if (wed.divorce == 'Y' || wed.divorce == 'y') out_.line(1, "DIV");
   return true;
-}
-
-// Every whole record of the marriage file is a family; links reach the
-// first linkable_records.
-int family_count(database_input& db) {
-  const std::int64_t records = db.marriages.record_count();
-  return records < linkable_records ? int(records) : linkable_records;
-}
-
-// One pass over each file before the export's own: the texts for the
-// code page (when it is to be found), the relations, the records whose
-// own number is not their place, what the links reach and the records
-// they do not. False when a read failed.
-bool first_look(database_input& db, page_finder* finder, export_summary* summary) {
-  unlinked.start(db.persons.record_count());
-  db.persons.rewind();
-  long long k = 0;
-  for (const unsigned char* raw; (raw = db.persons.next_record()) != nullptr; ++k) {
-    if (finder != nullptr) finder->look_at_person(raw, k + 1);
-    person_relations who;
-    decode_record(raw, &who);
-    links.take_person(k, who);
-    unlinked.mark_person(raw, db.notes);
-    if (who.person_num != k) ++summary->persons_misnumbered;
-  }
-  if (db.persons.error() != 0 || db.notes.error() != 0) return false;
-
-  const int families = family_count(db);
-  db.marriages.rewind();
-  k = 0;
-  for (const unsigned char* raw; (raw = db.marriages.next_record()) != nullptr; ++k) {
-    if (k >= families) continue;
-    marriage wed;
-    decode_record(raw, &wed);
-    links.take_family(int(k), wed);
-    unlinked.mark_marriage(raw);
-    if (wed.family_num != k) ++summary->families_misnumbered;
-  }
-  if (db.marriages.error() != 0) return false;
-  links.files_read(db.persons, db.marriages, families);
-
-  db.place.rewind();
-  k = 0;
-  for (const unsigned char* raw; (raw = db.place.next_record()) != nullptr; ++k) {
-    if (finder != nullptr) finder->look_at_place(raw, k + 1);
-    unlinked.count_place(k, raw);
-  }
-  if (db.place.error() != 0) return false;
-
-  db.notes.rewind();
-  k = 0;
-  for (const unsigned char* raw; (raw = db.notes.next_record()) != nullptr; ++k) {
-    if (finder != nullptr) finder->look_at_note(raw, k + 1);
-    unlinked.count_note(k, raw);
-  }
-  if (db.notes.error() != 0) return false;
-  return true;
-}
-
-// A batch's records, persons then families: batch k (from 1) holds
-// records (k - 1) * batch_records up to the next batch's first.
-struct batch_plan {
-  std::int64_t records;
-  std::int64_t batch_records;
-  std::int64_t last() const { return (records + batch_records - 1) / batch_records; }
-  std::int64_t first(std::int64_t batch) const { return (batch - 1) * batch_records; }
-  std::int64_t end(std::int64_t batch) const { return std::min(records, batch * batch_records); }
-};
-
-// One thread's part of the work: its own input, lines and repairs.
-struct worker {
-  worker(database_input& db, int input, bool writer, const export_settings& settings,
-         const code_page_decoder& decoder, batch_queue& queue)
-      : output(queue, input, writer), lines(output), convert(db, settings, decoder, lines, output) {}
-  batch_output output;
-  gedcom_lines lines;
-  exporter convert;
-};
-
-// Converts the batches the queue hands out until there are none, or
-// until one's read fails.
-void convert_batches(worker& w, batch_queue& queue, const batch_plan& plan) {
-  for (std::int64_t b; (b = queue.next_batch()) > 0;) {
-    w.output.start(b);
-    const bool whole = w.convert.write_records(plan.first(b), plan.end(b));
-    if (whole)
-      w.lines.hand_over();
-    else
-      w.lines.discard();
-    w.output.finish(w.convert.take_findings(), !whole);
-    if (!whole) return;
-  }
-}
-
-// A thread beside the writer. It makes its worker itself, so that the
-// worker's memory is its own, while the writer links the relations; the
-// worker is kept until the thread is joined, when every part it posted
-// has been written.
-class helper {
- public:
-  helper(database_input& db, int input, const export_settings& settings, const code_page_decoder& decoder,
-         batch_queue& queue, const batch_plan& plan)
-      : db_(db), input_(input), settings_(settings), decoder_(decoder), queue_(queue), plan_(plan) {}
-  bool start() { return start_thread(&thread_, run, this, 1 << 20); }
-  void join() { pthread_join(thread_, nullptr); }
-
- private:
-  static void* run(void* self) {
-    helper& h = *static_cast<helper*>(self);
-    h.work_ = std::make_unique<worker>(h.db_, h.input_, false, h.settings_, h.decoder_, h.queue_);
-    convert_batches(*h.work_, h.queue_, h.plan_);
-    return nullptr;
-  }
-  database_input& db_;
-  const int input_;
-  const export_settings& settings_;
-  const code_page_decoder& decoder_;
-  batch_queue& queue_;
-  const batch_plan& plan_;
-  std::unique_ptr<worker> work_;
-  pthread_t thread_{};
-};
-
-// The header, the records a batch at a time, and the trailer: on this
-// thread, which writes, and on helpers up to the settings' count of
-// threads, one for each input, where there are two batches or more.
-export_result export_batches(database_input* inputs, int input_count, const export_settings& settings,
-                             const code_page_decoder& decoder, file_writer& out, repair_log& log,
-                             export_summary& summary) {
-  database_input& db = inputs[0];
-  summary.families = family_count(db);
-  // Whether there will be two batches or more is known from the files'
-  // sizes: the helpers start at once, and wait while the links are made.
-  batch_plan plan{0, std::max(settings.batch_records, std::int64_t(1))};
-  const bool batches = db.persons.record_count() + summary.families > plan.batch_records;
-  const int threads = batches ? std::min({settings.threads, input_count, most_threads}) : 1;
-  batch_queue queue(out, log);
-  std::unique_ptr<helper> helpers[most_threads];
-  int started = 0;
-  std::unique_ptr<worker> writer;
-  // Memory that runs out on this thread must not unwind the queue from
-  // under the helpers: it ends the run as it does on a helper, through
-  // std::terminate and the front end's handler.
-  try {
-    for (int k = 1; k < threads; ++k) {
-      helpers[started] = std::make_unique<helper>(inputs[k], k, settings, decoder, queue, plan);
-      if (!helpers[started]->start()) break;
-      ++started;
-    }
-    writer = std::make_unique<worker>(db, 0, true, settings, decoder, queue);
-    links.link(log);
-    summary.persons = links.persons();
-    plan.records = summary.persons + summary.families;
-    writer->output.start(0);
-    writer->convert.write_header();
-    writer->lines.hand_over();
-    writer->output.finish({}, false);
-    queue.begin(plan.last());
-    convert_batches(*writer, queue, plan);
-    writer->output.start(plan.last() + 1);
-    writer->convert.write_trailer();
-    writer->lines.hand_over();
-    writer->output.finish({}, false);
-    queue.write_rest();
-  } catch (...) {
-    std::terminate();
-  }
-  for (int k = 0; k < started; ++k) helpers[k]->join();
-
-  if (queue.read_failed(&summary.failed_input)) return export_result::read_failed;
-  const findings_total& found = queue.found();
-  summary.note_lines = found.note_lines();
-  summary.non_ascii = found.non_ascii();
-  summary.upper_controls = found.upper_controls();
-  summary.first_non_ascii = found.first_non_ascii();
-  for (int b = 0; b < 128; ++b) summary.undefined[b] = found.undefined(b);
-  for (int k = 0; k < linkable_records; ++k) {
-    summary.places_written += place_written[k].load(std::memory_order_relaxed);
-    summary.notes_written += note_written[k].load(std::memory_order_relaxed);
-  }
-  return export_result::done;
-}
-
-}  // namespace
-
-export_result export_database(database_input* inputs, int input_count, const export_settings& settings,
-                              file_writer& out, repair_log& log, export_summary* summary, int* error) {
-  *summary = export_summary();
-  for (int k = 0; k < linkable_records; ++k) {
-    place_written[k].store(0, std::memory_order_relaxed);
-    note_written[k].store(0, std::memory_order_relaxed);
-  }
-  summary->page = settings.page;
-  page_finder finder;
-  const bool find_page = summary->page == nullptr;
-  if (!first_look(inputs[0], find_page ? &finder : nullptr, summary)) return export_result::read_failed;
-  if (find_page) {
-    if (const int load_error = finder.load_error()) {
-      *error = load_error;
-      return export_result::no_code_page;
-    }
-    const page_finder::finding found = finder.best();
-    summary->page_found = true;
-    summary->page_needed = found.page != nullptr;
-    summary->page = found.page != nullptr ? found.page : find_code_page("437");
-    summary->page_evidence = found.evidence;
-  }
-  code_page_decoder decoder;
-  if (const int load_error = decoder.load(*summary->page)) {
-    *error = load_error;
-    return export_result::no_code_page;
-  }
-  code_page_decoder told = decoder;  // its counts are not the summary's
-  if (!unlinked.finish(inputs[0], told, log)) return export_result::read_failed;
-  summary->places_kept = unlinked.events_kept();
-  summary->places_listed = unlinked.events_listed();
-  summary->notes_kept = unlinked.notes_kept();
-  summary->notes_listed = unlinked.notes_listed();
-  const export_result result = export_batches(inputs, input_count, settings, decoder, out, log, *summary);
-  if (result != export_result::done) return result;
-  if (const int write_error = out.error()) {
-    *error = write_error;
-    return export_result::write_failed;
-  }
-  return export_result::done;
 }

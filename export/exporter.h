@@ -1,39 +1,34 @@
 // export/exporter.h
-// The whole database as GEDCOM 5.5.1 in UTF-8, for the genealogy programs
-// of today: the same persons and families the converter writes, each
-// identified by its record position (@I1@ is the first person record,
-// @F1@ the first marriage record), names in their words, dates in the
-// grammar's form, texts decoded from the database's code page, and every
-// relation standing on both sides. The memory used is fixed.
+// The records of the database as lines of GEDCOM 5.5.1 in UTF-8, for the
+// genealogy programs of today: the same persons and families the
+// converter writes, each identified by its record position (@I1@ is the
+// first person record, @F1@ the first marriage record), names in their
+// words, dates in the grammar's form, texts decoded from the database's
+// code page, and every relation as the links made it whole. The memory
+// used is fixed.
 #ifndef DEZURUVI_EXPORT_EXPORTER_H
 #define DEZURUVI_EXPORT_EXPORTER_H
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "core/record_file.h"
+#include "core/chain.h"
 #include "core/records.h"
-#include "export/batches.h"
+#include "export/database_input.h"
+#include "export/date.h"
 #include "export/lines.h"
+#include "export/links.h"
 #include "export/repair_log.h"
+#include "export/report.h"
 #include "export/text.h"
-
-struct database_input {
-  record_file& place;
-  record_file& persons;
-  record_file& marriages;
-  record_file& notes;
-  zelcont counts;  // the control record
-};
+#include "export/unlinked.h"
 
 // The exporter's version, in the header's SOUR and in --version.
 constexpr char export_version[] = "1.0";
-
-// Converting threads at most, the writer's among them: three reach the
-// speed wanted on a busy machine of many processors, and each more takes
-// memory.
-constexpr int most_threads = 3;
 
 struct export_settings {
   const code_page* page;     // nullptr: found from the texts
@@ -48,38 +43,126 @@ struct export_settings {
   int threads = 1;
 };
 
-struct export_summary {
-  const code_page* page = nullptr;  // the page the texts were read in
-  bool page_found = false;          // found from the texts, not given
-  bool page_needed = true;          // found: some text has a byte above 127
-  std::string page_evidence;        // found: why this page (see page_finder)
-  std::int64_t persons = 0;
-  int families = 0;
-  // Person and marriage records whose own number is not their place.
-  std::int64_t persons_misnumbered = 0, families_misnumbered = 0;
+// What the records converted found that the summary tells.
+struct batch_findings {
   long long note_lines = 0;
-  long long non_ascii = 0;       // characters decoded from bytes of 128 and above
-  long long upper_controls = 0;  // control bytes from 128 up (8859-1's 128-159), left out
-  std::string first_non_ascii;   // "I5: Müller", the first text that has one
-  long long undefined[128] = {}; // characters from bytes the page leaves undefined, by byte - 128
-  std::int64_t places_written = 0;  // place records written on an event
-  std::int64_t notes_written = 0;   // note records written in a note
-  // Records no link reaches: kept on the persons they name, or listed in
-  // the report.
-  long long places_kept = 0, places_listed = 0, notes_kept = 0, notes_listed = 0;
-  int failed_input = 0;          // after read_failed: the input whose files tell why
+  long long non_ascii = 0;    // characters decoded from bytes of 128 and above
+  long long upper_controls = 0;  // control bytes from 128 up, left out
+  long long undefined[128] = {};  // characters from bytes the page leaves undefined, by byte - 128
+  std::string first_owner;    // of the first text decoded outside ASCII, "I5"
+  std::string first_written;  // the first value written outside ASCII from then on
 };
 
-enum class export_result { done, read_failed, write_failed, no_code_page };
+// The place and note records written on an event or in a note, for the
+// summary, marked by every thread: a record may be written by batches on
+// two threads; it counts once.
+struct written_records {
+  std::atomic<unsigned char> place[linkable_records];
+  std::atomic<unsigned char> note[linkable_records];
+  void clear();
+  std::int64_t places() const;
+  std::int64_t notes() const;
+};
 
-// Writes the file through `out`, telling the repairs to `log`. The
-// `input_count` inputs read the same files, each for a thread of its own;
-// the counts are read from the first. On read_failed, the database file
-// whose error() is set in the input that summary->failed_input numbers
-// tells why; on write_failed, the error number is in *error; on
-// no_code_page, iconv's. Without a page in the settings, the texts are
-// looked at first to find it.
-export_result export_database(database_input* inputs, int input_count, const export_settings& settings,
-                              file_writer& out, repair_log& log, export_summary* summary, int* error);
+// What every exporter reads beside the database: the relations made
+// whole, the records no link reaches; and where each marks what it wrote.
+struct export_tables {
+  const family_links& links;
+  const unlinked_records& unlinked;
+  written_records& written;
+};
+
+// Whose text or link a message is about: I5, F2.
+struct record_name {
+  char kind;
+  long long number;
+  std::string text() const { return kind + std::to_string(number); }
+};
+
+// A name part, or the given names together, in UTF-8: cased and tidied,
+// its "@"s not yet doubled.
+struct name_text {
+  char bytes[utf8_capacity];
+  int length = 0;
+  bool non_ascii = false;  // a character outside ASCII
+  bool has_at = false;
+
+  std::string_view view() const { return std::string_view(bytes, std::size_t(length)); }
+  bool empty() const { return length == 0; }
+  void push(char c) {
+    if (length < int(sizeof bytes)) bytes[length++] = c;
+  }
+  // Appends another's bytes, as far as there is room.
+  void append(std::string_view more) {
+    const std::size_t n = std::min(more.size(), sizeof bytes - std::size_t(length));
+    copy_short(bytes + length, more.data(), n);
+    length += int(n);
+  }
+};
+
+// Writes records as lines, one thread's: each thread has an exporter of
+// its own, reading through its own input.
+class exporter {
+ public:
+  exporter(database_input& db, const export_settings& settings, const export_tables& tables,
+           const code_page_decoder& decoder, gedcom_lines& out, repair_log& log)
+      : db_(db), settings_(settings), links_(tables.links), unlinked_(tables.unlinked), written_(tables.written),
+        out_(out), log_(log), decoder_(decoder) {}
+
+  void write_header();
+  void write_trailer() { out_.line(0, "TRLR"); }
+  // Writes the records of positions [first, last): the persons', then
+  // the families'. False when a read failed: the input's files tell why.
+  bool write_records(std::int64_t first, std::int64_t last);
+  // What the records written since the last call found; then nothing.
+  batch_findings take_findings();
+
+ private:
+  bool write_individual(std::int64_t p);
+  bool write_family(int f);
+
+  // Decoding and the first text outside ASCII, for the summary.
+  unicode_text decode(const unsigned char* chars, int length, const record_name& owner,
+                      bool controls_as_blanks = false);
+  template <int N>
+  name_text name_part(const text<N>& field, const record_name& owner);
+  const std::string& value(const unicode_text& t);
+  std::string_view value(const name_text& t);
+  std::string_view stored_value(const unsigned char* chars, int length, const record_name& owner);
+  void remember_if_first(const unicode_text& t, const std::string& written);
+  void remember_if_first(bool non_ascii, std::string_view written);
+
+  void write_names(const person& who, const record_name& owner);
+  bool write_event(std::string_view tag, int link, const text<11>* own_date, const record_name& owner,
+                   const char* link_name, bool own_phrase_makes_event = true, const char* type = nullptr);
+  bool write_unlinked_notes(std::int64_t p, const record_name& owner);
+  std::string_view date_value(const standard_date& d, const record_name& owner);
+  std::string_view shown_value(const unsigned char* chars, int length, const record_name& owner);
+  void write_notes(int first, const record_name& owner);
+  // The record a report line is about: a person with the name as written.
+  report_record about(const record_name& owner) const {
+    return {owner.kind, owner.number, owner.kind == 'I' ? shown_.view() : std::string_view()};
+  }
+
+  database_input& db_;
+  const export_settings& settings_;
+  const family_links& links_;
+  const unlinked_records& unlinked_;
+  written_records& written_;
+  gedcom_lines& out_;
+  repair_log& log_;
+  code_page_decoder decoder_;
+  batch_findings found_;
+  long long non_ascii_told_ = 0;  // of the decoder's counts, in findings taken
+  long long controls_told_ = 0;
+  place where_{};
+  notes jottings_{};
+  chain_guard visited_;  // a chain of notes, then one of marriages: never both at once
+  std::string value_;  // reused for every value, so no line allocates
+  std::string line_;   // and for the NAME line
+  name_text shown_;  // the person's name as written, for the report
+  std::vector<std::int32_t> unlinked_order_;
+};
+
 
 #endif

@@ -212,21 +212,21 @@ void family_links::index_partners() {
   }
 }
 
-positions family_links::partners(std::int64_t person) const {
+positions<std::int16_t> family_links::partners(std::int64_t person) const {
   if (person >= linkable_records) return {partner_of_, partner_of_};
   return {partner_of_ + partner_start_[person], partner_of_ + partner_start_[person + 1]};
 }
 
-positions family_links::children(int family) const {
+positions<std::int16_t> family_links::children(int family) const {
   return {child_ + child_start_[family], child_ + child_start_[family + 1]};
 }
 
-positions family_links::parent_families(std::int64_t person) const {
+positions<std::int16_t> family_links::parent_families(std::int64_t person) const {
   if (person >= linkable_records) return {parent_, parent_};
   return {parent_ + parent_start_[person], parent_ + parent_start_[person + 1]};
 }
 
-positions family_links::spouse_list(std::int64_t person) const {
+positions<std::int16_t> family_links::spouse_list(std::int64_t person) const {
   if (person >= linkable_records) return {spouse_, spouse_};
   return {spouse_ + spouse_start_[person], spouse_ + spouse_start_[person + 1]};
 }

@@ -23,19 +23,12 @@
 #include "core/chain.h"
 #include "core/record_file.h"
 #include "core/records.h"
+#include "export/positions.h"
 #include "export/repair_log.h"
 #include "export/report.h"
 
 constexpr int linkable_records = 32768;
 
-// A run of record positions.
-struct positions {
-  const std::int16_t* begin_;
-  const std::int16_t* end_;
-  const std::int16_t* begin() const { return begin_; }
-  const std::int16_t* end() const { return end_; }
-  bool empty() const { return begin_ == end_; }
-};
 
 class family_links {
  public:
@@ -55,13 +48,13 @@ class family_links {
   // -1 when the family has none.
   int husband(int family) const { return family_[family].husband; }
   int wife(int family) const { return family_[family].wife; }
-  positions children(int family) const;
+  positions<std::int16_t> children(int family) const;
 
   // The persons tied to the person as a partner, in family order.
-  positions partners(std::int64_t person) const;
+  positions<std::int16_t> partners(std::int64_t person) const;
 
   // The families that have the person as a child, in file order.
-  positions parent_families(std::int64_t person) const;
+  positions<std::int16_t> parent_families(std::int64_t person) const;
 
   // The families that have the person as husband or wife: those along the
   // person's own chain of marriages first, starting at `first_marriage`,
@@ -70,7 +63,7 @@ class family_links {
   // threads can ask at once.
   template <class Visit>
   void spouse_families(std::int64_t person, int first_marriage, chain_guard& visited, repair_log& log,
-                       const report_record& who, Visit visit);
+                       const report_record& who, Visit visit) const;
 
   // The sex an exported person's gender byte gives: 'M', 'F' or 'U'.
   static char sex_of(unsigned char gender);
@@ -92,7 +85,7 @@ class family_links {
   void index_parents();
   void index_spouses();
   void add_child(int family, int person);
-  positions spouse_list(std::int64_t person) const;
+  positions<std::int16_t> spouse_list(std::int64_t person) const;
 
   std::int64_t persons_ = 0;
   std::int64_t person_records_ = 0;
@@ -135,7 +128,7 @@ class family_links {
 
 template <class Visit>
 void family_links::spouse_families(std::int64_t person, int first_marriage, chain_guard& visited,
-                                   repair_log& log, const report_record& who, Visit visit) {
+                                   repair_log& log, const report_record& who, Visit visit) const {
   if (person >= linkable_records) return;
   const int p = int(person);
   visited.start();

@@ -19,7 +19,7 @@
 
 #include "system/processors.h"
 #include "system/replace_file.h"
-#include "export/exporter.h"
+#include "export/export.h"
 #include "export/links.h"
 #include "export/repair_log.h"
 #include "export/report.h"

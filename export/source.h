@@ -9,7 +9,7 @@
 
 #include "core/record_file.h"
 #include "core/records.h"
-#include "export/exporter.h"
+#include "export/database_input.h"
 
 class database_source {
  public:

@@ -13,19 +13,14 @@
 
 #include "core/chain.h"
 #include "core/record_file.h"
-#include "export/exporter.h"
+#include "export/database_input.h"
+#include "export/positions.h"
 #include "export/repair_log.h"
 #include "export/report.h"
 #include "export/text.h"
 
-// A run of record positions, in file order.
-struct record_list {
-  const std::int32_t* begin_;
-  const std::int32_t* end_;
-  const std::int32_t* begin() const { return begin_; }
-  const std::int32_t* end() const { return end_; }
-  bool empty() const { return begin_ == end_; }
-};
+// Positions of records, in file order.
+using record_list = positions<std::int32_t>;
 
 // The records are looked at as they lie in their files, in one pass over
 // each beside the export's other first looks: first every person record

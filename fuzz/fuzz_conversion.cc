@@ -12,7 +12,7 @@
 
 #include "fuzz/fuzz_input.h"
 #include "dezuruvi/conversion.h"
-#include "export/exporter.h"
+#include "export/export.h"
 #include "export/source.h"
 
 namespace {

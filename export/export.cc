@@ -1,0 +1,121 @@
+// export/export.cc
+#include "export/export.h"
+
+#include "export/links.h"
+#include "export/page_finder.h"
+#include "export/unlinked.h"
+
+namespace {
+
+// The tables are large and fixed; one run uses one of each.
+family_links links;
+unlinked_records unlinked;
+written_records written;
+
+// Every whole record of the marriage file is a family; links reach the
+// first linkable_records.
+int family_count(database_input& db) {
+  const std::int64_t records = db.marriages.record_count();
+  return records < linkable_records ? int(records) : linkable_records;
+}
+
+// One pass over each file before the export's own: the texts for the
+// code page (when it is to be found), the relations, the records whose
+// own number is not their place, what the links reach and the records
+// they do not. False when a read failed.
+bool first_look(database_input& db, page_finder* finder, export_summary* summary) {
+  unlinked.start(db.persons.record_count());
+  db.persons.rewind();
+  long long k = 0;
+  for (const unsigned char* raw; (raw = db.persons.next_record()) != nullptr; ++k) {
+    if (finder != nullptr) finder->look_at_person(raw, k + 1);
+    person_relations who;
+    decode_record(raw, &who);
+    links.take_person(k, who);
+    unlinked.mark_person(raw, db.notes);
+    if (who.person_num != k) ++summary->persons_misnumbered;
+  }
+  if (db.persons.error() != 0 || db.notes.error() != 0) return false;
+
+  const int families = family_count(db);
+  db.marriages.rewind();
+  k = 0;
+  for (const unsigned char* raw; (raw = db.marriages.next_record()) != nullptr; ++k) {
+    if (k >= families) continue;
+    marriage wed;
+    decode_record(raw, &wed);
+    links.take_family(int(k), wed);
+    unlinked.mark_marriage(raw);
+    if (wed.family_num != k) ++summary->families_misnumbered;
+  }
+  if (db.marriages.error() != 0) return false;
+  links.files_read(db.persons, db.marriages, families);
+
+  db.place.rewind();
+  k = 0;
+  for (const unsigned char* raw; (raw = db.place.next_record()) != nullptr; ++k) {
+    if (finder != nullptr) finder->look_at_place(raw, k + 1);
+    unlinked.count_place(k, raw);
+  }
+  if (db.place.error() != 0) return false;
+
+  db.notes.rewind();
+  k = 0;
+  for (const unsigned char* raw; (raw = db.notes.next_record()) != nullptr; ++k) {
+    if (finder != nullptr) finder->look_at_note(raw, k + 1);
+    unlinked.count_note(k, raw);
+  }
+  if (db.notes.error() != 0) return false;
+  return true;
+}
+}  // namespace
+
+export_result export_database(database_input* inputs, int input_count, const export_settings& settings,
+                              file_writer& out, repair_log& log, export_summary* summary, int* error) {
+  *summary = export_summary();
+  written.clear();
+  summary->page = settings.page;
+  page_finder finder;
+  const bool find_page = summary->page == nullptr;
+  if (!first_look(inputs[0], find_page ? &finder : nullptr, summary)) return export_result::read_failed;
+  if (find_page) {
+    if (const int load_error = finder.load_error()) {
+      *error = load_error;
+      return export_result::no_code_page;
+    }
+    const page_finder::finding found = finder.best();
+    summary->page_found = true;
+    summary->page_needed = found.page != nullptr;
+    summary->page = found.page != nullptr ? found.page : find_code_page("437");
+    summary->page_evidence = found.evidence;
+  }
+  code_page_decoder decoder;
+  if (const int load_error = decoder.load(*summary->page)) {
+    *error = load_error;
+    return export_result::no_code_page;
+  }
+  code_page_decoder told = decoder;  // its counts are not the summary's
+  if (!unlinked.finish(inputs[0], told, log)) return export_result::read_failed;
+  summary->places_kept = unlinked.events_kept();
+  summary->places_listed = unlinked.events_listed();
+  summary->notes_kept = unlinked.notes_kept();
+  summary->notes_listed = unlinked.notes_listed();
+  summary->families = family_count(inputs[0]);
+  findings_total found;
+  if (!export_batches(inputs, input_count, settings, summary->families, links, unlinked, written, decoder, out, log,
+                      &found, &summary->failed_input))
+    return export_result::read_failed;
+  summary->persons = links.persons();
+  summary->note_lines = found.note_lines();
+  summary->non_ascii = found.non_ascii();
+  summary->upper_controls = found.upper_controls();
+  summary->first_non_ascii = found.first_non_ascii();
+  for (int b = 0; b < 128; ++b) summary->undefined[b] = found.undefined(b);
+  summary->places_written = written.places();
+  summary->notes_written = written.notes();
+  if (const int write_error = out.error()) {
+    *error = write_error;
+    return export_result::write_failed;
+  }
+  return export_result::done;
+}
