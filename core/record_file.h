@@ -18,17 +18,7 @@
 #include <cstdint>
 
 #include "core/records.h"
-
-// Opens a database file for reading in the directory `dir` (an open
-// directory, or AT_FDCWD for the current one): the exact name first,
-// then, on a file system that tells letter case apart, the all-capitals
-// name, then the first directory entry in byte order that equals the name
-// ignoring ASCII letter case. Returns 0 and sets *fd, or returns the error
-// number. A file that opens but cannot be read (a directory, say) is an
-// error too. `found`, when given, has room for the name and its 0: it
-// gets the name as it is on disk ("ZELPERS.DTA"), of the file opened or
-// of the one that would not open, and `name` itself when there is none.
-int open_database_file(int dir, const char* name, int* fd, char* found = nullptr);
+#include "system/files.h"
 
 class record_file {
  public:
@@ -36,8 +26,10 @@ class record_file {
   static constexpr int max_pages = 512;
 
   // `cache` holds `cache_bytes` bytes, room for at least one page; it must
-  // outlive the file. Only a power of two of pages is used.
-  record_file(std::size_t record_size, unsigned char* cache, std::size_t cache_bytes);
+  // outlive the file. Only a power of two of pages is used. A file read
+  // only by read_head, as the control file is, needs none: it holds no
+  // record.
+  explicit record_file(std::size_t record_size, unsigned char* cache = nullptr, std::size_t cache_bytes = 0);
   ~record_file();
   record_file(const record_file&) = delete;
   record_file& operator=(const record_file&) = delete;

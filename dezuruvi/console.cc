@@ -3,9 +3,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-
 #include "core/decimal.h"
+#include "system/clock.h"
 #include "system/write_all.h"
 
 namespace {
@@ -17,12 +16,6 @@ long long last_shown_ms = -1000;
 // Console output that cannot be written is not worth stopping the
 // conversion for; it is dropped.
 void show(int fd, const char* p, std::size_t n) { (void)write_all(fd, p, n); }
-
-long long monotonic_ms() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "dezuruvi/individual.h"
 #include "dezuruvi/run_state.h"
 #include "dezuruvi/writer.h"
+#include "system/clock.h"
 
 namespace {
 
@@ -40,14 +41,13 @@ unsigned char place_cache[cached_pages * page_records * place_size];
 unsigned char person_cache[cached_pages * page_records * person_size];
 unsigned char marriage_cache[cached_pages * page_records * marriage_size];
 unsigned char notes_cache[cached_pages * page_records * notes_size];
-unsigned char control_cache[page_records * zelcont_size];
 alignas(4096) unsigned char output_storage[output::buffer_size];
 
 record_file fp_place(place_size, place_cache, sizeof place_cache);
 record_file fp_per(person_size, person_cache, sizeof person_cache);
 record_file fp_marr(marriage_size, marriage_cache, sizeof marriage_cache);
 record_file fp_notes(notes_size, notes_cache, sizeof notes_cache);
-record_file fp_cont(zelcont_size, control_cache, sizeof control_cache);
+record_file fp_cont(zelcont_size);
 output fp_out(output_storage);
 run_state state{fp_out, fp_place, fp_per, fp_marr, fp_notes};
 

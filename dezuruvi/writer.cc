@@ -75,12 +75,6 @@ const char month_names[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
 
 }  // namespace
 
-const std::tm* local_now(std::tm* storage) {
-  const std::time_t now = std::time(nullptr);
-  if (now == std::time_t(-1)) return nullptr;
-  return localtime_r(&now, storage);
-}
-
 void write_header(output& out, const std::tm* now) {
   out.text("0 HEAD\r\n1 FILE Zelmor.ged\r\n1 DEST PAF\r\n1 DATE ");
   if (now == nullptr || now->tm_mon < 0 || now->tm_mon > 11) return;

@@ -122,9 +122,6 @@ class output {
 // nullptr when the clock gave none: the DATE line then has no value.
 void write_header(output& out, const std::tm* now);
 
-// The local calendar time now, or nullptr if the clock cannot give it.
-const std::tm* local_now(std::tm* storage);
-
 // "@I5@" or "@F5@" for the 0-based value 4: every identifier is value + 1,
 // computed without 16-bit wrap-around.
 void write_xref(output& out, char kind, int value);

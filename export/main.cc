@@ -17,6 +17,7 @@
 #include <new>
 #include <string>
 
+#include "system/clock.h"
 #include "system/processors.h"
 #include "system/replace_file.h"
 #include "export/export.h"
@@ -264,8 +265,7 @@ int run(int argc, char** argv) {
   export_settings settings{page, target.replaced ? file_line_value(output_path) : std::string(), nullptr};
   settings.threads = usable_processors();
   std::tm today;
-  const std::time_t now = std::time(nullptr);
-  if (now != std::time_t(-1)) settings.today = localtime_r(&now, &today);
+  settings.today = local_now(&today);
 
   report_printer log(stderr, quiet);
   file_writer out(target.fd);

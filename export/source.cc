@@ -22,7 +22,7 @@ database_source::readers::readers()
 static_assert(database_source::input_count == 3, "one input for each reader");
 
 database_source::database_source()
-    : control_(zelcont_size, control_cache_, sizeof control_cache_),
+    : control_(zelcont_size),
       inputs_{readers_[0].input(), readers_[1].input(), readers_[2].input()} {}
 
 int database_source::open(int dir, const char** file) {

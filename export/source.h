@@ -63,7 +63,6 @@ class database_source {
     database_input input() { return {place, persons, marriages, notes, {}}; }
   };
   readers readers_[input_count];
-  unsigned char control_cache_[page_records * zelcont_size];
   record_file control_;
   std::size_t control_bytes_ = 0;
   database_input inputs_[input_count];
