@@ -21,11 +21,11 @@ const char* const month_names[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
 
 std::string number(long long n) { return std::to_string(n); }
 
-// A name, title or date text ends at its length or at a byte 0. From 8 to
-// 16 bytes, as dates and most names are, two words that may overlap tell
-// whether there is one.
+// A name or title text ends at its length or at a byte 0. From 8 bytes
+// to a name field's 15, as most names are, two words that may overlap
+// tell whether there is one.
 int length_to_zero(const unsigned char* chars, int length) {
-  if (length >= 8 && length <= 16 && !has_zero_byte(chars, std::size_t(length))) return length;
+  if (length >= 8 && !has_zero_byte(chars, std::size_t(length))) return length;
   int n = 0;
   while (n < length && chars[n] != 0) ++n;
   return n;

@@ -66,7 +66,7 @@ void family_links::first_roles(unsigned char* role) const {
     const int sides[] = {family_[f].spouse_male, family_[f].spouse_female};
     for (int side = 0; side < 2; ++side) {
       const int s = sides[side];
-      if (s >= 0 && s < persons_ && s < person_records_ && role[s] == 0) role[s] = side == 0 ? 'H' : 'W';
+      if (s >= 0 && s < person_records_ && role[s] == 0) role[s] = side == 0 ? 'H' : 'W';
     }
   }
 }
@@ -86,7 +86,7 @@ void family_links::choose_spouses(repair_log& log) {
     for (int side = 0; side < 2; ++side) {
       const int s = links[side];
       if (s < 0) continue;
-      if (s >= persons_ || s >= person_records_) {
+      if (s >= person_records_) {
         log.repair(report::spouse_link_fault(f + 1LL, names[side], s + 1LL, person_fault(s)));
         links[side] = -1;
       }
@@ -120,11 +120,9 @@ void family_links::choose_spouses(repair_log& log) {
 void family_links::add_child(int family, int person) {
   const int used = child_start_[family + 1];
   if (used == most_children) {
-    if (!children_full_) {
-      children_full_ = true;
-      // No database entered by hand comes near this; a damaged one whose
-      // chains all run through the same persons can.
-    }
+    // No database entered by hand comes near this; a damaged one whose
+    // chains all run through the same persons can.
+    children_full_ = true;
     return;
   }
   child_[used] = std::int16_t(person);
@@ -133,7 +131,7 @@ void family_links::add_child(int family, int person) {
 
 void family_links::gather_children(repair_log& log) {
   // Who names each family as the family of its parents, in file order.
-  const int linked = persons_ < person_records_ ? int(persons_) : int(person_records_);
+  const int linked = int(person_records_);
   for (int f = 0; f <= families_; ++f) member_start_[f] = 0;
   for (int p = 0; p < linked; ++p)
     if (childs_family_[p] >= 0 && childs_family_[p] < families_) ++member_start_[childs_family_[p] + 1];
@@ -158,10 +156,7 @@ void family_links::gather_children(repair_log& log) {
         log.repair(report::children_loop(f + 1LL, c + 1LL));
         break;
       }
-      if (c < persons_)
-        add_child(f, c);
-      else
-        log.repair(report::child_link_fault(f + 1LL, previous + 1LL, c + 1LL, person_fault(c), link_end::left_out));
+      add_child(f, c);
       previous = c;
     }
     for (int m = member_start_[f]; m < member_start_[f + 1]; ++m) {

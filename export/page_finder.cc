@@ -104,20 +104,17 @@ page_finder::finding page_finder::best() const {
 
 void page_finder::look_at_person(const unsigned char* raw, long long k) {
   // Most records have no byte above 127 anywhere in their texts' bytes
-  // (lengths and what follows the characters included): looked at once,
-  // from 0 to 75.
-  if (!any_byte(raw, 76, [](byte_vector v) { return byte_vector(v > 127); })) return;
-  static const struct {
-    int offset, size;
-  } texts[] = {{0, 16}, {16, 16}, {32, 11}, {43, 11}, {54, 11}, {65, 11}};
-  for (const auto& f : texts)
+  // (lengths and what follows the characters included): all of them are
+  // looked at together first.
+  if (!any_byte(raw, person_layout::texts_end, [](byte_vector v) { return byte_vector(v > 127); })) return;
+  for (const auto& f : person_layout::texts)
     look_at(raw + f.offset + 1, clamp_length(decode_int8(raw[f.offset]), f.size - 1), "person I", k);
 }
 
 void page_finder::look_at_place(const unsigned char* raw, long long k) {
-  look_at(raw + 15, clamp_length(decode_int8(raw[14]), place_text_capacity), "event record ", k);
+  look_at(place_text(raw).chars(), place_text(raw).length(), "event record ", k);
 }
 
 void page_finder::look_at_note(const unsigned char* raw, long long k) {
-  look_at(raw + 3, clamp_length(decode_int8(raw[2]), 50), "note line ", k);
+  look_at(note_text(raw).chars(), note_text(raw).length(), "note line ", k);
 }

@@ -199,7 +199,7 @@ void title_case_words(unicode_text* t) { title_case(t->chars, t->length); }
 
 namespace {
 
-// A word of 1 to 16 capitals, cased: all lowered at once, a word or two
+// A word of 1 to 15 capitals, cased: all lowered at once, a word or two
 // that may overlap at a time, then the first raised again, and the third
 // after "MC", as title_case_span does letter by letter.
 void title_case_capitals(char* word, std::size_t n) {
@@ -220,26 +220,20 @@ void title_case_capitals(char* word, std::size_t n) {
 
 int tidy_plain_name(const unsigned char* chars, int length, char* to) {
   if (length <= 0) return 0;
-  // A name part fits one vector: one load answers the questions.
+  // A name part of at most 15 bytes fits one vector: one load answers the
+  // questions. Anything longer is no name field's: the general way.
   const std::size_t n = std::size_t(length);
-  bool odd, blank, lower;
-  if (n < 16) {
-    const byte_vector v = short_vector(chars, n);
-    // Capitals alone, as most name parts are: one word, cased at once.
-    if (!any_marked(byte_vector((v < 'A') | (v > 'Z')))) {
-      copy_short(to, chars, n);
-      title_case_capitals(to, n);
-      return length;
-    }
-    odd = any_marked(odd_bytes(v));
-    blank = any_marked(blanks(v));
-    lower = any_marked(lower_case(v));
-  } else {
-    odd = any_byte(chars, n, odd_bytes);
-    blank = any_byte(chars, n, blanks);
-    lower = any_byte(chars, n, lower_case);
+  if (n >= 16) return -1;
+  const byte_vector v = short_vector(chars, n);
+  // Capitals alone, as most name parts are: one word, cased at once.
+  if (!any_marked(byte_vector((v < 'A') | (v > 'Z')))) {
+    copy_short(to, chars, n);
+    title_case_capitals(to, n);
+    return length;
   }
-  if (odd) return -1;
+  const bool blank = any_marked(blanks(v));
+  const bool lower = any_marked(lower_case(v));
+  if (any_marked(odd_bytes(v))) return -1;
   copy_short(to, chars, n);
   // Most names have no blank at all; and typed in capitals, as most are,
   // no word has a lower-case letter, and all the words are cased in one go.

@@ -86,7 +86,8 @@ void title_case_words(unicode_text* t);
 // what decoding, trim_blanks (collapsing) and title_case_words do for any
 // other. The `length` bytes at `chars` go to `to`, which has room for
 // them; returns the new length, or -1, with nothing written, for a text
-// that is not of that kind: it goes the long way.
+// that is not of that kind, or longer than the 15 bytes of a name field:
+// it goes the long way.
 int tidy_plain_name(const unsigned char* chars, int length, char* to);
 
 // The most bytes the UTF-8 of a text can take.

@@ -18,24 +18,23 @@ void unlinked_records::start(std::int64_t persons) {
 }
 
 void unlinked_records::mark_person(const unsigned char* raw, record_file& note_file) {
-  // The event links at 99 to 105, the note link at 113.
-  for (int at = 99; at <= 105; at += 2) {
-    const int link = decode_int16(raw + at);
+  for (const int at : person_event_links) {
+    const int link = decode_person_link(raw, at);
     if (link >= 0 && link < owners) event_reached_[link] = true;
   }
   // The chain as the person's NOTE follows it: to its end, a record
   // already visited, or past the end of the file.
   visited_.start();
-  for (int k = decode_int16(raw + 113); k >= 0 && visited_.first_visit(k);) {
+  for (int k = decode_person_link(raw, person_layout::notes); k >= 0 && visited_.first_visit(k);) {
     const unsigned char* note = note_file.record_at(k);
     if (note == nullptr) break;
     note_reached_[k] = true;
-    k = decode_int16(note + 55);  // the next line's link
+    k = decode_next_entry(note);
   }
 }
 
 void unlinked_records::mark_marriage(const unsigned char* raw) {
-  const int link = decode_int16(raw + 22);
+  const int link = decode_marriage_place(raw);
   if (link >= 0 && link < owners) event_reached_[link] = true;
 }
 
@@ -45,8 +44,9 @@ int unlinked_records::owner_of(int person_num) const {
 
 bool unlinked_records::unreached_note(std::int64_t k, const unsigned char* raw, int* owner) const {
   if (k < owners && note_reached_[k]) return false;
-  if (!says_something(raw + 3, clamp_length(decode_int8(raw[2]), 50))) return false;
-  *owner = owner_of(decode_int16(raw));
+  const text_at<51> line = note_text(raw);
+  if (!says_something(line.chars(), line.length())) return false;
+  *owner = owner_of(decode_owner(raw));
   return true;
 }
 
@@ -57,7 +57,7 @@ bool unlinked_records::unreached_place(std::int64_t k, const unsigned char* raw,
   if (!says_something(where.date_chars(), where.date_length()) &&
       !says_something(where.place_chars(), where.place_length()))
     return false;
-  *owner = owner_of(decode_int16(raw));
+  *owner = owner_of(decode_owner(raw));
   return true;
 }
 
@@ -84,7 +84,7 @@ void unlinked_records::count_place(std::int64_t k, const unsigned char* raw) {
 // owner's place, in file order; any other is told.
 report::unlinked_record unlinked_records::told(const record_file& file, const char* person_file, std::int64_t k,
                                        const unsigned char* raw, int owner) const {
-  const int named = decode_int16(raw);
+  const int named = decode_owner(raw);
   return {file.name(), k + 1, named >= 0 ? named + 1LL : 0, owner >= 0, person_file, persons_};
 }
 
@@ -102,7 +102,7 @@ bool unlinked_records::place_notes(record_file& note_file, const char* person_fi
       continue;
     }
     log.repair(report::unlinked_note(told(note_file, person_file, k, raw, owner),
-                                     report_text(page, raw + 3, clamp_length(decode_int8(raw[2]), 50), false)));
+                                     report_text(page, note_text(raw).chars(), note_text(raw).length(), false)));
   }
   return note_file.error() == 0;
 }
