@@ -106,12 +106,15 @@ database_files many_batches(int persons_end = -1) {
 TEST(export_batches, threads_write_what_one_writes_in_one_batch) {
   static const struct {
     int persons_end;  // a record whose own number is out of order, -1 for none
+    int whole;        // person records the file keeps whole, the next cut short; -1 for all
     std::int64_t persons;
-  } cases[] = {{-1, 3000}, {1700, 3000}, {2600, 3000}};  // every record is a person
+  } cases[] = {{-1, -1, 3000}, {1700, -1, 3000}, {2600, -1, 3000}, {-1, 2345, 2345}};  // every whole record is a person
   for (const auto& c : cases) {
-    SCOPED_TRACE("persons end at " + std::to_string(c.persons_end));
+    SCOPED_TRACE("persons end at " + std::to_string(c.persons_end) + ", " + std::to_string(c.whole) + " whole");
     scratch_dir dir;
-    ASSERT_TRUE(write_database(dir.path(), many_batches(c.persons_end)));
+    database_files files = many_batches(c.persons_end);
+    if (c.whole >= 0) files.persons.resize(std::size_t(c.whole) * person_size + 60);
+    ASSERT_TRUE(write_database(dir.path(), files));
     const exported one = run_export(dir.path(), std::int64_t(1) << 40, 1);
     ASSERT_EQ(c.persons, one.summary.persons);
     ASSERT_GT(one.repairs.size(), 1500u);
