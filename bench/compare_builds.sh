@@ -24,9 +24,9 @@
 # is compared without its header's date.
 #
 # Prints "N databases, M runs: all identical" and exits 0, or the first
-# differences (kind, seed, a diff excerpt) and exits 1; the differing cases
-# stay in OUT_DIR (a new folder in /tmp by default), each with the
-# database, old/ and new/. A program that crashed or ran out of time is
+# differences (kind, seed, a diff excerpt) and exits 1; the first KEEP
+# differing cases stay in OUT_DIR (a new folder in /tmp by default), each
+# with the database, old/ and new/, and all are listed there. A program that crashed or ran out of time is
 # named too. Exit status 2: a wrong command line or a missing program.
 #
 # Settings, from the environment:
@@ -34,6 +34,7 @@
 #              status (all by default); COMPARE="family.ged status" where
 #              a change rewords the report on purpose
 #   JOBS       runs at once (8)
+#   KEEP       differing cases kept whole (20; each takes up to 200 MB)
 #   SEED_BASE  the first seed (0): another base gives other databases
 #   TIMEOUT    seconds a run may take before it counts as hung (120)
 set -u
@@ -51,6 +52,7 @@ COMPARE=${COMPARE:-zelmor.ged family.ged stdout stderr status}
 JOBS=${JOBS:-8}
 SEED_BASE=${SEED_BASE:-0}
 TIMEOUT=${TIMEOUT:-120}
+KEEP=${KEEP:-20}
 for what in $COMPARE; do
   case $what in
     zelmor.ged | family.ged | stdout | stderr | status) ;;
@@ -74,15 +76,15 @@ else
 fi
 WORK=$OUT/cases
 RESULTS=$OUT/results.txt
-mkdir -p "$WORK" && : >"$RESULTS"
-export OLD NEW GENERATOR WORK RESULTS COMPARE SEED_BASE TIMEOUT
+mkdir -p "$WORK" "$OUT/kept" && : >"$RESULTS"
+export OLD NEW GENERATOR WORK RESULTS COMPARE SEED_BASE TIMEOUT KEEP
 
 # One database: its kind and seed from its index, the runs of both builds,
 # then the comparison. Writes one line to the results for a difference
 # (DIFF), a crash or a time-out (ODD), or a generator failure (FAIL).
 # shellcheck disable=SC2317  # called by the jobs that xargs starts
 one_case() {
-  local i=$1 kind seed dir side bin o page day_before day_after what f name differing=""
+  local i=$1 kind seed dir side bin o page day_before day_after what f name place differing=""
   if [ $((i % 500)) -eq 99 ]; then
     kind=largest
   else
@@ -142,6 +144,11 @@ one_case() {
     rm -rf "$dir"
   else
     echo "DIFF $kind $seed$differing" >>"$RESULTS"
+    # A case is kept if it takes one of the KEEP places (mkdir is atomic).
+    for ((place = 1; place <= KEEP; place++)); do
+      mkdir "$WORK/../kept/$place" 2>/dev/null && return
+    done
+    rm -rf "$dir"
   fi
 }
 export -f one_case
@@ -150,6 +157,7 @@ start=$SECONDS
 # shellcheck disable=SC2016  # $i is the job's own
 seq 0 $((COUNT - 1)) | xargs -P "$JOBS" -n 20 bash -c 'for i; do one_case "$i"; done' one_case
 elapsed=$((SECONDS - start))
+rm -rf "$OUT/kept"
 
 runs=$((COUNT * 12))
 failed=$(grep -c '^FAIL' "$RESULTS")
@@ -173,7 +181,11 @@ if [ "$differ" -eq 0 ]; then
   exit $status
 fi
 echo "$COUNT databases, $runs runs: $differ databases differ (compared: $COMPARE; ${elapsed}s)"
-grep '^DIFF' "$RESULTS" | sort -k2,2 -k3,3n | head -n 5 | while read -r _ kind seed files; do
+shown=0
+grep '^DIFF' "$RESULTS" | sort -k2,2 -k3,3n | while read -r _ kind seed files; do
+  [ -d "$WORK/$kind-$seed" ] || continue
+  shown=$((shown + 1))
+  [ "$shown" -le 5 ] || break
   echo
   echo "== $kind, seed $seed (make_generated $kind $seed DIR): differs in $files"
   # shellcheck disable=SC2086  # one word a file
@@ -184,5 +196,5 @@ grep '^DIFF' "$RESULTS" | sort -k2,2 -k3,3n | head -n 5 | while read -r _ kind s
   diff -a "$WORK/$kind-$seed/old/$1" "$WORK/$kind-$seed/new/$1" 2>&1 | head -n 12 | cut -c1-200
 done
 echo
-echo "all $differ differing databases are kept in $WORK (list: $RESULTS)"
+echo "$(find "$WORK" -mindepth 1 -maxdepth 1 | wc -l) differing databases are kept in $WORK; all $differ are listed in $RESULTS"
 exit 1
