@@ -26,7 +26,9 @@ struct varying_value {
   std::string prefix;
   long long value;
 };
-varying_value varying(long long n) { return {"", n}; }
+// A negative number's sign goes with the words, as the report has always
+// grouped its runs: -3, -2, -1 make a run, but -1, 0, 1 do not.
+varying_value varying(long long n) { return {n < 0 ? "-" : "", n < 0 ? -n : n}; }
 varying_value varying(char kind, long long n) { return {std::string(1, kind), n}; }
 
 repair_says operator+(const std::string& before, const varying_value& v) {

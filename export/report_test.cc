@@ -100,12 +100,15 @@ TEST(report_printer, runs_of_one_repair) {
        "the children of all the families come to more than 1048576; the rest are left out\n"
        "F5: the chain of children leads back to I9; it ends there\n",
        3},
-      {"a value goes by equal steps through zero",
-       {report::number_differs(person(1, "A"), "zelpers.dta", -1), report::number_differs(person(2, "B"), "zelpers.dta", 0),
-        report::number_differs(person(3, "C"), "zelpers.dta", 1)},
-       "I1 to I3, 3 persons: the record's own number is -1 to 1, not the one of its place in zelpers.dta; "
-       "exported at its place all the same\n",
-       1},
+      {"negative values make a run of their own",
+       {report::number_differs(person(1, "A"), "zelpers.dta", -3), report::number_differs(person(2, "B"), "zelpers.dta", -2),
+        report::number_differs(person(3, "C"), "zelpers.dta", -1), report::number_differs(person(4, "D"), "zelpers.dta", 0),
+        report::number_differs(person(5, "E"), "zelpers.dta", 1)},
+       "I1 to I3, 3 persons: the record's own number is -3 to -1, not the one of its place in zelpers.dta; "
+       "exported at its place all the same\n"
+       "I4 D: the record's own number is 0, not the one of its place in zelpers.dta; exported at its place all the same\n"
+       "I5 E: the record's own number is 1, not the one of its place in zelpers.dta; exported at its place all the same\n",
+       3},
       {"the same numbers in persons and families are not one run",
        {report::marriage_loop(person(2, ""), 3), report::children_loop(3, 9), report::children_loop(4, 9)},
        "I2: the chain of marriages leads back to F3; it ends there\n"
