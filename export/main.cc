@@ -4,6 +4,7 @@
 // a damaged database, and a summary, go to standard error.
 #include <fcntl.h>
 #include <getopt.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,7 +230,14 @@ int run(int argc, char** argv) {
         return usage_error(std::string("unknown option '") + argv[optind - 1] + "'");
     }
   }
-  if (argc - optind > 1) return usage_error("more than one directory given");
+  if (argc - optind > 1) {
+    // "dezuruvi-export family.ged DIR": the -o forgotten.
+    const std::string first = argv[optind];
+    const bool output_like = output_path == "-" && argc - optind == 2 && first.size() > 4 &&
+                             strcasecmp(first.c_str() + first.size() - 4, ".ged") == 0;
+    if (output_like) return usage_error("did you mean -o " + first + "? Only one folder is read");
+    return usage_error("more than one directory given");
+  }
   const std::string directory = optind < argc ? argv[optind] : ".";
   auto path_of = [&](const char* name) {
     return directory == "." ? std::string(name) : directory + "/" + name;

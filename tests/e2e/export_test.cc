@@ -115,6 +115,11 @@ TEST_F(export_program, command_line) {
       {{"-o", ""}, 2, "", std::string("dezuruvi-export: option '-o' needs a file name\n") + usage},
       {{"--code-page"}, 2, "", std::string("dezuruvi-export: option '--code-page' needs a value\n") + usage},
       {{".", "."}, 2, "", std::string("dezuruvi-export: more than one directory given\n") + usage},
+      // The -o forgotten before the file to write.
+      {{"family.ged", "."}, 2, "", std::string("dezuruvi-export: did you mean -o family.ged? Only one folder is read\n") + usage},
+      {{"out/Tree.GED", "."}, 2, "", std::string("dezuruvi-export: did you mean -o out/Tree.GED? Only one folder is read\n") + usage},
+      {{"-o", "a.ged", "family.ged", "."}, 2, "", std::string("dezuruvi-export: more than one directory given\n") + usage},
+      {{"family.ged", ".", "."}, 2, "", std::string("dezuruvi-export: more than one directory given\n") + usage},
       {{"no-such-dir"}, 1, "", "dezuruvi-export: can't open no-such-dir: No such file or directory\n"},
       {{"-q"}, 0, "<records>", ""},
       {{"-q", "-o", "-", "."}, 0, "<records>", ""},
