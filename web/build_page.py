@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Puts the page together as one self-contained HTML file.
 
-usage: build_page.py PAGE_HTML PAGE_CSS PAGE_JS WORKER_JS
+usage: build_page.py PAGE_HTML PAGE_CSS PAGE_JS WORKER_JS READER_JS
                      CONVERTER_JS CONVERTER_WASM EXPORT_JS EXPORT_WASM OUTPUT [FOLDER...]
 
-Each program's worker goes into a script element of type text/plain, from
-which the page starts it: the program's module factory, its WebAssembly
-as base64 text, and the worker's own script. The style and the page's own
-script go inline. The page is the same bytes wherever it is built: a
+Each worker goes into a script element of type text/plain, from which the
+page starts it: for each program, the program's module factory, its
+WebAssembly as base64 text and the worker's own script; and the reader of
+family.ged. The style and the page's own script go inline. The page is the same bytes wherever it is built: a
 FOLDER named after OUTPUT (the source and the build folder) must not
 appear in it, or no page is written.
 """
@@ -20,11 +20,11 @@ FACTORIES = ("Dezuruvi", "DezuruviExport")
 
 
 def main():
-    if len(sys.argv) < 10:
+    if len(sys.argv) < 11:
         print(__doc__, file=sys.stderr)
         return 2
-    page, css, script, worker, converter, converter_wasm, exporter, exporter_wasm, output = sys.argv[1:10]
-    folders = sys.argv[10:]
+    page, css, script, worker, reader, converter, converter_wasm, exporter, exporter_wasm, output = sys.argv[1:11]
+    folders = sys.argv[11:]
     read = lambda path: open(path, encoding="utf-8").read()
     wasm = lambda path: base64.b64encode(open(path, "rb").read()).decode("ascii")
     workers = [
@@ -32,7 +32,7 @@ def main():
         for factory, glue, binary in zip(FACTORIES, (converter, exporter), (converter_wasm, exporter_wasm))
     ]
     parts = (("/*STYLE*/", read(css)), ("/*CONVERTER*/", workers[0]), ("/*EXPORT*/", workers[1]),
-             ("/*PAGE*/", read(script)))
+             ("/*READER*/", read(reader)), ("/*PAGE*/", read(script)))
     for marker, text in parts[1:]:
         if "</script" in text.lower():
             print("build_page.py: the script for %s holds '</script'" % marker, file=sys.stderr)

@@ -4,9 +4,11 @@
 "use strict";
 
 const $ = (id) => document.getElementById(id);
-// One worker for each program, so that both run at once.
+// One worker for each program, so that both run at once, and one that
+// reads family.ged back as the export writes it: the page hands it what
+// the export's worker sends it.
 const started = (id) => new Worker(URL.createObjectURL(new Blob([$(id).textContent], { type: "text/javascript" })));
-const converter = started("converter-source"), exporter = started("export-source");
+const converter = started("converter-source"), exporter = started("export-source"), reader = started("reader-source");
 
 // The five files of a database, as they are named on DOS disks, and the
 // size of one record of each.
@@ -31,6 +33,7 @@ let sequence = 0;
 let databaseRun = 0;    // the conversion of the database shown
 let latestRun = 0;      // the newest export: the one shown
 let haveZelmor = false, haveFamily = false;
+let answers = {};       // the newest export's answer and the reader's tree, as they come
 const shownRows = 200;  // rows of the table at once; the search finds the rest
 
 function setLink(id, blob) {
@@ -511,8 +514,9 @@ function failed(m) {
 
 // The page is ready for a pick once both programs are compiled.
 let compiled = 0;
-converter.onmessage = exporter.onmessage = (e) => {
+converter.onmessage = exporter.onmessage = reader.onmessage = (e) => {
   const m = e.data;
+  if (m.type === "reader") { reader.postMessage(m.said, m.said.bytes ? [m.said.bytes.buffer] : []); return; }
   if (m.type === "ready") { if (++compiled === 2) document.body.dataset.programs = "ready"; return; }
   if (m.type === "intro") { $("intro").textContent = m.text; return; }
   if (m.type === "progress") {
@@ -531,13 +535,18 @@ converter.onmessage = exporter.onmessage = (e) => {
     haveZelmor = true;
     $("progress-text").textContent = "Writing family.ged…";
     finished();
-  } else if (m.type === "exported") {
+  } else if (m.type === "exported" || m.type === "tree") {
+    // The export's answer, and the reader's tree of the same family.ged.
     if (m.id !== latestRun) return;
-    if (m.status !== 0) { failed({ program: "dezuruvi-export", message: m.report }); return; }
-    setLink("save-family", m.family);
-    showReport(m.report);
-    showPeople(m.tree);
-    showWarnings(warnings(picked, m.report));
+    if (m.type === "exported" && m.status !== 0) { failed({ program: "dezuruvi-export", message: m.report }); return; }
+    answers[m.type] = m;
+    const { exported, tree: read } = answers;
+    if (!exported || !read || exported.id !== read.id) return;
+    answers = {};
+    setLink("save-family", exported.family);
+    showReport(exported.report);
+    showPeople(read.tree);
+    showWarnings(warnings(picked, exported.report));
     haveFamily = true;
     finished();
   }
