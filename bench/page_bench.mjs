@@ -59,11 +59,13 @@ function native(program, args) {
 }
 
 // Put into every page before its own scripts: notes the time the
-// programs are ready, the pick, the first frame that shows the results,
-// and each value of the progress bar.
+// programs are ready, the pick, the first frame that shows the results
+// drawn, and each value of the progress bar.
 const recorder = () => {
   const times = (window.__bench = { progress: [] });
-  const frame = (key) => requestAnimationFrame(() => { times[key] = performance.now(); });
+  // The frame that shows a change is drawn after the animation frame's
+  // callbacks; a task queued from one runs once it is drawn.
+  const frame = (key) => requestAnimationFrame(() => setTimeout(() => { times[key] = performance.now(); }, 0));
   document.addEventListener("change", () => { times.picked = performance.now(); }, true);
   document.addEventListener("DOMContentLoaded", () => {
     const $ = (id) => document.getElementById(id);

@@ -34,6 +34,9 @@ let databaseRun = 0;    // the conversion of the database shown
 let latestRun = 0;      // the newest export: the one shown
 let haveZelmor = false, haveFamily = false;
 let answers = {};       // the newest export's answer and the reader's tree, as they come
+// How far the conversion of the database is: the persons and families in
+// the record files, and those each program has written so far.
+let progress = { total: 1, "zelmor.ged": 0, "family.ged": 0 };
 const shownRows = 200;  // rows of the table at once; the search finds the rest
 
 function setLink(id, blob) {
@@ -485,12 +488,23 @@ async function pick(list) {
   const read = await Promise.all(files.map(async (f) => ({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) })));
   picked = files.map((f) => ({ name: f.name, size: f.size }));
   haveZelmor = haveFamily = false;
+  const records = (name, size) => files.filter((f) => f.name.toUpperCase() === name).reduce((n, f) => n + Math.floor(f.size / size), 0);
+  progress = { total: Math.max(1, records("ZELPERS.DTA", 117) + records("ZELMARR.DTA", 28)), "zelmor.ged": 0, "family.ged": 0 };
   // Both programs get the same job number: the export's answer to it is
   // the one shown until the code page changes.
   databaseRun = latestRun = ++sequence;
   converter.postMessage({ id: databaseRun, type: "convert", files: read });
   exporter.postMessage({ id: databaseRun, type: "export", files: read, codePage: $("code-page").value },
                        read.map((f) => f.bytes.buffer));
+}
+
+// The bar shows how far both files are: the persons and families that
+// both programs have written.
+function showProgress() {
+  const done = Math.min(progress["zelmor.ged"], progress["family.ged"]);
+  $("progress").max = progress.total;
+  $("progress").value = done;
+  $("progress-text").textContent = `${done} of ${progress.total} persons and families`;
 }
 
 function finished() {
@@ -521,9 +535,8 @@ converter.onmessage = exporter.onmessage = reader.onmessage = (e) => {
   if (m.type === "intro") { $("intro").textContent = m.text; return; }
   if (m.type === "progress") {
     if (m.id !== databaseRun) return;
-    $("progress").max = m.total;
-    $("progress").value = m.done;
-    $("progress-text").textContent = `${m.done} of ${m.total} persons and families`;
+    progress[m.file] = Math.min(m.done, progress.total);
+    showProgress();
   } else if (m.type === "failed") {
     if (m.id !== databaseRun && m.id !== latestRun) return;
     // Without zelmor.ged the export's answer is not shown either.
@@ -533,7 +546,8 @@ converter.onmessage = exporter.onmessage = reader.onmessage = (e) => {
     if (m.id !== databaseRun) return;
     setLink("save-zelmor", m.zelmor);
     haveZelmor = true;
-    $("progress-text").textContent = "Writing family.ged…";
+    progress["zelmor.ged"] = progress.total;
+    showProgress();
     finished();
   } else if (m.type === "exported" || m.type === "tree") {
     // The export's answer, and the reader's tree of the same family.ged.

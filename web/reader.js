@@ -60,6 +60,22 @@ function treeReader() {
     return count++;
   };
   text(null, 0, 0);
+  // A person's name: those with no letter are counted, and those outside
+  // ASCII kept to be looked at once decoded.
+  let lettered = 0;
+  const notAscii = [];
+  const named = (b, from, to) => {
+    let i = from, ascii = true;
+    for (; i < to; i++) {
+      const c = b[i] | 32;
+      if (c >= 97 && c <= 122) break;
+      if (b[i] >= 128) ascii = false;
+    }
+    const k = text(b, from, to);
+    if (i < to) lettered++;
+    else if (!ascii) notAscii.push(k);
+    return k;
+  };
   // An id's key: "@I123@" is a number, an id of another form its text.
   const key = (b, from, to) => {
     const letter = b[from + 1];
@@ -137,7 +153,7 @@ function treeReader() {
         }
       } else if (kind === 1) {
         const row = persons.a;
-        if (tag === NAME) { if (row[r + 1] < 0) row[r + 1] = text(b, v, stop); }
+        if (tag === NAME) { if (row[r + 1] < 0) row[r + 1] = named(b, v, stop); }
         else if (tag === SEX) row[r + 2] = text(b, v, stop);
         else if (tag === FAMC) { famc.push(key(b, v, stop)); row[r + 14]++; }
         else if (tag === FAMS) { fams.push(key(b, v, stop)); row[r + 16]++; }
@@ -198,33 +214,36 @@ function treeReader() {
     if (texts.length !== used) for (let k = 0, from = 0; k < count; k++, from = texts.indexOf("\n", from) + 1) at[k] = from;
     at[count] = texts.length;
     const people = persons.done();
-    let nameless = 0;
-    for (let p = 0; p < people.length; p += PERSON) {
-      const name = people[p + 1];
-      if (name < 0 || !/\p{L}/u.test(texts.slice(at[name], at[name + 1] - 1))) nameless++;
-    }
+    const nameless = people.length / PERSON - lettered - notAscii.filter((k) => /\p{L}/u.test(texts.slice(at[k], at[k + 1] - 1))).length;
     return {
       texts, at, nameless, persons: people, families: fam, places: places.done(),
       famc: linked(famc, familyAt), fams: linked(fams, familyAt), children: linked(children, personAt),
     };
   }
 
-  return { read, end };
+  // The persons and families read so far.
+  const records = () => persons.n / PERSON + families.n / FAMILY;
+
+  return { read, end, records };
 }
 
 // The tables' buffers, to hand over without a copy.
 const buffers = (tree) => [tree.at, tree.persons, tree.families, tree.places, tree.famc, tree.fams, tree.children].map((a) => a.buffer);
 
 // The export's worker, through the page, says "start", hands the pieces
-// over ("piece") and asks for the tree ("end", with the export's job
-// number, which the answer carries), or says "stop" when the export
-// failed.
+// over ("piece") and asks for the tree ("end"), or says "stop" when the
+// export failed. Each says the export's job number, which the answers
+// carry: after a piece, how many persons and families were read, for the
+// progress bar.
 let reading = null;
 onmessage = (e) => {
   const said = e.data;
   try {
     if (said.type === "start") reading = treeReader();
-    else if (said.type === "piece") reading.read(said.bytes);
+    else if (said.type === "piece") {
+      reading.read(said.bytes);
+      self.postMessage({ type: "progress", id: said.id, file: "family.ged", done: reading.records() });
+    }
     else if (said.type === "stop") reading = null;
     else if (said.type === "end") {
       const tree = reading.end();

@@ -76,7 +76,8 @@ async function instance(files, onOutput, onError) {
   growFaster(m, 3 * files.reduce((n, f) => n + f.bytes.length, 0));
   m.FS.mkdir("/database");
   m.FS.chdir("/database");
-  for (const f of files) m.FS.writeFile("/database/" + f.name, f.bytes);
+  // The programs only read the database: its files are lent, not copied.
+  for (const f of files) m.FS.writeFile("/database/" + f.name, f.bytes, { canOwn: true });
   return m;
 }
 
@@ -93,19 +94,11 @@ function written(m, name) {
 
 const saved = (bytes) => new Blob([bytes], { type: "application/octet-stream" });
 
-function recordCount(pattern, size) {
-  const f = database.find((d) => pattern.test(d.name));
-  return f ? Math.floor(f.bytes.length / size) : 0;
-}
-
 // dezuruvi, its console read for the progress bar: it writes a line for
 // each person and family ("Processing person number 12 \r"), the only
 // lines that end in a digit, a blank and a carriage return, and shows them
 // every 40 ms or so.
 function convert(postMessage) {
-  const persons = recordCount(/^zelpers\.dta$/i, 117);
-  const families = recordCount(/^zelmarr\.dta$/i, 28);
-  const total = Math.max(1, persons + families);
   let done = 0, before = 0, last = 0;  // the two bytes before the piece
   const onOutput = (bytes) => {
     for (let i = 0; i < bytes.length; i++) {
@@ -116,7 +109,7 @@ function convert(postMessage) {
     }
     if (bytes.length > 1) [before, last] = [bytes[bytes.length - 2], bytes[bytes.length - 1]];
     else if (bytes.length === 1) [before, last] = [last, bytes[0]];
-    postMessage({ type: "progress", done: Math.min(done, total), total });
+    postMessage({ type: "progress", file: "zelmor.ged", done });
   };
   const errors = collected();
   return instance(database, onOutput, errors.take).then((m) => {
