@@ -3,6 +3,9 @@
 # repository for those who download it, is not the page these sources
 # build.
 #   cmake -DBUILT=build/web/dezuruvi.html -DKEPT=dist/dezuruvi.html -P page_is_fresh.cmake
+if(NOT EXISTS ${BUILT})
+  message(FATAL_ERROR "The page is not built: cmake --build <build folder> --target page")
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${BUILT} ${KEPT} RESULT_VARIABLE differ)
 if(differ)
   if(EXISTS ${KEPT})
