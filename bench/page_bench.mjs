@@ -5,7 +5,8 @@
 //   open: from the start of the page's loading until it is ready for a
 //         pick (both programs compiled, the picker there);
 //   pick: from the pick of the five files until both save buttons and the
-//         table's first rows are on the screen.
+//         table's first rows are on the screen (and, beside it, until
+//         zelmor.ged is ready to save, which shows with family.ged).
 // The rounds interleave the browsers and the programs, so a noisy machine
 // slows all alike; medians are printed. Then, in Chromium alone: the most
 // JavaScript heap the page and its workers held in a round (sampled every
@@ -73,6 +74,7 @@ const recorder = () => {
       if (!times.readyAt && document.body.dataset.programs === "ready") { times.readyAt = performance.now(); frame("ready"); }
       const bar = $("progress");
       if (times.picked && bar.hasAttribute("value") && times.progress.at(-1) !== bar.value) times.progress.push(bar.value);
+      if (times.picked && !times.zelmor && $("save-zelmor").href) times.zelmor = performance.now();
       if (times.picked && !times.shownAt && $("save-family").href && $("save-zelmor").href && $("rows").rows.length > 0) {
         times.shownAt = performance.now();
         frame("shown");
@@ -103,6 +105,7 @@ async function round(browser, into) {
   const times = await pickLarge(page);
   into.open.push(times.ready);
   into.pick.push(times.shown - times.picked);
+  into.zelmor.push(times.zelmor - times.picked);
   await page.close();
 }
 
@@ -118,7 +121,7 @@ const launches = {
 const browsers = {};
 for (const [name, launch] of Object.entries(launches)) {
   if (!launch) { console.log(`${name}: not installed, left out`); continue; }
-  browsers[name] = { browser: await puppeteer.launch({ env, ...launch }), open: [], pick: [] };
+  browsers[name] = { browser: await puppeteer.launch({ env, ...launch }), open: [], pick: [], zelmor: [] };
 }
 const programs = { dezuruvi: [], "dezuruvi-export": [] };
 for (let i = 0; i < rounds; i++) {
@@ -132,6 +135,7 @@ for (const [name, v] of Object.entries(programs)) console.log(`  ${name.padEnd(1
 for (const [name, b] of Object.entries(browsers)) {
   console.log(`  page, ${name.padEnd(9)} open to ready ${ms(b.open)}`);
   console.log(`  page, ${name.padEnd(9)} pick to results ${ms(b.pick)}`);
+  console.log(`  page, ${name.padEnd(9)} pick to zelmor.ged ${ms(b.zelmor)}`);
 }
 
 if (browsers.Chromium) {

@@ -178,12 +178,14 @@ async function intro() {
 }
 
 // One job at a time, in the order posted; each answer carries its job's
-// id. A job that a newer one has made useless is skipped.
+// id. A job that a newer one has made useless is skipped; the database it
+// brings is the one the newer jobs work on.
 let newest = 0;
 let queue = compiled.then(() => self.postMessage({ type: "ready" }));
 onmessage = (e) => {
   const job = e.data;
   if (job.type !== "intro") newest = job.id;
+  if (job.files) database = job.files.filter((f) => !f.name.includes("/"));
   queue = queue.then(() => run(job));
 };
 
@@ -195,7 +197,6 @@ async function run(job) {
       return;
     }
     if (job.id !== newest) return;
-    if (job.files) database = job.files.filter((f) => !f.name.includes("/"));
     if (converts) {
       const conversion = await convert(postMessage);
       if (conversion.status !== 0) {

@@ -632,6 +632,16 @@ async function walk(page, requests, label, url) {
   // the whole time; the machine's load moves both figures alike.
   console.log(`largest: in ${took} ms, the page answered within ${slowest} ms`);
   check(slowest < took / 2, `largest: the page did not answer for ${slowest} of ${took} ms`);
+
+  // Other files picked while the largest is converted, and the code page
+  // changed at once: what shows is the new files' in the new code page.
+  await choose("437");
+  await (await page.$("#files")).uploadFile(...names.map((n) => path.join(large, n)));
+  await new Promise((r) => setTimeout(r, 20));
+  await compare("the sample picked during the largest, then 850", sample, "850", {
+    files: names.map((n) => path.join(sample, n.toUpperCase())),
+    meanwhile: () => page.select("#code-page", "850"),
+  });
 }
 
 const server = await serve(pagePath);
