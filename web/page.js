@@ -214,7 +214,7 @@ function showReport(report) {
 function showPeople(read) {
   tree = read;
   searched = null;
-  renderRows();
+  renderRows(true);
   const chosen = shownPerson();
   drawChart(chosen !== null && chosen < personCount() ? chosen : personCount() > 0 ? 0 : null, false);
 }
@@ -276,21 +276,17 @@ function nothingFound(words) {
   return `${numberOf(id)} has no spouse or child in family.ged.`;
 }
 
-function renderRows() {
-  const words = folded($("search").value).split(/\s+/).filter(Boolean);
-  const count = personCount();
-  let matching = [];
-  if (words.length === 0) {
-    for (let i = 0; i < count && i < shownRows; i++) matching.push(i);
-  } else {
-    const tests = words.map(matcher);
-    for (let i = 0; i < count; i++) if (tests.every((test) => test(i))) matching.push(i);
-  }
-  const found = words.length === 0 ? count : matching.length;
-  const body = $("rows");
-  body.textContent = "";
-  const chosen = shownPerson();
-  for (const p of matching.slice(0, shownRows).map(person)) {
+// After a conversion the results show with the table's first rows; the
+// others follow once that frame is drawn, so that the results show
+// sooner. `rowsToCome` holds them meanwhile; the page is "ready" once they
+// are in.
+const firstRows = 40;
+let rowsToCome = null;
+const afterFrame = (then) => (document.hidden ? setTimeout(then, 0) : requestAnimationFrame(() => setTimeout(then, 0)));
+
+function addRows(list) {
+  const body = $("rows"), chosen = shownPerson();
+  for (const p of list.map(person)) {
     const row = body.insertRow();
     row.dataset.id = p.id;
     if (p.id === chosen) row.className = "chosen";
@@ -304,6 +300,36 @@ function renderRows() {
     row.insertCell().textContent = p.parents.map(nameOf).join(", ");
     row.insertCell().textContent = p.families.filter((f) => f.spouse !== null).map((f) => nameOf(f.spouse)).join(", ");
     row.insertCell().textContent = p.number;
+  }
+}
+
+function renderRows(soon) {
+  const waited = rowsToCome !== null;
+  rowsToCome = null;
+  const words = folded($("search").value).split(/\s+/).filter(Boolean);
+  const count = personCount();
+  let matching = [];
+  if (words.length === 0) {
+    for (let i = 0; i < count && i < shownRows; i++) matching.push(i);
+  } else {
+    const tests = words.map(matcher);
+    for (let i = 0; i < count; i++) if (tests.every((test) => test(i))) matching.push(i);
+  }
+  const found = words.length === 0 ? count : matching.length;
+  $("rows").textContent = "";
+  const rows = matching.slice(0, shownRows);
+  if (soon === true && rows.length > firstRows) {
+    const rest = (rowsToCome = rows.slice(firstRows));
+    addRows(rows.slice(0, firstRows));
+    afterFrame(() => {
+      if (rowsToCome !== rest) return;
+      rowsToCome = null;
+      addRows(rest);
+      finished();
+    });
+  } else {
+    addRows(rows);
+    if (waited) finished();
   }
   $("more").textContent = found > shownRows
     ? `The first ${shownRows} of ${found} persons; search to find the others.`
@@ -470,6 +496,7 @@ async function pick(list) {
   const files = chosen.map((p) => p.file).filter((f) => databaseFiles.some((d) => d.name === f.name.toUpperCase()));
   $("result").hidden = true;
   $("search").value = "";
+  rowsToCome = null;
   clearLinks();
   showWarnings([]);
   const missing = databaseFiles.filter((d) => !files.some((f) => f.name.toUpperCase() === d.name)).map((d) => d.name);
@@ -511,6 +538,7 @@ function finished() {
   if (!haveZelmor || !haveFamily) return;
   $("working").hidden = true;
   $("result").hidden = false;
+  if (rowsToCome) return;  // done once the table's other rows are in
   const count = personCount();
   announce(`Done: ${count} ${count === 1 ? "person" : "persons"}. The files are ready to save.`);
   setState("ready");
@@ -589,7 +617,7 @@ $("code-page").addEventListener("change", () => {
   latestRun = ++sequence;
   exporter.postMessage({ id: latestRun, type: "export", codePage: $("code-page").value });
 });
-$("search").addEventListener("input", renderRows);
+$("search").addEventListener("input", () => renderRows());
 // A row chosen from the keyboard takes the focus to the chart's person.
 // The chart stays beside the table as it scrolls; where it cannot (on a
 // narrow screen it is above the table, and at the table's end it goes up
