@@ -4,10 +4,12 @@
 # threads under ThreadSanitizer,
 # the fuzzer for a bounded time (FUZZ_SECONDS,
 # 60 by default), then the suite as it is built for use, with the real
-# genealogy programs and the page in Chromium and Firefox, and last the
-# ready-made files (the .deb is installed and removed again, where the
-# script runs as root). Warnings are errors. Each build has a folder of
-# its own under build-tests/, so a build/ of the user's is left alone.
+# genealogy programs and the page in Chromium and Firefox (and the check
+# that dist/dezuruvi.html is the page the sources build), the page's
+# benchmark once with its figures printed, and last the ready-made files
+# (the .deb is installed and removed again, where the script runs as
+# root). Warnings are errors. Each build has a folder of its own under
+# build-tests/, so a build/ of the user's is left alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -47,6 +49,9 @@ cmake -S . -B "$out/release" -DDEZURUVI_WERROR=ON
 # test says so when it is not.
 cmake --build "$out/release" -j "$jobs"
 ctest --test-dir "$out/release" --output-on-failure -j "$jobs"
+
+echo "== the page's times beside the programs' on the largest database (printed, not checked)"
+cmake --build "$out/release" --target bench-page
 
 echo "== the ready-made files: the .tar.gz, and the .deb installed, run on the sample and removed"
 rm -f "$out/release"/dezuruvi_*.deb "$out/release"/dezuruvi-*.tar.gz

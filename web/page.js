@@ -1,11 +1,14 @@
 // web/page.js
-// The page: picks the files, hands them to the worker, shows what came
-// back, and offers both files to save.
+// The page: picks the files, hands them to the two programs' workers,
+// shows what came back, and offers both files to save.
 "use strict";
 
 const $ = (id) => document.getElementById(id);
-const worker = new Worker(URL.createObjectURL(
-  new Blob([$("worker-source").textContent], { type: "text/javascript" })));
+// One worker for each program, so that both run at once, and one that
+// reads family.ged back as the export writes it: the page hands it what
+// the export's worker sends it.
+const started = (id) => new Worker(URL.createObjectURL(new Blob([$(id).textContent], { type: "text/javascript" })));
+const converter = started("converter-source"), exporter = started("export-source"), reader = started("reader-source");
 
 // The five files of a database, as they are named on DOS disks, and the
 // size of one record of each.
@@ -20,31 +23,26 @@ const codePageNames = {
   "437": "437 (DOS)", "850": "850 (DOS, Western Europe)", "1252": "1252 (Windows)", "8859-1": "8859-1 (Latin-1)",
 };
 
-let people = [];        // as the worker read them from family.ged
-let byId = new Map();
-let familyIds = new Set();  // every family in family.ged, "@F4@"
 let picked = [];        // the files of the database shown: [{name, size}]
 
-// Every job posted to the worker has a sequence number. The page keeps
-// the number of its database's conversion and of the newest job: an
+// Every job posted to the workers has a sequence number. The page keeps
+// the number of its database's conversion and of the newest export: an
 // answer to any other is stale and dropped, so what is shown is always
 // what the latest choices give.
 let sequence = 0;
 let databaseRun = 0;    // the conversion of the database shown
-let latestRun = 0;      // the newest job: its export is the one shown
+let latestRun = 0;      // the newest export: the one shown
 let haveZelmor = false, haveFamily = false;
-
-function post(job) {
-  job.id = ++sequence;
-  worker.postMessage(job);
-  return job.id;
-}
+let answers = {};       // the newest export's answer and the reader's tree, as they come
+// How far the conversion of the database is: the persons and families in
+// the record files, and those each program has written so far.
+let progress = { total: 1, "zelmor.ged": 0, "family.ged": 0 };
 const shownRows = 200;  // rows of the table at once; the search finds the rest
 
-function setLink(id, bytes) {
+function setLink(id, blob) {
   const link = $(id);
   if (link.href.startsWith("blob:")) URL.revokeObjectURL(link.href);
-  link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+  link.href = URL.createObjectURL(blob);
 }
 
 function clearLinks() {
@@ -98,16 +96,61 @@ function folded(text) {
   return text.normalize("NFD").replace(/\p{M}/gu, "").toLowerCase();
 }
 
-function searchText(p) {
-  const dates = [p.birth.date, p.death.date, ...p.families.map((f) => f.married)];
-  return folded([p.name, ...p.places, ...dates, ...dates.map(dateInWords)].join("\n"));
+// --- The persons of family.ged -----------------------------------------
+
+// As the export's worker read them: tables of numbers and one string of
+// texts (worker.js tells how they are laid out). A person is known by
+// their index in the tables; person(i) gives what the table and the chart
+// show of them.
+let tree = null;
+let searched = null;  // each person's text for the search, made at the first search
+const PERSON = 17, FAMILY = 6;
+const personCount = () => (tree ? tree.persons.length / PERSON : 0);
+const familyCount = () => (tree ? tree.families.length / FAMILY : 0);
+const text = (k) => (k < 0 ? "" : tree.texts.slice(tree.at[k], tree.at[k + 1] - 1));
+// A value as written, without the guards the export puts on "@" and on a
+// leading blank.
+const unescaped = (k) => text(k).replace(/@@/g, "@").replace(/^\u200b/, "");
+const run = (list, at, count) => [...list.subarray(at, at + count)].filter((x) => x >= 0);
+const personId = (i) => text(tree.persons[i * PERSON]);
+const familyId = (f) => text(tree.families[f * FAMILY]);
+const nameAt = (i) => unescaped(tree.persons[i * PERSON + 1]).replace(/\//g, "").replace(/\s+/g, " ").trim();
+// A person's families: the partner in each, its children, its marriage date.
+function familiesOf(i) {
+  const t = tree, r = i * PERSON;
+  return run(t.fams, t.persons[r + 15], t.persons[r + 16]).map((f) => {
+    const s = f * FAMILY, spouse = [t.families[s + 1], t.families[s + 2]].find((q) => q >= 0 && q !== i);
+    return { id: familyId(f), spouse: spouse === undefined ? null : spouse,
+             children: run(t.children, t.families[s + 4], t.families[s + 5]), married: unescaped(t.families[s + 3]) };
+  });
+}
+
+function person(i) {
+  const t = tree, r = i * PERSON, p = t.persons;
+  const event = (slot) => ({ date: unescaped(p[r + slot]), place: unescaped(p[r + slot + 1]) });
+  const none = { date: "", place: "" };
+  const childIn = run(t.famc, p[r + 13], p[r + 14]), parents = [];
+  for (const f of childIn)
+    for (const q of [t.families[f * FAMILY + 1], t.families[f * FAMILY + 2]]) if (q >= 0 && !parents.includes(q)) parents.push(q);
+  return { id: i, number: numberOf(text(p[r])), name: nameAt(i), sex: text(p[r + 2]),
+           birth: p[r + 3] >= 0 ? event(3) : p[r + 5] >= 0 ? event(5) : none,
+           death: p[r + 7] >= 0 ? event(7) : p[r + 9] >= 0 ? event(9) : none,
+           parents, families: familiesOf(i), childIn };
+}
+
+function searchText(i) {
+  const t = tree, r = i * PERSON, p = t.persons;
+  const date = (slot, other) => unescaped(p[r + slot] >= 0 ? p[r + slot] : p[r + other]);
+  const dates = [date(3, 5), date(7, 9), ...familiesOf(i).map((f) => f.married)];
+  const places = [...t.places.subarray(p[r + 11], p[r + 11] + p[r + 12])].map(unescaped);
+  return folded([nameAt(i), ...places, ...dates, ...dates.map(dateInWords)].join("\n"));
 }
 
 // --- What the database looks like --------------------------------------
 
 // Plain warnings when the files do not look like a ZELMOR database; none
 // for a database that looks whole.
-function warnings(files, list, report) {
+function warnings(files, report) {
   const found = [];
   for (const f of files) {
     const kind = databaseFiles.find((d) => d.name === f.name.toUpperCase());
@@ -124,9 +167,9 @@ function warnings(files, list, report) {
   // another number than their place.
   for (const m of report.matchAll(/so (\S+) may not be a ZELMOR (person|marriage) file/g))
     found.push(`${m[1].toUpperCase()} may not be a ZELMOR ${m[2]} file: most of its records hold another number than their place.`);
-  const nameless = list.filter((p) => !/\p{L}/u.test(p.name)).length;
-  if (list.length > 0 && nameless * 2 > list.length)
-    found.push(`${nameless} of the ${list.length} persons have no letter in their name.`);
+  const nameless = tree.nameless, count = personCount();
+  if (count > 0 && nameless * 2 > count)
+    found.push(`${nameless} of the ${count} persons have no letter in their name.`);
   return found;
 }
 
@@ -168,17 +211,17 @@ function showReport(report) {
     : `Read as code page ${codePageNames[named[1]]}, as chosen.`;
 }
 
-function showPeople(list, families) {
-  people = list;
-  familyIds = new Set(families);
-  for (const p of people) p.search = searchText(p);
-  byId = new Map(list.map((p) => [p.id, p]));
-  renderRows();
-  const chosen = $("chart").dataset.id;
-  drawChart(byId.has(chosen) ? chosen : (list[0] && list[0].id), false);
+function showPeople(read) {
+  tree = read;
+  searched = null;
+  renderRows(true);
+  const chosen = shownPerson();
+  drawChart(chosen !== null && chosen < personCount() ? chosen : personCount() > 0 ? 0 : null, false);
 }
 
-const nameOf = (id) => (byId.get(id) || { name: "?" }).name || "(no name)";
+// The person in the chart, or null.
+const shownPerson = () => ($("chart").dataset.id ? Number($("chart").dataset.id) : null);
+const nameOf = (i) => nameAt(i) || "(no name)";
 
 // "born 14 Feb 1842, died 1900", or short "14 Feb 1842 – 1900" for the
 // chart's boxes, where a day, month and year stay on one line.
@@ -208,29 +251,42 @@ const isNumber = (id, word) => numberOf(id).toLowerCase() === word;
 // A word of the search: a person's number ("i9") finds that person alone,
 // a family's ("f4") its spouses and children; any other word, the persons
 // whose names, places or dates hold it.
-const matches = (p, word) =>
-  /^i\d+$/.test(word) ? isNumber(p.id, word)
-  : /^f\d+$/.test(word) ? p.families.some((f) => isNumber(f.id, word)) || p.childIn.some((id) => isNumber(id, word))
-  : p.search.includes(word);
+function matcher(word) {
+  const t = tree;
+  if (/^i\d+$/.test(word)) return (i) => isNumber(personId(i), word);
+  if (/^f\d+$/.test(word)) {
+    const inFamily = (list, at, count) => run(list, at, count).some((f) => isNumber(familyId(f), word));
+    return (i) => inFamily(t.fams, t.persons[i * PERSON + 15], t.persons[i * PERSON + 16]) ||
+                  inFamily(t.famc, t.persons[i * PERSON + 13], t.persons[i * PERSON + 14]);
+  }
+  if (!searched) searched = Array.from({ length: personCount() }, (_, i) => searchText(i));
+  return (i) => searched[i].includes(word);
+}
 
 // Why a search found no one, where a number in it tells more.
 function nothingFound(words) {
   const number = words.find((w) => /^[if]\d+$/.test(w));
   if (!number) return "0 persons";
   const id = "@" + number.toUpperCase() + "@";
-  const known = number[0] === "i" ? byId.has(id) : familyIds.has(id);
+  const [count, idOf] = number[0] === "i" ? [personCount(), personId] : [familyCount(), familyId];
+  let known = false;
+  for (let k = 0; k < count && !known; k++) known = idOf(k) === id;
   if (!known) return `No person or family ${numberOf(id)} in family.ged; where the report names it, it says why.`;
   if (words.length > 1) return "0 persons: no one matches all the words.";
   return `${numberOf(id)} has no spouse or child in family.ged.`;
 }
 
-function renderRows() {
-  const words = folded($("search").value).split(/\s+/).filter(Boolean);
-  const matching = words.length ? people.filter((p) => words.every((w) => matches(p, w))) : people;
-  const body = $("rows");
-  body.textContent = "";
-  const chosen = $("chart").dataset.id;
-  for (const p of matching.slice(0, shownRows)) {
+// After a conversion the results show with the table's first rows; the
+// others follow once that frame is drawn, so that the results show
+// sooner. `rowsToCome` holds them meanwhile; the page is "ready" once they
+// are in.
+const firstRows = 40;
+let rowsToCome = null;
+const afterFrame = (then) => (document.hidden ? setTimeout(then, 0) : requestAnimationFrame(() => setTimeout(then, 0)));
+
+function addRows(list) {
+  const body = $("rows"), chosen = shownPerson();
+  for (const p of list.map(person)) {
     const row = body.insertRow();
     row.dataset.id = p.id;
     if (p.id === chosen) row.className = "chosen";
@@ -242,13 +298,43 @@ function renderRows() {
     eventCell(row.insertCell(), p.birth);
     eventCell(row.insertCell(), p.death);
     row.insertCell().textContent = p.parents.map(nameOf).join(", ");
-    row.insertCell().textContent = p.families.filter((f) => f.spouse).map((f) => nameOf(f.spouse)).join(", ");
-    row.insertCell().textContent = numberOf(p.id);
+    row.insertCell().textContent = p.families.filter((f) => f.spouse !== null).map((f) => nameOf(f.spouse)).join(", ");
+    row.insertCell().textContent = p.number;
   }
-  $("more").textContent = matching.length > shownRows
-    ? `The first ${shownRows} of ${matching.length} persons; search to find the others.`
-    : matching.length === 0 ? nothingFound(words)
-    : matching.length + (matching.length === 1 ? " person" : " persons");
+}
+
+function renderRows(soon) {
+  const waited = rowsToCome !== null;
+  rowsToCome = null;
+  const words = folded($("search").value).split(/\s+/).filter(Boolean);
+  const count = personCount();
+  let matching = [];
+  if (words.length === 0) {
+    for (let i = 0; i < count && i < shownRows; i++) matching.push(i);
+  } else {
+    const tests = words.map(matcher);
+    for (let i = 0; i < count; i++) if (tests.every((test) => test(i))) matching.push(i);
+  }
+  const found = words.length === 0 ? count : matching.length;
+  $("rows").textContent = "";
+  const rows = matching.slice(0, shownRows);
+  if (soon === true && rows.length > firstRows) {
+    const rest = (rowsToCome = rows.slice(firstRows));
+    addRows(rows.slice(0, firstRows));
+    afterFrame(() => {
+      if (rowsToCome !== rest) return;
+      rowsToCome = null;
+      addRows(rest);
+      finished();
+    });
+  } else {
+    addRows(rows);
+    if (waited) finished();
+  }
+  $("more").textContent = found > shownRows
+    ? `The first ${shownRows} of ${found} persons; search to find the others.`
+    : found === 0 ? nothingFound(words)
+    : found + (found === 1 ? " person" : " persons");
 }
 
 // --- The chart ----------------------------------------------------------
@@ -262,7 +348,7 @@ function relation(p, kind) {
 // A person in the chart: a button with the name and dates, which walks
 // the chart to that person. `row` is the chart's line for the arrow keys.
 function personBox(id, kind, row) {
-  const p = byId.get(id) || { id, name: "?", sex: "", birth: { date: "" }, death: { date: "" } };
+  const p = person(id);
   const button = document.createElement("button");
   button.type = "button";
   button.className = "person " + kind;
@@ -301,9 +387,9 @@ function group(className, label) {
 function drawChart(id, focus) {
   const chart = $("chart");
   chart.textContent = "";
-  chart.dataset.id = id || "";
-  const p = byId.get(id);
-  if (!p) { $("chart-title").textContent = "Family"; return; }
+  chart.dataset.id = id === null ? "" : id;
+  if (id === null) { $("chart-title").textContent = "Family"; return; }
+  const p = person(id);
   $("chart-title").textContent = "Family of " + (p.name || "a person with no name");
   if (p.parents.length > 0) {
     const parents = chart.appendChild(group("parents", "Parents"));
@@ -316,24 +402,24 @@ function drawChart(id, focus) {
     const families = chart.appendChild(document.createElement("div"));
     families.className = p.families.length > 1 ? "families many" : "families";
     for (const f of p.families) {
-      const label = f.spouse ? "With " + nameOf(f.spouse) : "With a partner not recorded";
+      const label = f.spouse !== null ? "With " + nameOf(f.spouse) : "With a partner not recorded";
       const family = families.appendChild(group("family", label));
       const couple = family.appendChild(document.createElement("div"));
       couple.className = "couple";
-      if (f.spouse) couple.appendChild(personBox(f.spouse, "spouse", 2));
+      if (f.spouse !== null) couple.appendChild(personBox(f.spouse, "spouse", 2));
       else couple.appendChild(document.createElement("span")).textContent = "Partner not recorded";
       if (f.married) couple.appendChild(document.createElement("span")).className = "married";
       if (f.married) couple.lastChild.textContent = "married " + dateInWords(f.married);
       if (f.children.length > 0) {
-        const children = family.appendChild(group("children", "Children with " + (f.spouse ? nameOf(f.spouse) : "a partner not recorded")));
+        const children = family.appendChild(group("children", "Children with " + (f.spouse !== null ? nameOf(f.spouse) : "a partner not recorded")));
         for (const c of f.children) children.appendChild(personBox(c, "child", 3));
       }
     }
   }
   for (const row of $("rows").rows) {
-    row.className = row.dataset.id === id ? "chosen" : "";
+    row.className = Number(row.dataset.id) === id ? "chosen" : "";
     const button = row.cells[0].firstChild;
-    if (row.dataset.id === id) button.setAttribute("aria-current", "true");
+    if (Number(row.dataset.id) === id) button.setAttribute("aria-current", "true");
     else button.removeAttribute("aria-current");
   }
   if (focus) chart.querySelector("button.self").focus();
@@ -410,6 +496,7 @@ async function pick(list) {
   const files = chosen.map((p) => p.file).filter((f) => databaseFiles.some((d) => d.name === f.name.toUpperCase()));
   $("result").hidden = true;
   $("search").value = "";
+  rowsToCome = null;
   clearLinks();
   showWarnings([]);
   const missing = databaseFiles.filter((d) => !files.some((f) => f.name.toUpperCase() === d.name)).map((d) => d.name);
@@ -428,14 +515,32 @@ async function pick(list) {
   const read = await Promise.all(files.map(async (f) => ({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) })));
   picked = files.map((f) => ({ name: f.name, size: f.size }));
   haveZelmor = haveFamily = false;
-  databaseRun = latestRun = post({ type: "convert", files: read, codePage: $("code-page").value });
+  const records = (name, size) => files.filter((f) => f.name.toUpperCase() === name).reduce((n, f) => n + Math.floor(f.size / size), 0);
+  progress = { total: Math.max(1, records("ZELPERS.DTA", 117) + records("ZELMARR.DTA", 28)), "zelmor.ged": 0, "family.ged": 0 };
+  // Both programs get the same job number: the export's answer to it is
+  // the one shown until the code page changes.
+  databaseRun = latestRun = ++sequence;
+  converter.postMessage({ id: databaseRun, type: "convert", files: read });
+  exporter.postMessage({ id: databaseRun, type: "export", files: read, codePage: $("code-page").value },
+                       read.map((f) => f.bytes.buffer));
+}
+
+// The bar shows how far both files are: the persons and families that
+// both programs have written.
+function showProgress() {
+  const done = Math.min(progress["zelmor.ged"], progress["family.ged"]);
+  $("progress").max = progress.total;
+  $("progress").value = done;
+  $("progress-text").textContent = `${done} of ${progress.total} persons and families`;
 }
 
 function finished() {
   if (!haveZelmor || !haveFamily) return;
   $("working").hidden = true;
   $("result").hidden = false;
-  announce(`Done: ${people.length} ${people.length === 1 ? "person" : "persons"}. The files are ready to save.`);
+  if (rowsToCome) return;  // done once the table's other rows are in
+  const count = personCount();
+  announce(`Done: ${count} ${count === 1 ? "person" : "persons"}. The files are ready to save.`);
   setState("ready");
 }
 
@@ -449,29 +554,41 @@ function failed(m) {
   setState("error");
 }
 
-worker.onmessage = (e) => {
+// The page is ready for a pick once both programs are compiled.
+let compiled = 0;
+converter.onmessage = exporter.onmessage = reader.onmessage = (e) => {
   const m = e.data;
+  if (m.type === "reader") { reader.postMessage(m.said, m.said.bytes ? [m.said.bytes.buffer] : []); return; }
+  if (m.type === "ready") { if (++compiled === 2) document.body.dataset.programs = "ready"; return; }
   if (m.type === "intro") { $("intro").textContent = m.text; return; }
   if (m.type === "progress") {
     if (m.id !== databaseRun) return;
-    $("progress").max = m.total;
-    $("progress").value = m.done;
-    $("progress-text").textContent = `${m.done} of ${m.total} persons and families`;
+    progress[m.file] = Math.min(m.done, progress.total);
+    showProgress();
   } else if (m.type === "failed") {
-    if (m.id === databaseRun || m.id === latestRun) failed(m);
+    if (m.id !== databaseRun && m.id !== latestRun) return;
+    // Without zelmor.ged the export's answer is not shown either.
+    if (m.program === "dezuruvi") databaseRun = latestRun = 0;
+    failed(m);
   } else if (m.type === "converted") {
     if (m.id !== databaseRun) return;
     setLink("save-zelmor", m.zelmor);
     haveZelmor = true;
-    $("progress-text").textContent = "Writing family.ged…";
+    progress["zelmor.ged"] = progress.total;
+    showProgress();
     finished();
-  } else if (m.type === "exported") {
+  } else if (m.type === "exported" || m.type === "tree") {
+    // The export's answer, and the reader's tree of the same family.ged.
     if (m.id !== latestRun) return;
-    if (m.status !== 0) { failed({ program: "dezuruvi-export", message: m.report }); return; }
-    setLink("save-family", m.family);
-    showReport(m.report);
-    showPeople(m.people, m.families);
-    showWarnings(warnings(picked, m.people, m.report));
+    if (m.type === "exported" && m.status !== 0) { failed({ program: "dezuruvi-export", message: m.report }); return; }
+    answers[m.type] = m;
+    const { exported, tree: read } = answers;
+    if (!exported || !read || exported.id !== read.id) return;
+    answers = {};
+    setLink("save-family", exported.family);
+    showReport(exported.report);
+    showPeople(read.tree);
+    showWarnings(warnings(picked, exported.report));
     haveFamily = true;
     finished();
   }
@@ -497,9 +614,10 @@ $("code-page").addEventListener("change", () => {
   if (databaseRun === 0) return;
   haveFamily = false;
   setState("busy");
-  latestRun = post({ type: "export", codePage: $("code-page").value });
+  latestRun = ++sequence;
+  exporter.postMessage({ id: latestRun, type: "export", codePage: $("code-page").value });
 });
-$("search").addEventListener("input", renderRows);
+$("search").addEventListener("input", () => renderRows());
 // A row chosen from the keyboard takes the focus to the chart's person.
 // The chart stays beside the table as it scrolls; where it cannot (on a
 // narrow screen it is above the table, and at the table's end it goes up
@@ -508,13 +626,13 @@ $("rows").addEventListener("click", (e) => {
   const row = e.target.closest("tr");
   if (!row) return;
   const keyboard = e.target.closest("button") && e.detail === 0;
-  drawChart(row.dataset.id, keyboard);
+  drawChart(Number(row.dataset.id), keyboard);
   const self = $("chart").querySelector("button.self"), at = self.getBoundingClientRect();
   if (!keyboard && (at.top < 0 || at.bottom > innerHeight)) self.scrollIntoView({ block: "nearest" });
 });
 $("chart").addEventListener("click", (e) => {
   const box = e.target.closest("button.person");
-  if (box) drawChart(box.dataset.id, true);
+  if (box) drawChart(Number(box.dataset.id), true);
 });
 $("chart").addEventListener("keydown", (e) => {
   if (!["ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown"].includes(e.key) || !e.target.matches("button.person")) return;
@@ -522,4 +640,4 @@ $("chart").addEventListener("keydown", (e) => {
   e.preventDefault();
   if (next) next.focus();
 });
-post({ type: "intro" });
+converter.postMessage({ type: "intro" });

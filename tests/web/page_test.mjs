@@ -5,13 +5,16 @@
 // chart, walks it with the keyboard alone, saves both files and compares
 // them byte for byte with what the two programs write for the same files,
 // checks it with axe-core and at a phone's width, and checks that no
-// request left the computer.
+// request left the computer. Then the same page from a web server on
+// 127.0.0.1, with a few databases, and in Chromium on a processor slowed
+// tenfold, where the progress bar must move.
 //
 // usage: node page_test.mjs PAGE DEZURUVI DEZURUVI_EXPORT MAKE_SAMPLE MAKE_EXPORT_TREES MAKE_LARGE SCREENSHOT_DIR
 // Exits 77 (skipped) when a browser, puppeteer-core or the page is missing,
 // except under CI, where the test must run.
 import { execFileSync, spawnSync } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
@@ -178,32 +181,96 @@ function writeFamily(dir) {
     fs.writeFileSync(path.join(dir, name), bytes);
 }
 
-// The whole walk through the page in one browser.
-async function session(label, launch) {
+// A static web server for the page alone, on 127.0.0.1, as anyone may
+// serve the file: any other path is not found. It is closed after the
+// walks, and closes by itself after ten minutes.
+async function serve(file) {
+  const server = http.createServer((request, response) => {
+    if (request.url === "/dezuruvi.html") {
+      response.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+      response.end(fs.readFileSync(file));
+    } else {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  const close = () => new Promise((done) => { server.closeAllConnections(); server.close(done); });
+  setTimeout(close, 600000).unref();
+  return { url: `http://127.0.0.1:${server.address().port}/dezuruvi.html`, close };
+}
+
+// The whole walk through the page in one browser from disk, the shorter
+// one from the web server, and in Chromium the page slowed tenfold.
+async function session(label, launch, server) {
   const browser = await puppeteer.launch({ env, ...launch });
-  const requests = [];
-  const page = await browser.newPage();
   const before = problems.length;
-  try {
-    await walk(page, requests, label);
-  } catch (error) {
-    problems.push(String(error && error.stack || error));
-  } finally {
-    await browser.close();
+  for (const url of ["file://" + pagePath, server.url]) {
+    const requests = [];
+    const page = await browser.newPage();
+    try {
+      await walk(page, requests, label, url);
+    } catch (error) {
+      problems.push(String(error && error.stack || error));
+    }
+    await page.close().catch(() => {});
+    // From disk nothing is fetched; from the server, the page alone.
+    const outside = requests.filter((u) => !/^(file|data|blob):/.test(u) && u !== server.url);
+    check(outside.length === 0, `from ${url}: requests left the page: ${outside.join(", ")}`);
+    check(url.startsWith("file:") || requests.filter((u) => u === server.url).length === 1,
+          `from ${url}: the page was fetched ${requests.filter((u) => u === server.url).length} times`);
   }
-  const outside = requests.filter((u) => !/^(file|data|blob):/.test(u));
-  check(outside.length === 0, "requests left the page: " + outside.join(", "));
+  if (label === "Chromium") {
+    try {
+      await slowed(browser);
+    } catch (error) {
+      problems.push(String(error && error.stack || error));
+    }
+  }
+  await browser.close();
   for (let i = before; i < problems.length; i++) problems[i] = label + ": " + problems[i];
   console.log(`${label}: ${problems.length === before ? "the page works" : problems.length - before + " problems"}`);
 }
 
-async function walk(page, requests, label) {
-  const work = fs.mkdtempSync(path.join(workRoot, label + "-"));
+// The largest database on a page whose processor is slowed tenfold (the
+// workers are not slowed by this): the progress bar moves on the way, in
+// steps that only grow, and the results come.
+async function slowed(browser) {
+  const large = fs.mkdtempSync(path.join(workRoot, "slowed-"));
+  execFileSync(makeLarge, [large]);
+  const page = await browser.newPage();
+  const client = await page.createCDPSession();
+  await client.send("Emulation.setCPUThrottlingRate", { rate: 10 });
+  await page.goto("file://" + pagePath);
+  await page.waitForFunction(() => document.body.dataset.programs === "ready", { timeout: 120000 });
+  await page.evaluate(() => {
+    const bar = document.getElementById("progress");
+    window.shownValues = [];
+    new MutationObserver(() => {
+      if (bar.hasAttribute("value") && document.body.dataset.state === "busy") window.shownValues.push(bar.value);
+    }).observe(bar, { attributes: true });
+  });
+  const input = await page.$("#files");
+  await input.uploadFile(...names.map((n) => path.join(large, n)));
+  await page.waitForFunction(() => ["ready", "error"].includes(document.body.dataset.state), { timeout: 300000, polling: 100 });
+  const values = await page.evaluate(() => window.shownValues);
+  const status = await page.$eval("#status", (e) => e.textContent);
+  const growing = values.every((v, i) => i === 0 || v >= values[i - 1]);
+  console.log(`slowed tenfold: the progress bar showed ${new Set(values).size} values`);
+  check(new Set(values).size >= 5 && growing, `slowed tenfold: the progress bar showed ${JSON.stringify(values)}`);
+  check(status === "Done: 32767 persons. The files are ready to save.", `slowed tenfold: the page announces ${JSON.stringify(status)}`);
+  await page.close();
+}
+
+async function walk(page, requests, label, url) {
+  const served = !url.startsWith("file:");
+  const work = fs.mkdtempSync(path.join(workRoot, label + (served ? "-served-" : "-")));
   await page.setViewport({ width: 1280, height: 900 });
   page.on("request", (r) => requests.push(r.url()));
   page.on("pageerror", (e) => problems.push("page error: " + e.message));
-  await page.goto("file://" + pagePath);
-  await page.waitForFunction(() => document.getElementById("intro").textContent.includes("ZELMOR"), { timeout: 60000 });
+  await page.goto(url);
+  await page.waitForFunction(() => document.getElementById("intro").textContent.includes("ZELMOR") &&
+                             document.body.dataset.programs === "ready", { timeout: 60000 });
   const intro = await page.$eval("#intro", (e) => e.textContent);
   check(!/Press/.test(intro) && intro.includes("This will produce an ASCII file named ZELMOR.GED that you can\n") &&
         intro.includes("GEDCON File format") && intro.trimEnd().endsWith("OK."),
@@ -357,6 +424,17 @@ async function walk(page, requests, label) {
   for (const n of names) fs.renameSync(path.join(sample, n), path.join(sample, n.toUpperCase()));
   await compare("sample", sample, "auto", { files: names.map((n) => path.join(sample, n.toUpperCase())) });
   check((await rowsFor("mcdonald")).length >= 3, "sample: the search finds the McDonalds");
+  if (served) {
+    // From the web server: the sample dropped as a folder, and the small
+    // family with its accents, against the programs.
+    await compare("served: sample in a folder dropped", sample, "auto",
+                  { files: names.map((n) => path.join(sample, n.toUpperCase())), dropped: true });
+    const small = directory(work, "family");
+    writeFamily(small);
+    await compare("served: the family", small, "437");
+    same(await rowsFor("gagne"), ["Pierre Gagné", "Jean Gagné", "Anne Gagné", "Paul Gagné", "Louis Gagné"], "served: \"gagne\"");
+    return;
+  }
   // A number, as the report names a person: that person alone, not I10 or I11.
   const sampleNames = personNames(fs.readFileSync(path.join(sample, "family.ged")));
   same(await rowsFor("I1"), [sampleNames[0]], "sample: the search for I1");
@@ -554,15 +632,27 @@ async function walk(page, requests, label) {
   // the whole time; the machine's load moves both figures alike.
   console.log(`largest: in ${took} ms, the page answered within ${slowest} ms`);
   check(slowest < took / 2, `largest: the page did not answer for ${slowest} of ${took} ms`);
+
+  // Other files picked while the largest is converted, and the code page
+  // changed at once: what shows is the new files' in the new code page.
+  await choose("437");
+  await (await page.$("#files")).uploadFile(...names.map((n) => path.join(large, n)));
+  await new Promise((r) => setTimeout(r, 20));
+  await compare("the sample picked during the largest, then 850", sample, "850", {
+    files: names.map((n) => path.join(sample, n.toUpperCase())),
+    meanwhile: () => page.select("#code-page", "850"),
+  });
 }
 
+const server = await serve(pagePath);
 await session("Chromium", {
   executablePath: chromium,
   args: ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
          "--disable-component-update", "--disable-sync", "--user-data-dir=" + path.join(workRoot, "profile"),
          ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [])],
-});
-await session("Firefox", { browser: "firefox", executablePath: firefox, headless: true });
+}, server);
+await session("Firefox", { browser: "firefox", executablePath: firefox, headless: true }, server);
+await server.close();
 fs.rmSync(workRoot, { recursive: true, force: true });
 for (const p of problems) console.log("problem:", p);
 console.log(problems.length === 0 ? "the page works in both browsers" : problems.length + " problems");
