@@ -6,10 +6,10 @@
 
 #include "core/words.h"
 
-namespace {
+const char* const month_names[12] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                     "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
 
-const char* const month_names[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+namespace {
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool is_separator(unsigned char c) {

@@ -19,6 +19,10 @@
 #include <cstddef>
 #include <string_view>
 
+// The months' names in English, January first. The grammar names a
+// month by their first three letters ("JAN").
+extern const char* const month_names[12];
+
 struct standard_date {
   // "" when the stored text says nothing at all. "BET 1000 AND 1999" is
   // the longest date and "(" ten bytes ")" the longest phrase, so the

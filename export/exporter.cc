@@ -21,9 +21,6 @@
 
 namespace {
 
-const char* const month_names[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
 std::string number(long long n) { return std::to_string(n); }
 
 // The tables of relations are large and fixed; one run uses one.
@@ -222,7 +219,7 @@ void exporter::write_header() {
   out_.line(2, "NAME", "dezuruvi-export");
   if (settings_.today != nullptr && settings_.today->tm_mon >= 0 && settings_.today->tm_mon < 12)
     out_.line(1, "DATE",
-              number(settings_.today->tm_mday) + " " + month_names[settings_.today->tm_mon] +
+              number(settings_.today->tm_mday) + " " + std::string(month_names[settings_.today->tm_mon], 3) +
                   " " + number(settings_.today->tm_year + 1900LL));
   out_.pointer(1, "SUBM", 'U', 1);
   if (!settings_.file_name.empty()) out_.line(1, "FILE", settings_.file_name);

@@ -8,8 +8,6 @@ namespace {
 
 const char* const page_names[] = {"437", "850", "1252"};
 
-bool is_ascii_letter(unsigned char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
-
 // A letter of a Latin script as these pages have them: À to ɏ, but for
 // "×" and "÷". Greek letters, "µ", "ª" and the like do not count.
 bool is_latin_letter(char32_t c) { return c >= 0xc0 && c <= 0x24f && c != 0xd7 && c != 0xf7; }
@@ -18,12 +16,12 @@ bool is_latin_letter(char32_t c) { return c >= 0xc0 && c <= 0x24f && c != 0xd7 &
 // ß to ÿ small, then capitals and small ones by turns from Ā (of the few
 // letters of that block here, Œ œ Š š Ž ž Ÿ, all but Ÿ keep the rule).
 bool is_upper(char32_t c) {
-  if (c < 0x80) return c >= 'A' && c <= 'Z';
+  if (c < 0x80) return is_ascii_upper(c);
   if (c == 0x178) return true;
   return (c >= 0xc0 && c <= 0xde && c != 0xd7) || (c >= 0x100 && c <= 0x17f && c % 2 == 0);
 }
 bool is_lower(char32_t c) {
-  if (c < 0x80) return c >= 'a' && c <= 'z';
+  if (c < 0x80) return is_ascii_lower(c);
   return (c >= 0xdf && c <= 0xff && c != 0xf7) || (c >= 0x100 && c <= 0x17f && c != 0x178 && c % 2 == 1);
 }
 

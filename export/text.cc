@@ -31,25 +31,22 @@ locale_t unicode_locale() {
 }
 
 // The letters of ASCII, all of a plain text (a char here) and most of
-// every other, answered without the library.
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_letter(char c) { return is_lower(c) || (c >= 'A' && c <= 'Z'); }
-char to_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
-char to_upper(char c) { return is_lower(c) ? char(c - ('a' - 'A')) : c; }
+// every other, are answered without the library (core/words.h).
+bool is_letter(char c) { return is_ascii_letter(c); }
 
 // A byte the page leaves undefined stands where a letter was typed, most
 // likely: it neither starts nor ends a run of letters.
 bool is_letter(char32_t c) {
-  if (c < 0x80) return is_letter(char(c));
+  if (c < 0x80) return is_ascii_letter(c);
   if (c == replacement) return true;
   return unicode_locale() ? iswalpha_l(wint_t(c), unicode_locale()) : iswalpha(wint_t(c));
 }
 char32_t to_lower(char32_t c) {
-  if (c < 0x80) return char32_t(to_lower(char(c)));
+  if (c < 0x80) return to_ascii_lower(c);
   return char32_t(unicode_locale() ? towlower_l(wint_t(c), unicode_locale()) : towlower(wint_t(c)));
 }
 char32_t to_upper(char32_t c) {
-  if (c < 0x80) return char32_t(to_upper(char(c)));
+  if (c < 0x80) return to_ascii_upper(c);
   return char32_t(unicode_locale() ? towupper_l(wint_t(c), unicode_locale()) : towupper(wint_t(c)));
 }
 
@@ -128,7 +125,7 @@ void title_case(Char* chars, int length) {
     int end = begin;
     bool has_lower = false;
     for (; end < length && chars[end] != ' '; ++end)
-      has_lower = has_lower || (chars[end] >= 'a' && chars[end] <= 'z');
+      has_lower = has_lower || is_ascii_lower(chars[end]);
     if (!has_lower) title_case_span(chars, begin, end);
     begin = end;
   }
