@@ -365,6 +365,28 @@ TEST(export_records, events_and_dates) {
        "0 @I2@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n"
        "1 BIRT\n2 DATE 6 MAR 0099\n1 CHR\n1 DEAT\n2 DATE 12 MAR 1900\n1 BURI\n2 DATE ((1910))\n",
        ""},
+      {"dates of the layout whatever its signs, a stray character, dates typed as words",
+       [](database_builder& db) {
+         person_values p = named("JO", "X");
+         p.birth = db.add_place("12,03,1900", "");
+         p.christening = db.add_place("12/1a/1900", "");
+         p.death = db.add_place("ca 1950", "Leith");
+         p.burial = db.add_place("MAR 1950", "");
+         db.add_person(p);
+         person_values q = named("AL", "X");
+         q.date_birth = "3 Mar 1890";
+         q.christening = db.add_place("bef. 1891", "");
+         q.date_death = "after 1950";
+         q.burial = db.add_place("until 1960", "");
+         db.add_person(q);
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE 12 MAR 1900\n1 CHR\n2 DATE 12 JAN 1900\n2 NOTE Date as recorded: 12/1a/1900\n"
+       "1 DEAT\n2 DATE ABT 1950\n2 PLAC Leith\n2 NOTE Date as recorded: ca 1950\n1 BURI\n2 DATE MAR 1950\n"
+       "0 @I2@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE 3 MAR 1890\n1 CHR\n2 DATE BEF 1891\n2 NOTE Date as recorded: bef. 1891\n"
+       "1 DEAT\n2 DATE AFT 1950\n2 NOTE Date as recorded: after 1950\n1 BURI\n2 DATE (until 1960)\n",
+       ""},
       {"an event link past the end of the place file",
        [](database_builder& db) {
          person_values p = named("JO", "X");
