@@ -476,8 +476,10 @@ void report_printer::repair(const std::string& l) {
       continue;
     }
     if (extended != runs_.size() || p.number != r.last + 1 || p.key != r.key || p.prefix != r.prefix) continue;
+    // The value stays, or names the next record: "record 56 to 62" names
+    // every record from 56 to 62, never 56, 59 and 62 alone.
     const long long step = p.value - r.last_value;
-    if (r.count > 1 && step != r.step) continue;
+    if ((step != 0 && step != 1) || (r.count > 1 && step != r.step)) continue;
     r.step = step;
     r.last = p.number;
     r.last_value = p.value;

@@ -146,9 +146,10 @@ std::string summary_text(const report_summary& s);
 
 // Prints the repairs to `out` (none with `quiet`) and counts them. The
 // same repair over three or more records one after another is one line,
-// its changing value, if any, going by equal steps and given from first
-// to last ("I4 to I7, 4 persons: the note, line 901 to 907, is ...");
-// repairs about other things may come between. Called from one thread at a time.
+// its changing value, if any, the same in each or naming the next record
+// each time, given from first to last ("I4 to I7, 4 persons: the note,
+// line 901 to 904, is ..."); repairs about other things may come
+// between. Called from one thread at a time.
 class report_printer : public repair_log {
  public:
   report_printer(std::FILE* out, bool quiet) : out_(out), quiet_(quiet) {}

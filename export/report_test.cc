@@ -65,7 +65,8 @@ TEST(report_printer, runs_of_one_repair) {
            "\nI1 to I3, 3 persons: the note's lines lead back to note line 7; the note ends there, after 2 "
            "lines\nI4 D: the note's lines lead back to note line 1; the note ends there, after 1 line\n",
        3},
-      {"a value that goes by equal steps from record to record is given from first to last",
+      {"a value that names the next record each time is given from first to last; one that skips records is "
+       "told line by line",
        {report::event_record_missing(person(8, "H"), "death", 401, "zelplace.dta", 400),
         report::event_record_missing(person(9, "I"), "death", 402, "zelplace.dta", 400),
         report::event_record_missing(person(10, "J"), "death", 403, "zelplace.dta", 400),
@@ -76,9 +77,10 @@ TEST(report_printer, runs_of_one_repair) {
        "I8 to I10, 3 persons: the death's event record 401 to 403 is not in zelplace.dta, which holds 400 "
        "event records; left out\n"
        "I11 K: the death's event record 405 is not in zelplace.dta, which holds 400 event records; left out\n"
-       "I12 to I14, 3 persons: the note, line 501 to 505, is not in zelnotes.dta, which holds 500 note "
-       "lines; left out\n",
-       3},
+       "I12 L: the note, line 501, is not in zelnotes.dta, which holds 500 note lines; left out\n"
+       "I13 M: the note, line 503, is not in zelnotes.dta, which holds 500 note lines; left out\n"
+       "I14 N: the note, line 505, is not in zelnotes.dta, which holds 500 note lines; left out\n",
+       5},
       {"values that jump are not one run",
        {report::spouse_link_fault(1, "wife", 901, {'I', false, "zelpers.dta", 4, 4}),
         report::spouse_link_fault(2, "wife", 950, {'I', false, "zelpers.dta", 4, 4}),
