@@ -337,10 +337,6 @@ bool exporter::write_event(std::string_view tag, int link, const text<11>* own_d
   bool have_place = false;
   if (link >= 0) {
     have_place = fetch_record(db_.place, link, &where_);
-    // Counted for the summary where a link reaches it; one no link
-    // reaches (an EVEN of its type) is counted as kept on its owner.
-    if (have_place && type == nullptr && link < linkable_records)
-      place_written[link].store(1, std::memory_order_relaxed);
     if (!have_place && db_.place.error() == 0)
       log_.repair(report::event_record_missing(about(owner), link_name, link + 1LL, db_.place.name(),
                                                db_.place.record_count()));
@@ -357,6 +353,11 @@ bool exporter::write_event(std::string_view tag, int link, const text<11>* own_d
   const bool own_makes_event =
       own >= 1 && (own_phrase_makes_event || (own_value.gives_anything() && !own_value.phrase));
   if (date < 1 && place < 1 && !own_makes_event) return false;
+  // Counted for the summary where a link reaches it and it gives the
+  // event something; one no link reaches (an EVEN of its type) is
+  // counted as kept on its owner.
+  if ((date >= 1 || place >= 1) && type == nullptr && link < linkable_records)
+    place_written[link].store(1, std::memory_order_relaxed);
 
   out_.line(1, tag);
   if (type != nullptr) out_.line(2, "TYPE", type);

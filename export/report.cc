@@ -229,37 +229,63 @@ std::string records_line(const report_summary& s, const report_summary::file& f,
   }
   if (f.counted >= 0 && f.counted < f.used) {
     const std::string past = span(kind, f.counted + 1, f.used);
-    l += "; " + past + " " + (f.counted + 1 == f.used ? "lies" : "lie") + " past the " +
-         counted(f.counted, one, many) + " " + s.control_name + " counts, and " +
-         (f.counted + 1 == f.used ? "is" : "are") + " exported all the same";
+    const bool one_past = f.counted + 1 == f.used;
+    if (f.counted == 0)
+      l += "; " + past + (one_past ? " is" : " are") + " exported all the same, though " + s.control_name +
+           " counts no " + many;
+    else
+      l += "; " + past + (one_past ? " lies" : " lie") + " past the " + counted(f.counted, one, many) + " " +
+           s.control_name + " counts, and " + (one_past ? "is" : "are") + " exported all the same";
   }
   return l;
 }
 
-// "zelplace.dta: 812 event records, 700 on the events of their persons
-// and families, 2 kept on the persons their records name, 1 listed
-// in this report, and 109 left out, as nothing links to them and they hold no
-// text"
-std::string kept_line(const report_summary::file& f, const char* one, const char* many, const char* where) {
+// What became of a file's event or note records, in its words for one
+// record and for many.
+struct record_words {
+  const char* one;
+  const char* many;
+  const char* used_one;  // reached by links and written
+  const char* used_many;
+  const char* empty_one;  // left out, as they say nothing
+  const char* empty_many;
+};
+
+const record_words event_words = {"event record",
+                                  "event records",
+                                  "kept on the event of its person or family",
+                                  "kept on the events of their persons and families",
+                                  "left out, as it gives neither date nor place",
+                                  "left out, as they give neither date nor place"};
+const record_words note_words = {"note line",
+                                 "note lines",
+                                 "kept in the note of its person",
+                                 "kept in the notes of their persons",
+                                 "left out, as it holds no text",
+                                 "left out, as they hold no text"};
+
+// "zelplace.dta: 812 event records, 700 kept on the events of their
+// persons and families, 2 kept on the persons their records name, as no
+// link reaches them, 1 listed in this report, as no link reaches it, and
+// 109 left out, as they give neither date nor place"
+std::string kept_line(const report_summary::file& f, const record_words& w) {
   std::string l = std::string(f.name) + ": ";
-  if (f.records == 0) return l + "no " + many;
-  l += counted(f.records, one, many) + ", ";
+  if (f.records == 0) return l + "no " + w.many;
+  l += counted(f.records, w.one, w.many) + ", ";
   const std::int64_t left = f.records - f.used - f.kept - f.listed;
   struct part {
     std::int64_t count;
     std::string says;
   } parts[4];
   int n = 0;
-  auto them = [](std::int64_t k) { return k == 1 ? "it" : "them"; };
-  if (f.used > 0) parts[n++] = {f.used, where};
+  if (f.used > 0) parts[n++] = {f.used, f.used == 1 ? w.used_one : w.used_many};
   if (f.kept > 0)
-    parts[n++] = {f.kept, std::string("kept on the persons their records name, as no link reaches ") + them(f.kept)};
-  if (f.listed > 0) parts[n++] = {f.listed, "listed in this report, as no link reaches " + std::string(them(f.listed))};
-  if (left > 0)
-    parts[n++] = {left, std::string("left out, as nothing links to ") + them(left) +
-                            (f.kept + f.listed > 0 ? std::string(" and ") + (left == 1 ? "it holds" : "they hold") +
-                                                         " no text"
-                                                   : "")};
+    parts[n++] = {f.kept, f.kept == 1 ? "kept on the person its record names, as no link reaches it"
+                                      : "kept on the persons their records name, as no link reaches them"};
+  if (f.listed > 0)
+    parts[n++] = {f.listed, f.listed == 1 ? "listed in this report, as no link reaches it"
+                                          : "listed in this report, as no link reaches them"};
+  if (left > 0) parts[n++] = {left, left == 1 ? w.empty_one : w.empty_many};
   // All of one kind: "all kept ..."; else each with its count.
   if (n == 1) return l + (f.records == 1 ? "" : "all ") + parts[0].says;
   for (int i = 0; i < n; ++i)
@@ -300,8 +326,10 @@ std::string control_line(const report_summary& s) {
 
 std::string cut_short(const report_summary::file& f) {
   if (f.cut_short == 0) return "";
-  return "; after them, a last record cut short (" + number(f.cut_short) + " of " + number(f.record_size) +
-         " bytes) is left out";
+  const std::string cut = "a last record cut short (" + number(f.cut_short) + " of " + number(f.record_size) +
+                          " bytes) is left out";
+  if (f.records == 0) return "; " + cut;
+  return std::string("; after ") + (f.records == 1 ? "it" : "them") + ", " + cut;
 }
 
 // A file most of whose records hold another number than their place may
@@ -327,14 +355,13 @@ std::string summary_text(const report_summary& s) {
        misnumbered(s.persons, "person", "persons") + "\n";
   t += records_line(s, s.marriages, 'F', "marriage", "marriages") + cut_short(s.marriages) +
        misnumbered(s.marriages, "marriage", "marriages") + "\n";
-  t += kept_line(s.places, "event record", "event records", "kept on the events of their persons and families") +
-       cut_short(s.places) + "\n";
-  t += kept_line(s.notes, "note line", "note lines", "kept in the notes of their persons") + cut_short(s.notes) + "\n";
+  t += kept_line(s.places, event_words) + cut_short(s.places) + "\n";
+  t += kept_line(s.notes, note_words) + cut_short(s.notes) + "\n";
   t += control_line(s) + "\n";
   if (s.repairs == 0)
     t += "no repairs were needed\n";
   else if (s.repair_lines == s.repairs)
-    t += counted(s.repairs, "repair", "repairs") + ", each told on a line of its own\n";
+    t += counted(s.repairs, "repair", "repairs") + (s.repairs == 1 ? ", told" : ", each told") + " on a line of its own\n";
   else
     t += counted(s.repairs, "repair", "repairs") + ", told in " + counted(s.repair_lines, "line", "lines") + "\n";
 

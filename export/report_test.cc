@@ -133,3 +133,56 @@ TEST(report_printer, long_runs_and_many_repairs) {
   EXPECT_EQ(0u, p.text.find(std::string("I1 to I5000, 5000 persons: ") + birth + "\nF1: the chain of children"));
   EXPECT_NE(std::string::npos, p.text.find("\nF599: the chain of children leads back to I9; it ends there\n"));
 }
+
+// The summary in plain grammar for one record and for many: each line as
+// it reads for the counts given.
+TEST(report_summary, one_and_many) {
+  static const struct {
+    void (*set)(report_summary& s);
+    const char* line;
+  } cases[] = {
+      {[](report_summary& s) { s.repairs = s.repair_lines = 1; }, "1 repair, told on a line of its own"},
+      {[](report_summary& s) { s.repairs = s.repair_lines = 3; }, "3 repairs, each told on a line of its own"},
+      {[](report_summary& s) { s.repairs = 3, s.repair_lines = 1; }, "3 repairs, told in 1 line"},
+      {[](report_summary& s) { s.marriages.cut_short = 10; },
+       "zelmarr.dta: no marriages; a last record cut short (10 of 28 bytes) is left out"},
+      {[](report_summary& s) { s.marriages.records = s.marriages.used = 1, s.marriages.cut_short = 10; },
+       "zelmarr.dta: 1 marriage, in the export as F1; after it, a last record cut short (10 of 28 bytes) is left "
+       "out"},
+      {[](report_summary& s) { s.marriages.records = s.marriages.used = 2, s.marriages.cut_short = 10; },
+       "zelmarr.dta: 2 marriages, all in the export as F1 and F2; after them, a last record cut short (10 of 28 "
+       "bytes) is left out"},
+      {[](report_summary& s) { s.places.records = s.places.used = 1; },
+       "zelplace.dta: 1 event record, kept on the event of its person or family"},
+      {[](report_summary& s) { s.places.records = 1; }, "zelplace.dta: 1 event record, left out, as it gives neither date nor place"},
+      {[](report_summary& s) { s.places.records = 5, s.places.used = 2, s.places.kept = 1, s.places.listed = 1; },
+       "zelplace.dta: 5 event records, 2 kept on the events of their persons and families, 1 kept on the person "
+       "its record names, as no link reaches it, 1 listed in this report, as no link reaches it, and 1 left out, "
+       "as it gives neither date nor place"},
+      {[](report_summary& s) { s.notes.records = 7, s.notes.used = 1, s.notes.kept = 2, s.notes.listed = 2; },
+       "zelnotes.dta: 7 note lines, 1 kept in the note of its person, 2 kept on the persons their records name, as "
+       "no link reaches them, 2 listed in this report, as no link reaches them, and 2 left out, as they hold no "
+       "text"},
+      {[](report_summary& s) { s.notes.records = 2; }, "zelnotes.dta: 2 note lines, all left out, as they hold no text"},
+      {[](report_summary& s) { s.persons.records = s.persons.used = 2, s.persons.counted = 0; },
+       "zelpers.dta: 2 persons, all in the export as I1 and I2; I1 and I2 are exported all the same, though "
+       "zelcont.dta counts no persons"},
+      {[](report_summary& s) { s.persons.records = s.persons.used = 2, s.persons.counted = 1; },
+       "zelpers.dta: 2 persons, all in the export as I1 and I2; I2 lies past the 1 person zelcont.dta counts, and "
+       "is exported all the same"},
+  };
+  for (const auto& c : cases) {
+    report_summary s;
+    s.output = "the export";
+    s.persons.name = "zelpers.dta";
+    s.marriages.name = "zelmarr.dta";
+    s.places.name = "zelplace.dta";
+    s.notes.name = "zelnotes.dta";
+    s.control_name = "zelcont.dta";
+    s.marriages.record_size = 28;
+    s.code_page_needed = false;
+    c.set(s);
+    const std::string text = "\n" + summary_text(s);
+    EXPECT_NE(std::string::npos, text.find(std::string("\n") + c.line + "\n")) << c.line << "\n---" << text;
+  }
+}

@@ -5,8 +5,19 @@
 #include <string>
 
 #include "core/records.h"
+#include "export/date.h"
 #include "export/links.h"
 #include "export/report.h"
+
+namespace {
+
+// Whether an event record's date says anything: "?" or "??/??/????"
+// gives no date, as no event of one is made.
+bool gives_date(const place& where) {
+  return convert_date(where.date_chars(), where.date_length()).gives_anything();
+}
+
+}  // namespace
 
 void unlinked_records::start(std::int64_t persons) {
   persons_ = persons;
@@ -54,9 +65,7 @@ bool unlinked_records::unreached_place(std::int64_t k, const unsigned char* raw,
   if (k < owners && event_reached_[k]) return false;
   place where;
   decode_record(raw, &where);
-  if (!says_something(where.date_chars(), where.date_length()) &&
-      !says_something(where.place_chars(), where.place_length()))
-    return false;
+  if (!gives_date(where) && !says_something(where.place_chars(), where.place_length())) return false;
   *owner = owner_of(decode_int16(raw));
   return true;
 }
@@ -121,7 +130,7 @@ bool unlinked_records::place_events(record_file& place_file, const char* person_
       continue;
     }
     decode_record(raw, &where);
-    const std::string date = says_something(where.date_chars(), where.date_length())
+    const std::string date = gives_date(where)
                                  ? report_text(page, where.date_chars(), where.date_length(), false)
                                  : std::string();
     const std::string at = says_something(where.place_chars(), where.place_length())

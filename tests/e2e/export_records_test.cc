@@ -176,7 +176,7 @@ TEST(export_records, the_first_text_outside_ascii_in_a_note) {
   const program_run r = run_export(here.path(), {"--code-page", "437"});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("zelpers.dta: 2 persons, all in the export as I1 and I2\nzelmarr.dta: no marriages\n"
-            "zelplace.dta: no event records\nzelnotes.dta: 1 note line, kept in the notes of their persons\n"
+            "zelplace.dta: no event records\nzelnotes.dta: 1 note line, kept in the note of its person\n"
             "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
             "code page 437 (given with --code-page): 2 accented or special characters, the first in I1: Born at Z\xc3\xbcrich.\n",
             r.err);
@@ -204,8 +204,8 @@ TEST(export_records, the_code_page_found_from_the_texts) {
        "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC Z\xc3\xbcrich\n1 NOTE Geboren in K\xc3\xb6ln.\n"
        "0 @I2@ INDI\n1 NAME Fran\xc3\xa7ois /Lef\xc3\xa8vre/\n2 GIVN Fran\xc3\xa7ois\n2 SURN Lef\xc3\xa8vre\n1 SEX M\n",
        "zelpers.dta: 2 persons, all in the export as I1 and I2\nzelmarr.dta: no marriages\n"
-       "zelplace.dta: 1 event record, kept on the events of their persons and families\n"
-       "zelnotes.dta: 1 note line, kept in the notes of their persons\n"
+       "zelplace.dta: 1 event record, kept on the event of its person or family\n"
+       "zelnotes.dta: 1 note line, kept in the note of its person\n"
        "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
        "code page 437: person I2 'FRAN\xc3\xa7OIS' would read 'FRAN\xe2\x80\xa1OIS' in 1252\n"},
       {"typed in 850",
@@ -220,8 +220,8 @@ TEST(export_records, the_code_page_found_from_the_texts) {
        "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC S\xc3\xa3o Paulo\n1 NOTE F\xc3\xb8" "dt p\xc3\xa5 F\xc3\xa6r\xc3\xb8" "erne.\n"
        "0 @I2@ INDI\n1 NAME Jos\xc3\xa9 /\xc3\x81lvarez/\n2 GIVN Jos\xc3\xa9\n2 SURN \xc3\x81lvarez\n1 SEX M\n",
        "zelpers.dta: 2 persons, all in the export as I1 and I2\nzelmarr.dta: no marriages\n"
-       "zelplace.dta: 1 event record, kept on the events of their persons and families\n"
-       "zelnotes.dta: 1 note line, kept in the notes of their persons\n"
+       "zelplace.dta: 1 event record, kept on the event of its person or family\n"
+       "zelnotes.dta: 1 note line, kept in the note of its person\n"
        "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
        "code page 850: person I1 'S\xc3\x98RENSEN' would read 'S\xc2\xa5RENSEN' in 437\n"},
       {"typed in 1252",
@@ -236,8 +236,8 @@ TEST(export_records, the_code_page_found_from_the_texts) {
        "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC \xc3\x85rhus\n1 NOTE Caf\xc3\xa9 in M\xc3\xbcnchen.\n"
        "0 @I2@ INDI\n1 NAME J\xc3\xbcrgen /M\xc3\xbcller/\n2 GIVN J\xc3\xbcrgen\n2 SURN M\xc3\xbcller\n1 SEX M\n",
        "zelpers.dta: 2 persons, all in the export as I1 and I2\nzelmarr.dta: no marriages\n"
-       "zelplace.dta: 1 event record, kept on the events of their persons and families\n"
-       "zelnotes.dta: 1 note line, kept in the notes of their persons\n"
+       "zelplace.dta: 1 event record, kept on the event of its person or family\n"
+       "zelnotes.dta: 1 note line, kept in the note of its person\n"
        "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
        "code page 1252: person I1 'REN\xc3\x89' would read 'REN\xe2\x95\x94' in 850\n"},
   };
@@ -804,8 +804,8 @@ TEST(export_records, the_report_of_a_damaged_database) {
       "zelmarr.dta: 4 marriages, all in family.ged as F1 to F4",
       "zelplace.dta: 3 event records, 2 kept on the events of their persons and families, and 1 listed in this report, "
       "as no link reaches it",
-      "zelnotes.dta: 3 note lines, 1 kept in the notes of their persons, 1 kept on the persons their records "
-      "name, as no link reaches it, and 1 listed in this report, as no link reaches it",
+      "zelnotes.dta: 3 note lines, 1 kept in the note of its person, 1 kept on the person its record names, as "
+      "no link reaches it, and 1 listed in this report, as no link reaches it",
       "zelcont.dta: counts 8 persons and 4 marriages",
       "12 repairs, told in 9 lines",
       "code page 850: person I9 'S\xc3\x98RENSEN' would read 'S\xc2\xa5RENSEN' in 437",
@@ -940,11 +940,48 @@ TEST(export_records, the_summary_of_each_file) {
       "bytes) is left out\n"
       "zelmarr.dta: 3 marriages, all in family.ged as F1 to F3; F2 and F3 lie past the 1 marriage zelcont.dta "
       "counts, and are exported all the same\n"
-      "zelplace.dta: 2 event records, 1 kept on the persons their records name, as no link reaches it, and 1 "
-      "left out, as nothing links to it and it holds no text\n"
-      "zelnotes.dta: 1 note line, kept on the persons their records name, as no link reaches it; after them, a "
-      "last record cut short (3 of 57 bytes) is left out\n"
+      "zelplace.dta: 2 event records, 1 kept on the person its record names, as no link reaches it, and 1 "
+      "left out, as it gives neither date nor place\n"
+      "zelnotes.dta: 1 note line, kept on the person its record names, as no link reaches it; after it, a last "
+      "record cut short (3 of 57 bytes) is left out\n"
       "zelcont.dta: counts 2 persons and 1 marriage\n"
+      "no repairs were needed\n"
+      "code page: none needed, no accented or special characters\n",
+      r.err);
+}
+
+// Each count of the summary says what became of its records: an event
+// record that gives neither date nor place is on no event, whether a
+// link reaches it or not; note lines that a person links to but that
+// hold no text are in no note. One of a kind is told as one.
+TEST(export_records, the_summary_says_what_became_of_every_record) {
+  scratch_dir here;
+  database_builder db;
+  person_values p = named("AL", "X");
+  p.date_birth = "03/11/1910";
+  p.birth = db.add_place("", "");  // the birth is the person's own date's
+  p.death = db.add_place("??/??/????", "");  // the tag alone: the death is known
+  p.notes = db.add_note_chain({"  ", ""});
+  db.add_person(p);
+  db.add_place("?", "", 0);  // no link reaches it: nothing to keep
+  db.add_place("", "Leith", 0);
+  db.add_note(" ", -1, 0);
+  database_files files = db.files();
+  files.marriages = std::string(10, '\0');  // no whole marriage record
+  ASSERT_TRUE(write_database(here.path(), files));
+  const program_run r = run_export(here.path(), {"-o", "family.ged"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(
+      "0 @I1@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n1 BIRT\n2 DATE 3 NOV 1910\n1 DEAT\n"
+      "1 EVEN\n2 TYPE Event not linked in the database\n2 PLAC Leith\n",
+      standard_records(read_file(here.file("family.ged"))));
+  EXPECT_EQ(
+      "zelpers.dta: 1 person, in family.ged as I1\n"
+      "zelmarr.dta: no marriages; a last record cut short (10 of 28 bytes) is left out\n"
+      "zelplace.dta: 4 event records, 1 kept on the event of its person or family, 1 kept on the person its record "
+      "names, as no link reaches it, and 2 left out, as they give neither date nor place\n"
+      "zelnotes.dta: 3 note lines, all left out, as they hold no text\n"
+      "zelcont.dta: counts 1 person and 0 marriages\n"
       "no repairs were needed\n"
       "code page: none needed, no accented or special characters\n",
       r.err);
