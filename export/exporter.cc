@@ -136,20 +136,12 @@ unicode_text exporter::decode(const unsigned char* chars, int length, const reco
   return t;
 }
 
-// A name, title or date text ends at its length or at a byte 0. From 8 to
-// 16 bytes, as dates and most names are, two words that may overlap tell
-// whether there is one.
-int length_to_zero(const unsigned char* chars, int length) {
-  if (length >= 8 && length <= 16 && !has_zero_byte(chars, std::size_t(length))) return length;
-  int n = 0;
-  while (n < length && chars[n] != 0) ++n;
-  return n;
-}
-
+// A byte 0 or a tab in a name stands between its words: every word is
+// kept, as a blank between them.
 template <int N>
 name_text exporter::name_part(const text<N>& field, const record_name& owner) {
   const unsigned char* chars = field.chars();
-  const int length = length_to_zero(chars, field.length());
+  const int length = field.length();
   name_text t;
   if (length == 0) return t;  // as most third given names, titles and maiden names are
   t.length = tidy_plain_name(chars, length, t.bytes);
@@ -415,7 +407,7 @@ void exporter::write_notes(int first, const record_name& owner) {
       break;
     }
     ++lines;
-    any_text = any_text || says_something(jottings_.notes.chars(), jottings_.notes.length());
+    any_text = any_text || decoder_.says_something(jottings_.notes.chars(), jottings_.notes.length());
   }
   if (!any_text) return;
 

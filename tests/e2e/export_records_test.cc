@@ -103,6 +103,19 @@ TEST(export_records, names_and_sex) {
        "0 @I2@ INDI\n1 NAME \xe2\x80\x8b@@Bob@@\n2 GIVN \xe2\x80\x8b@@Bob@@\n1 SEX M\n"
        "0 @I3@ INDI\n1 NAME Al@@N /O'Neil/\n2 GIVN Al@@N\n2 SURN O'Neil\n1 SEX M\n",
        ""},
+      {"byte 0 and a tab inside a name stand between words; Roman numerals stay in capitals",
+       [](database_builder& db) {
+         person_values p = named("HENRY", "");
+         p.surname = std::string("SMITH\0JONES", 11);
+         p.given_2 = "VIII";
+         p.maiden_name = std::string("DE\tLA\0MARE\0\0", 13);
+         db.add_person(p);
+         db.add_person(named("LOUIS XIV", "BOURBON"));
+       },
+       "0 @I1@ INDI\n1 NAME Henry VIII /De La Mare/\n2 GIVN Henry VIII\n2 SURN De La Mare\n"
+       "1 NAME Henry VIII /Smith Jones/\n2 GIVN Henry VIII\n2 SURN Smith Jones\n2 TYPE married\n1 SEX M\n"
+       "0 @I2@ INDI\n1 NAME Louis XIV /Bourbon/\n2 GIVN Louis XIV\n2 SURN Bourbon\n1 SEX M\n",
+       ""},
       {"capitals where a run of letters begins; a married name without given names has no GIVN",
        [](database_builder& db) {
          person_values p = named("J.P.", "ST.JOHN", 'F');
@@ -456,6 +469,74 @@ TEST(export_records, notes) {
        "ends there, after 1 line\n"},
   };
   for (const auto& c : cases) check(c);
+}
+
+// A no-break space (Alt+255 on DOS) looks blank, and is a blank in
+// names, places and notes: none begins or ends with one, and a note of
+// nothing else is no note. Which byte it is depends on the code page.
+TEST(export_records, no_break_spaces_are_blanks) {
+  static const struct {
+    const char* page;
+    char space;
+    const char* records;
+    const char* summary;  // from the event file's line to the code page's
+  } cases[] = {
+      {"437", '\xff',
+       "0 @I1@ INDI\n1 NAME Mary Ann /Smith/\n2 GIVN Mary Ann\n2 SURN Smith\n1 SEX F\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC St Mary Leith\n1 NOTE   A line. \n"
+       "0 @I2@ INDI\n1 SEX F\n",
+       "zelplace.dta: 2 event records, 1 kept on the event of its person or family, and 1 left out, as it gives "
+       "neither date nor place\n"
+       "zelnotes.dta: 4 note lines, 1 kept in the note of its person, and 3 left out, as they hold no text\n"
+       "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
+       "code page 437 (given with --code-page): no accented or special characters\n"},
+      {"1252", '\xa0',
+       "0 @I1@ INDI\n1 NAME Mary Ann /Smith/\n2 GIVN Mary Ann\n2 SURN Smith\n1 SEX F\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC St Mary Leith\n1 NOTE   A line. \n"
+       "0 @I2@ INDI\n1 SEX F\n",
+       "zelplace.dta: 2 event records, 1 kept on the event of its person or family, and 1 left out, as it gives "
+       "neither date nor place\n"
+       "zelnotes.dta: 4 note lines, 1 kept in the note of its person, and 3 left out, as they hold no text\n"
+       "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
+       "code page 1252 (given with --code-page): no accented or special characters\n"},
+      // The same bytes in 1252: the letter \xc3\xbf, and every record keeps it.
+      {"1252", '\xff',
+       "0 @I1@ INDI\n1 NAME Mary\xc3\xbf\xc3\xbf" "ann\xc3\xbf /\xc5\xb8smith/\n"
+       "2 GIVN Mary\xc3\xbf\xc3\xbf" "ann\xc3\xbf\n2 SURN \xc5\xb8smith\n1 SEX F\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC \xc3\xbfSt\xc3\xbfMary Leith\xc3\xbf\n"
+       "1 EVEN\n2 TYPE Event not linked in the database\n2 PLAC \xc3\xbf\xc3\xbf\n"
+       "1 NOTE \xc3\xbf A line.\xc3\xbf\n"
+       "1 NOTE Note lines not linked in the database, whose records name this person:\n"
+       "2 CONT \xc3\xbf\xc3\xbf\xc3\xbf\n"
+       "0 @I2@ INDI\n1 SEX F\n1 NOTE \xc3\xbf\n2 CONT  \xc3\xbf\n",
+       "zelplace.dta: 2 event records, 1 kept on the event of its person or family, and 1 kept on the person its "
+       "record names, as no link reaches it\n"
+       "zelnotes.dta: 4 note lines, 3 kept in the notes of their persons, and 1 kept on the person its record "
+       "names, as no link reaches it\n"
+       "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
+       "code page 1252 (given with --code-page): 16 accented or special characters, the first in I1: "
+       "Mary\xc3\xbf\xc3\xbf" "ann\xc3\xbf\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.page) + " " + std::to_string((unsigned char)c.space));
+    const std::string sp(1, c.space);
+    scratch_dir here;
+    database_builder db;
+    person_values p = named(("MARY" + sp + sp + "ANN" + sp).c_str(), (sp + "SMITH").c_str(), 'F');
+    p.birth = db.add_place("03/11/1910", sp + "St" + sp + "Mary Leith" + sp);
+    p.notes = db.add_note_chain({sp + " A line." + sp});
+    db.add_person(p);
+    db.add_place("", sp + sp, 0);      // no link reaches it, and it holds nothing
+    db.add_note(sp + sp + sp, -1, 0);  // nor this one
+    person_values q = named("", "", 'F');
+    q.notes = db.add_note_chain({sp, " " + sp});  // a note of nothing but no-break spaces
+    db.add_person(q);
+    ASSERT_TRUE(write_database(here.path(), db.files()));
+    const program_run r = run_export(here.path(), {"--code-page", c.page});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(c.records, standard_records(r.out));
+    EXPECT_EQ(c.summary, r.err.substr(std::min(r.err.size(), r.err.find("zelplace.dta"))));
+  }
 }
 
 // Note lines and event records that no link reaches are kept on the
