@@ -1,7 +1,9 @@
 // export/report.cc
 #include "export/report.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -63,6 +65,45 @@ std::string after_lines(int lines) {
   return lines == 0 ? "left out" : "the note ends there, after " + counted(lines, "line", "lines");
 }
 
+// A text in quotes, with a character that does not show named instead
+// ("'ANN', a no-break space and 'SMITH'"), so that no quote looks right
+// that is not.
+std::string quoted(const std::string& text) {
+  static const struct {
+    const char* utf8;
+    const char* one;
+    const char* many;
+  } unseen[] = {{"\xc2\xa0", "a no-break space", "no-break spaces"}, {"\xc2\xad", "a soft hyphen", "soft hyphens"}};
+  std::string pieces[8];
+  int n = 0;
+  std::size_t from = 0;
+  auto add = [&](const std::string& piece) {
+    if (n == 8) {  // as no record text has: the rest in one quote
+      pieces[7] = pieces[7] + " " + piece;
+      return;
+    }
+    pieces[n++] = piece;
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const auto* found = std::find_if(std::begin(unseen), std::end(unseen),
+                                     [&](const auto& u) { return text.compare(at, 2, u.utf8) == 0; });
+    if (found == std::end(unseen)) {
+      ++at;
+      continue;
+    }
+    if (at > from) add("'" + text.substr(from, at - from) + "'");
+    long long count = 0;
+    for (; text.compare(at, 2, found->utf8) == 0; at += 2) ++count;
+    add(count == 1 ? found->one : number(count) + " " + found->many);
+    from = at;
+  }
+  if (n == 0) return "'" + text + "'";
+  if (from < text.size()) add("'" + text.substr(from) + "'");
+  std::string l;
+  for (int i = 0; i < n; ++i) l += (i == 0 ? "" : i == n - 1 ? " and " : ", ") + pieces[i];
+  return l;
+}
+
 }  // namespace
 
 namespace report {
@@ -114,14 +155,20 @@ std::string unlinked_start(const unlinked_record& r, const char* what) {
 }  // namespace
 
 std::string unlinked_note(const unlinked_record& r, const std::string& text) {
-  return unlinked_start(r, "note line") + "; its text: '" + text + "'";
+  return unlinked_start(r, "note line") + "; its text: " + quoted(text);
 }
 
 std::string unlinked_event(const unlinked_record& r, const std::string& date, const std::string& place) {
   std::string l = unlinked_start(r, "event record");
-  if (!date.empty()) l += "; its date: '" + date + "'";
-  if (!place.empty()) l += "; its place: '" + place + "'";
+  if (!date.empty()) l += "; its date: " + quoted(date);
+  if (!place.empty()) l += "; its place: " + quoted(place);
   return l;
+}
+
+std::string page_evidence(const char* kind, long long number, const std::string& reads,
+                          const std::string& would_read, const char* other_page) {
+  return kind + std::to_string(number) + " " + quoted(reads) + " would read " + quoted(would_read) + " in " +
+         other_page;
 }
 
 std::string marriage_loop(const report_record& who, long long family) {
@@ -342,6 +389,17 @@ std::string misnumbered(const report_summary::file& f, const char* one, const ch
          " file: check that it is the one the old computer had";
 }
 
+// Where the page found reads few texts better than the next best, or
+// none: the page to try.
+std::string few_texts(const report_summary& s) {
+  if (s.code_page_texts >= 3) return "";
+  const std::string pages = std::string(s.code_page) + " from " + s.code_page_other;
+  return std::string(s.code_page_texts == 0 ? "; no text tells " + pages
+                     : "; only " + counted(s.code_page_texts, "text", "texts") +
+                           (s.code_page_texts == 1 ? " tells " : " tell ") + pages) +
+         ": if accented letters read wrong, try --code-page " + s.code_page_other;
+}
+
 std::string byte_name(int b) {
   static const char digits[] = "0123456789ABCDEF";
   return std::string("0x") + digits[b >> 4] + digits[b & 15];
@@ -369,7 +427,7 @@ std::string summary_text(const report_summary& s) {
   if (!s.code_page_given && !s.code_page_needed) {
     t += "code page: none needed, no accented or special characters";
   } else if (!s.code_page_given && !s.code_page_evidence.empty()) {
-    t += page + ": " + s.code_page_evidence;
+    t += page + ": " + s.code_page_evidence + few_texts(s);
   } else {
     t += page + (s.code_page_given ? " (given with --code-page)" : " (found from the texts)") + ": ";
     if (s.non_ascii == 0)
@@ -378,6 +436,7 @@ std::string summary_text(const report_summary& s) {
       t += counted(s.non_ascii, "accented or special character", "accented or special characters") +
            ", the first in " + s.first_non_ascii;
   }
+  if (!s.code_page_given && s.code_page_needed && s.code_page_evidence.empty()) t += few_texts(s);
   if (s.upper_controls != 0)
     t += "; " + counted(s.upper_controls, "control byte", "control bytes") + " (0x80 to 0x9F) left out";
   t += "\n";

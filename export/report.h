@@ -79,6 +79,12 @@ struct unlinked_record {
 };
 std::string unlinked_note(const unlinked_record& r, const std::string& text);
 std::string unlinked_event(const unlinked_record& r, const std::string& date, const std::string& place);
+// Why the code page found reads the texts better than `other_page`: a
+// text as it reads in the page found, and as it would read in the other
+// ("person I12 'SØRENSEN' would read 'S¥RENSEN' in 437"); `kind` and
+// `number` name whose it is ("person I", 12).
+std::string page_evidence(const char* kind, long long number, const std::string& reads,
+                          const std::string& would_read, const char* other_page);
 // A person's chain of marriages.
 std::string marriage_loop(const report_record& who, long long family);
 std::string marriage_of_others(const report_record& who, long long family);
@@ -135,6 +141,8 @@ struct report_summary {
   bool code_page_given = false;
   bool code_page_needed = true;       // found from the texts: some text has a byte above 127
   std::string code_page_evidence;     // found: "person I12 'SØRENSEN' would read 'S¥RENSEN' in 437"
+  long long code_page_texts = 0;      // found: the texts that read better in it than in the other
+  const char* code_page_other = "";   // found: the page that reads them next best
   long long upper_controls = 0;       // 8859-1's control bytes 128 to 159, left out
   long long non_ascii = 0;
   std::string first_non_ascii;        // "I2: Jérôme"

@@ -186,3 +186,64 @@ TEST(report_summary, one_and_many) {
     EXPECT_NE(std::string::npos, text.find(std::string("\n") + c.line + "\n")) << c.line << "\n---" << text;
   }
 }
+
+// The code page's line: found from the texts, with the text that shows
+// why; where few texts or none tell it from the next best page, that
+// page is named to try.
+TEST(report_summary, the_code_page) {
+  static const struct {
+    void (*set)(report_summary& s);
+    const char* line;
+  } cases[] = {
+      {[](report_summary& s) { s.code_page_texts = 3; },
+       "code page 1252: person I2 'S\xc3\xa1nchez' would read 'S\xc3\x9fnchez' in 437"},
+      {[](report_summary& s) { s.code_page_texts = 2; },
+       "code page 1252: person I2 'S\xc3\xa1nchez' would read 'S\xc3\x9fnchez' in 437; only 2 texts tell 1252 from "
+       "437: if accented letters read wrong, try --code-page 437"},
+      {[](report_summary& s) { s.code_page_texts = 1; },
+       "code page 1252: person I2 'S\xc3\xa1nchez' would read 'S\xc3\x9fnchez' in 437; only 1 text tells 1252 from "
+       "437: if accented letters read wrong, try --code-page 437"},
+      {[](report_summary& s) {
+         s.code_page = "437", s.code_page_other = "1252", s.code_page_evidence.clear(), s.code_page_texts = 0;
+         s.non_ascii = 1, s.first_non_ascii = "I1: paid \xc2\xa3" "5";
+       },
+       "code page 437 (found from the texts): 1 accented or special character, the first in I1: paid \xc2\xa3" "5; "
+       "no text tells 437 from 1252: if accented letters read wrong, try --code-page 1252"},
+      {[](report_summary& s) {
+         s.code_page_given = true, s.code_page_texts = 0;
+         s.non_ascii = 2, s.first_non_ascii = "I2: S\xc3\xa1nchez";
+       },
+       "code page 1252 (given with --code-page): 2 accented or special characters, the first in I2: S\xc3\xa1nchez"},
+  };
+  for (const auto& c : cases) {
+    report_summary s;
+    s.code_page = "1252";
+    s.code_page_other = "437";
+    s.code_page_evidence = report::page_evidence("person I", 2, "S\xc3\xa1nchez", "S\xc3\x9fnchez", "437");
+    c.set(s);
+    const std::string text = summary_text(s);
+    EXPECT_NE(std::string::npos, text.find(std::string("\n") + c.line + "\n")) << c.line << "\n---\n" << text;
+  }
+}
+
+// A character that does not show is named where a text is quoted: a
+// quote never looks right that is not.
+TEST(report, characters_that_do_not_show_are_named) {
+  static const struct {
+    const char* text;
+    const char* quoted;
+  } cases[] = {
+      {"Leith", "'Leith'"},
+      {"Zo\xc2\xa0", "'Zo' and a no-break space"},
+      {"\xc2\xa0Zo", "a no-break space and 'Zo'"},
+      {"ANN\xc2\xa0\xc2\xa0SMITH", "'ANN', 2 no-break spaces and 'SMITH'"},
+      {"Mei\xc2\xadner\xc2\xa0", "'Mei', a soft hyphen, 'ner' and a no-break space"},
+      {"\xc2\xa0", "a no-break space"},
+  };
+  const report::unlinked_record r{"zelnotes.dta", 3, 0, false, "zelpers.dta", 2};
+  for (const auto& c : cases)
+    EXPECT_EQ(std::string("zelnotes.dta note line 3: no link reaches it, and its record names no person; its text: ") +
+                  c.quoted,
+              report::unlinked_note(r, c.text))
+        << c.text;
+}

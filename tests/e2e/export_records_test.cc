@@ -253,6 +253,27 @@ TEST(export_records, the_code_page_found_from_the_texts) {
        "zelnotes.dta: 1 note line, kept in the note of its person\n"
        "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
        "code page 1252: person I1 'REN\xc3\x89' would read 'REN\xe2\x95\x94' in 850\n"},
+      {"typed in 437, with a line drawn in a note",
+       [](database_builder& db) {
+         person_values p = named("REN\x82", "DUPONT");
+         p.notes = db.add_note_chain({"\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd", "Born in the old house."});
+         db.add_person(p);
+       },
+       "0 @I1@ INDI\n1 NAME Ren\xc3\xa9 /Dupont/\n2 GIVN Ren\xc3\xa9\n2 SURN Dupont\n1 SEX M\n"
+       "1 NOTE \xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90"
+       "\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\n2 CONT Born in the old house.\n",
+       "zelpers.dta: 1 person, in the export as I1\nzelmarr.dta: no marriages\nzelplace.dta: no event records\n"
+       "zelnotes.dta: 2 note lines, all kept in the notes of their persons\n"
+       "zelcont.dta: counts 1 person and 0 marriages\nno repairs were needed\n"
+       "code page 437: person I1 'REN\xc3\xa9' would read 'REN\xe2\x80\x9a' in 1252; only 2 texts tell 437 from "
+       "1252: if accented letters read wrong, try --code-page 1252\n"},
+      {"typed in 1252, with one accented letter, which the DOS pages read as \"\xc3\x9f\"",
+       [](database_builder& db) { db.add_person(named("MARIA", "S\xe1nchez", 'F')); },
+       "0 @I1@ INDI\n1 NAME Maria /S\xc3\xa1nchez/\n2 GIVN Maria\n2 SURN S\xc3\xa1nchez\n1 SEX F\n",
+       "zelpers.dta: 1 person, in the export as I1\nzelmarr.dta: no marriages\nzelplace.dta: no event records\n"
+       "zelnotes.dta: no note lines\nzelcont.dta: counts 1 person and 0 marriages\nno repairs were needed\n"
+       "code page 1252: person I1 'S\xc3\xa1nchez' would read 'S\xc3\x9fnchez' in 437; only 1 text tells 1252 from 437: "
+       "if accented letters read wrong, try --code-page 437\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -889,7 +910,8 @@ TEST(export_records, the_report_of_a_damaged_database) {
       "no link reaches it, and 1 listed in this report, as no link reaches it",
       "zelcont.dta: counts 8 persons and 4 marriages",
       "12 repairs, told in 9 lines",
-      "code page 850: person I9 'S\xc3\x98RENSEN' would read 'S\xc2\xa5RENSEN' in 437",
+      "code page 850: person I9 'S\xc3\x98RENSEN' would read 'S\xc2\xa5RENSEN' in 437; only 1 text tells 850 "
+      "from 437: if accented letters read wrong, try --code-page 437",
   };
 
   std::vector<std::string> lines;
