@@ -353,7 +353,8 @@ bool exporter::write_event(std::string_view tag, int link, const text<11>* own_d
 
   out_.line(1, tag);
   if (type != nullptr) out_.line(2, "TYPE", type);
-  const date_choice choice = choose_date(event_value, own_value);
+  date_choice choice = choose_date(event_value, own_value);
+  if (same_text) choice.also = date_source::none;  // one text, told once
   const standard_date* chosen = choice.date == date_source::event ? &event_value
                                 : choice.date == date_source::own ? &own_value
                                                                    : nullptr;

@@ -413,13 +413,22 @@ TEST(export_records, events_and_dates) {
          q.date_death = "after 1950";
          q.burial = db.add_place("until 1960", "");
          db.add_person(q);
+         person_values r = named("CY", "X");  // one text in both: told once
+         r.birth = db.add_place("ca 1890", "");
+         r.date_birth = "ca 1890";
+         r.death = db.add_place("12/??/1950", "");
+         r.date_death = "12/??/1950";
+         db.add_person(r);
        },
        "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
        "1 BIRT\n2 DATE 12 MAR 1900\n1 CHR\n2 DATE 12 JAN 1900\n2 NOTE Date as recorded: 12/1a/1900\n"
        "1 DEAT\n2 DATE ABT 1950\n2 PLAC Leith\n2 NOTE Date as recorded: ca 1950\n1 BURI\n2 DATE MAR 1950\n"
        "0 @I2@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n"
        "1 BIRT\n2 DATE 3 MAR 1890\n1 CHR\n2 DATE BEF 1891\n2 NOTE Date as recorded: bef. 1891\n"
-       "1 DEAT\n2 DATE AFT 1950\n2 NOTE Date as recorded: after 1950\n1 BURI\n2 DATE (until 1960)\n",
+       "1 DEAT\n2 DATE AFT 1950\n2 NOTE Date as recorded: after 1950\n1 BURI\n2 DATE (until 1960)\n"
+       "0 @I3@ INDI\n1 NAME Cy /X/\n2 GIVN Cy\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE ABT 1890\n2 NOTE Date as recorded: ca 1890\n"
+       "1 DEAT\n2 DATE 1950\n2 NOTE Date as recorded: 12/??/1950\n",
        ""},
       {"an event link past the end of the place file",
        [](database_builder& db) {
