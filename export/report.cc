@@ -104,6 +104,16 @@ std::string quoted(const std::string& text) {
   return l;
 }
 
+
+// "I2: Jérôme" as it is, or, where its text holds a character that does
+// not show, with the text quoted and the character named.
+std::string named_unseen(const std::string& owner_and_text) {
+  const std::size_t at = owner_and_text.find(": ");
+  if (at == std::string::npos) return owner_and_text;
+  const std::string text = owner_and_text.substr(at + 2);
+  const std::string q = quoted(text);
+  return q == "'" + text + "'" ? owner_and_text : owner_and_text.substr(0, at + 2) + q;
+}
 }  // namespace
 
 namespace report {
@@ -434,7 +444,7 @@ std::string summary_text(const report_summary& s) {
       t += "no accented or special characters";
     else
       t += counted(s.non_ascii, "accented or special character", "accented or special characters") +
-           ", the first in " + s.first_non_ascii;
+           ", the first in " + named_unseen(s.first_non_ascii);
   }
   if (!s.code_page_given && s.code_page_needed && s.code_page_evidence.empty()) t += few_texts(s);
   if (s.upper_controls != 0)

@@ -214,6 +214,12 @@ TEST(report_summary, the_code_page) {
          s.non_ascii = 2, s.first_non_ascii = "I2: S\xc3\xa1nchez";
        },
        "code page 1252 (given with --code-page): 2 accented or special characters, the first in I2: S\xc3\xa1nchez"},
+      {[](report_summary& s) {
+         s.code_page_given = true, s.code_page = "850";
+         s.non_ascii = 1, s.first_non_ascii = "I2: Mei\xc2\xadner";
+       },
+       "code page 850 (given with --code-page): 1 accented or special character, the first in I2: 'Mei', a soft "
+       "hyphen and 'ner'"},
   };
   for (const auto& c : cases) {
     report_summary s;
