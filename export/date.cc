@@ -1,6 +1,7 @@
 // export/date.cc
 #include "export/date.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -315,6 +316,9 @@ bool typed_date(const unsigned char* stored, int length, standard_date* d) {
   int begin = 0, end = length;
   while (begin < end && is_empty_byte(stored[begin])) ++begin;
   while (end > begin && is_empty_byte(stored[end - 1])) --end;
+  // Every such date holds a letter but a year alone: the dates of the
+  // layout ("??/??/1890") are passed over at once.
+  if (end - begin != 4 && std::none_of(stored + begin, stored + end, is_ascii_letter<unsigned char>)) return false;
   // The words: runs of letters, or of digits and "?", between signs.
   struct word {
     int begin, end;

@@ -126,17 +126,29 @@ void page_finder::look_at(const unsigned char* chars, int length, const char* ki
   any_high_ = true;
   if (load() != 0) return;
   if (length > most_bytes) length = most_bytes;
+  // A drawn line is a run of three bytes above 127 or more, as few texts
+  // have.
   bool drawn[most_bytes] = {};
-  for (const code_page_decoder& d : decoders_) mark_drawn(d, chars, length, drawn);
+  for (int i = 0, run = 0; i < length; ++i) {
+    run = chars[i] >= 0x80 ? run + 1 : 0;
+    if (run == 3) {
+      for (const code_page_decoder& d : decoders_) mark_drawn(d, chars, length, drawn);
+      break;
+    }
+  }
   int scores[page_count];
   for (int p = 0; p < page_count; ++p) {
     scores[p] = reading_score(decoders_[p], chars, length, drawn);
     score_[p] += scores[p];
   }
+  // Whether the pages read it otherwise, until every two are known to.
+  for (int a = 0; a < page_count && !all_differ_; ++a)
+    for (int b = a + 1; b < page_count; ++b)
+      for (int i = 0; i < length && !differs_[a][b]; ++i)
+        differs_[a][b] = differs_[b][a] = decoders_[a].character(chars[i]) != decoders_[b].character(chars[i]);
+  all_differ_ = differs_[0][1] && differs_[0][2] && differs_[1][2];
   for (int a = 0; a < page_count; ++a)
     for (int b = 0; b < page_count; ++b) {
-      for (int i = 0; i < length && !differs_[a][b]; ++i)
-        differs_[a][b] = decoders_[a].character(chars[i]) != decoders_[b].character(chars[i]);
       if (scores[a] <= scores[b]) continue;
       ++better_[a][b];
       if (evidence_[a][b].empty())

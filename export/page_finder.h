@@ -64,6 +64,7 @@ class page_finder {
   // and whether any reads otherwise in a than in b.
   long long better_[page_count][page_count] = {};
   bool differs_[page_count][page_count] = {};
+  bool all_differ_ = false;
   // evidence_[a][b]: the first text that reads better in page a than in b.
   std::string evidence_[page_count][page_count];
 };
