@@ -72,6 +72,30 @@ bool all_digits(Word word) {
   return Word((below | above) & every_byte<Word>(0x80)) == 0;
 }
 
+// Letter case of ASCII, one character at a time: only A to Z and a to z
+// have a case; every other character (of any type: char, unsigned char,
+// char32_t) is left as it is.
+template <class Char>
+constexpr bool is_ascii_upper(Char c) {
+  return c >= Char('A') && c <= Char('Z');
+}
+template <class Char>
+constexpr bool is_ascii_lower(Char c) {
+  return c >= Char('a') && c <= Char('z');
+}
+template <class Char>
+constexpr bool is_ascii_letter(Char c) {
+  return is_ascii_upper(c) || is_ascii_lower(c);
+}
+template <class Char>
+constexpr Char to_ascii_lower(Char c) {
+  return is_ascii_upper(c) ? Char(c + ('a' - 'A')) : c;
+}
+template <class Char>
+constexpr Char to_ascii_upper(Char c) {
+  return is_ascii_lower(c) ? Char(c - ('a' - 'A')) : c;
+}
+
 // The word with A to Z in lower case and every other byte as it was. On
 // the low seven bits of each byte, adding 0x3f reaches the high bit from
 // "A" on and adding 0x25 from the byte after "Z" on, with no carry into

@@ -1,23 +1,31 @@
 // export/date.h
 // A stored date as a date of the GEDCOM 5.5.1 grammar: "3 NOV 1910",
-// "NOV 1910", "1910", "BET 1900 AND 1999" for "19??", and a phrase in
-// parentheses for a text that is no date. Nothing is made up: a value
-// holds only what the text says, and whatever part of the text the value
-// cannot carry (a day without its month, a day the month does not have,
-// a month 13) is marked, so that the stored text can go with it.
+// "NOV 1910", "1910", "BET 1900 AND 1999" for "19??", "ABT 1890", and a
+// phrase in parentheses for a text that is no date. Nothing is made up:
+// a value holds only what the text says, and where the value does not
+// show the text whole (a day without its month, a day the month does not
+// have, a month 13, a stray character after a day's digits, "ca" for
+// ABT) the date is marked, so that the stored text can go with it.
 //
-// A text of the usual layout, ten characters with a separator at 2 and
-// 5 ("dd/mm/yyyy"), is read at its positions as the old converter reads
-// it: day and month with blanks and tabs skipped, one sign and digits, a
-// "?" first for unknown; the year four digits, or digits then "?". Any
-// other text is read by its parts between separators ("/", "-", ".",
-// blank, tab, byte 0) when it has three: a day and a month of one or two
-// digits, or "?", and a year of four; otherwise it is a phrase.
+// A text of the usual layout, ten characters with any sign but a digit at
+// 2 and 5 ("dd/mm/yyyy", "dd.mm.yyyy", "dd,mm,yyyy"), is read at its
+// positions as the old converter reads it: day and month with blanks and
+// tabs skipped, one sign and digits, a "?" first for unknown; the year
+// four digits, or digits then "?". A date typed as words is read as
+// people write one: "1890", "MAR 1890", "3 March 1890", "Sept. 1890",
+// and any of them after "ABT", "about", "ca", "circa" or "c." (ABT),
+// "BEF", "before", "AFT" or "after", in any case. Any other text is read
+// by its parts between signs when it has three: a day and a month of one
+// or two digits, or "?", and a year of four; otherwise it is a phrase.
 #ifndef DEZURUVI_EXPORT_DATE_H
 #define DEZURUVI_EXPORT_DATE_H
 
 #include <cstddef>
 #include <string_view>
+
+// The months' names in English, January first. The grammar names a
+// month by their first three letters ("JAN").
+extern const char* const month_names[12];
 
 struct standard_date {
   // "" when the stored text says nothing at all. "BET 1000 AND 1999" is
@@ -27,8 +35,8 @@ struct standard_date {
   bool gives_anything() const { return length != 0; }
   char chars[24];
   std::size_t length = 0;
-  bool has_year = false;  // an exact year ("19??" is a range, not a year)
-  bool partial = false;   // a part of the stored text is not in the value
+  bool has_year = false;  // an exact year ("19??" is a range, "ABT 1890" about one)
+  bool partial = false;   // the value does not show the stored text whole
   bool phrase = false;    // the value is the stored text in parentheses, in
                           // the database's bytes (control bytes as blanks),
                           // still to be decoded

@@ -88,6 +88,8 @@ export_result export_database(database_input* inputs, int input_count, const exp
     summary->page_needed = found.page != nullptr;
     summary->page = found.page != nullptr ? found.page : find_code_page("437");
     summary->page_evidence = found.evidence;
+    summary->page_texts = found.deciding;
+    summary->page_other = found.other;
   }
   code_page_decoder decoder;
   if (const int load_error = decoder.load(*summary->page)) {

@@ -20,6 +20,8 @@ struct export_summary {
   bool page_found = false;          // found from the texts, not given
   bool page_needed = true;          // found: some text has a byte above 127
   std::string page_evidence;        // found: why this page (see page_finder)
+  long long page_texts = 0;         // found: the texts that read better in it than in page_other
+  const code_page* page_other = nullptr;  // found: the page that reads them next best
   std::int64_t persons = 0;
   int families = 0;
   // Person and marriage records whose own number is not their place.

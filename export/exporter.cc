@@ -16,20 +16,7 @@
 
 namespace {
 
-const char* const month_names[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
 std::string number(long long n) { return std::to_string(n); }
-
-// A name or title text ends at its length or at a byte 0. From 8 bytes
-// to a name field's 15, as most names are, two words that may overlap
-// tell whether there is one.
-int length_to_zero(const unsigned char* chars, int length) {
-  if (length >= 8 && !has_zero_byte(chars, std::size_t(length))) return length;
-  int n = 0;
-  while (n < length && chars[n] != 0) ++n;
-  return n;
-}
 
 }  // namespace
 
@@ -69,10 +56,12 @@ unicode_text exporter::decode(const unsigned char* chars, int length, const reco
   return t;
 }
 
+// A byte 0 or a tab in a name stands between its words: every word is
+// kept, as a blank between them.
 template <int N>
 name_text exporter::name_part(const text<N>& field, const record_name& owner) {
   const unsigned char* chars = field.chars();
-  const int length = length_to_zero(chars, field.length());
+  const int length = field.length();
   name_text t;
   if (length == 0) return t;  // as most third given names, titles and maiden names are
   t.length = tidy_plain_name(chars, length, t.bytes);
@@ -142,7 +131,7 @@ void exporter::write_header() {
   out_.line(2, "NAME", "dezuruvi-export");
   if (settings_.today != nullptr && settings_.today->tm_mon >= 0 && settings_.today->tm_mon < 12)
     out_.line(1, "DATE",
-              number(settings_.today->tm_mday) + " " + month_names[settings_.today->tm_mon] +
+              number(settings_.today->tm_mday) + " " + std::string(month_names[settings_.today->tm_mon], 3) +
                   " " + number(settings_.today->tm_year + 1900LL));
   out_.pointer(1, "SUBM", 'U', 1);
   if (!settings_.file_name.empty()) out_.line(1, "FILE", settings_.file_name);
@@ -260,10 +249,6 @@ bool exporter::write_event(std::string_view tag, int link, const text<11>* own_d
   bool have_place = false;
   if (link >= 0) {
     have_place = fetch_record(db_.place, link, &where_);
-    // Counted for the summary where a link reaches it; one no link
-    // reaches (an EVEN of its type) is counted as kept on its owner.
-    if (have_place && type == nullptr && link < linkable_records)
-      written_.place[link].store(1, std::memory_order_relaxed);
     if (!have_place && db_.place.error() == 0)
       log_.repair(report::event_record_missing(about(owner), link_name, link + 1LL, db_.place.name(),
                                                db_.place.record_count()));
@@ -280,10 +265,16 @@ bool exporter::write_event(std::string_view tag, int link, const text<11>* own_d
   const bool own_makes_event =
       own >= 1 && (own_phrase_makes_event || (own_value.gives_anything() && !own_value.phrase));
   if (date < 1 && place < 1 && !own_makes_event) return false;
+  // Counted for the summary where a link reaches it and it gives the
+  // event something; one no link reaches (an EVEN of its type) is
+  // counted as kept on its owner.
+  if ((date >= 1 || place >= 1) && type == nullptr && link < linkable_records)
+    written_.place[link].store(1, std::memory_order_relaxed);
 
   out_.line(1, tag);
   if (type != nullptr) out_.line(2, "TYPE", type);
-  const date_choice choice = choose_date(event_value, own_value);
+  date_choice choice = choose_date(event_value, own_value);
+  if (same_text) choice.also = date_source::none;  // one text, told once
   const standard_date* chosen = choice.date == date_source::event ? &event_value
                                 : choice.date == date_source::own ? &own_value
                                                                    : nullptr;
@@ -337,7 +328,7 @@ void exporter::write_notes(int first, const record_name& owner) {
       break;
     }
     ++lines;
-    any_text = any_text || says_something(jottings_.notes.chars(), jottings_.notes.length());
+    any_text = any_text || decoder_.says_something(jottings_.notes.chars(), jottings_.notes.length());
   }
   if (!any_text) return;
 

@@ -341,6 +341,8 @@ int run(int argc, char** argv) {
     told.code_page_given = page != nullptr;
     told.code_page_needed = summary.page_needed;
     told.code_page_evidence = summary.page_evidence;
+    told.code_page_texts = summary.page_texts;
+    if (summary.page_other != nullptr) told.code_page_other = summary.page_other->option;
     told.upper_controls = summary.upper_controls;
     told.non_ascii = summary.non_ascii;
     told.first_non_ascii = summary.first_non_ascii;

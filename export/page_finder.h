@@ -4,8 +4,15 @@
 // bytes above 127 make letters where words are. A byte between letters
 // that one page reads as a letter and another as box drawing, a block, a
 // Greek letter, a sign or nothing at all tells them apart ("S\xc6o Paulo"
-// is "São Paulo" in 850 and "S╞o Paulo" in 437), and so does a capital
-// after a small letter ("Ren\xe9" is "René" in 1252, "RenÚ" in 850).
+// is "São Paulo" in 850 and "S╞o Paulo" in 437). A letter that every page
+// reads as one decides by the letters around it: a capital after a small
+// letter ("Ren\xe9" is "René" in 1252, "RenÚ" in 850), and "ß" or "ÿ"
+// after anything but a vowel ("S\xe1nchez" is "Sánchez" in 1252,
+// "Sßnchez" in 437; "ANN\xffMARIE" is "ANN MARIE" in 437, with a no-break
+// space, "ANNÿMARIE" in 1252), are no word. Three box characters or more
+// in a row are a line or a frame drawn on DOS: they count for the pages
+// that read them so, and as no letters in any other. A no-break space is
+// a blank.
 // Pages that read every text alike go in that order: 437 first.
 #ifndef DEZURUVI_EXPORT_PAGE_FINDER_H
 #define DEZURUVI_EXPORT_PAGE_FINDER_H
@@ -35,10 +42,14 @@ class page_finder {
 
   struct finding {
     const code_page* page = nullptr;  // nullptr when no text has a byte above 127
+    // The page that reads the texts next best (one that reads some text
+    // otherwise, where there is one), to try where few texts decide.
+    const code_page* other = nullptr;
     // "person I12 'SØRENSEN' would read 'S¥RENSEN' in 437": the first
-    // text that reads better in the page found than in the next best;
-    // empty when every text reads alike in all three.
+    // text that reads better in the page found than in the other; empty
+    // when every text reads alike in both.
     std::string evidence;
+    long long deciding = 0;  // the texts that read better in the page found than in the other
   };
   finding best() const;
 
@@ -49,6 +60,11 @@ class page_finder {
   bool any_high_ = false;
   bool loaded_ = false;
   int load_error_ = 0;
+  // Of the texts looked at, how many read better in page a than in b,
+  // and whether any reads otherwise in a than in b.
+  long long better_[page_count][page_count] = {};
+  bool differs_[page_count][page_count] = {};
+  bool all_differ_ = false;
   // evidence_[a][b]: the first text that reads better in page a than in b.
   std::string evidence_[page_count][page_count];
 };

@@ -1,7 +1,9 @@
 // export/report.cc
 #include "export/report.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -26,9 +28,7 @@ struct varying_value {
   std::string prefix;
   long long value;
 };
-// A negative number's sign goes with the words, as the report has always
-// grouped its runs: -3, -2, -1 make a run, but -1, 0, 1 do not.
-varying_value varying(long long n) { return {n < 0 ? "-" : "", n < 0 ? -n : n}; }
+varying_value varying(long long n) { return {"", n}; }
 varying_value varying(char kind, long long n) { return {std::string(1, kind), n}; }
 
 repair_says operator+(const std::string& before, const varying_value& v) {
@@ -91,6 +91,55 @@ std::string after_lines(int lines) {
   return lines == 0 ? "left out" : "the note ends there, after " + counted(lines, "line", "lines");
 }
 
+// A text in quotes, with a character that does not show named instead
+// ("'ANN', a no-break space and 'SMITH'"), so that no quote looks right
+// that is not.
+std::string quoted(const std::string& text) {
+  static const struct {
+    const char* utf8;
+    const char* one;
+    const char* many;
+  } unseen[] = {{"\xc2\xa0", "a no-break space", "no-break spaces"}, {"\xc2\xad", "a soft hyphen", "soft hyphens"}};
+  std::string pieces[8];
+  int n = 0;
+  std::size_t from = 0;
+  auto add = [&](const std::string& piece) {
+    if (n == 8) {  // as no record text has: the rest in one quote
+      pieces[7] = pieces[7] + " " + piece;
+      return;
+    }
+    pieces[n++] = piece;
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const auto* found = std::find_if(std::begin(unseen), std::end(unseen),
+                                     [&](const auto& u) { return text.compare(at, 2, u.utf8) == 0; });
+    if (found == std::end(unseen)) {
+      ++at;
+      continue;
+    }
+    if (at > from) add("'" + text.substr(from, at - from) + "'");
+    long long count = 0;
+    for (; text.compare(at, 2, found->utf8) == 0; at += 2) ++count;
+    add(count == 1 ? found->one : number(count) + " " + found->many);
+    from = at;
+  }
+  if (n == 0) return "'" + text + "'";
+  if (from < text.size()) add("'" + text.substr(from) + "'");
+  std::string l;
+  for (int i = 0; i < n; ++i) l += (i == 0 ? "" : i == n - 1 ? " and " : ", ") + pieces[i];
+  return l;
+}
+
+
+// "I2: Jérôme" as it is, or, where its text holds a character that does
+// not show, with the text quoted and the character named.
+std::string named_unseen(const std::string& owner_and_text) {
+  const std::size_t at = owner_and_text.find(": ");
+  if (at == std::string::npos) return owner_and_text;
+  const std::string text = owner_and_text.substr(at + 2);
+  const std::string q = quoted(text);
+  return q == "'" + text + "'" ? owner_and_text : owner_and_text.substr(0, at + 2) + q;
+}
 }  // namespace
 
 namespace report {
@@ -142,14 +191,20 @@ std::string unlinked_start(const unlinked_record& r, const char* what) {
 }  // namespace
 
 repair_line unlinked_note(const unlinked_record& r, const std::string& text) {
-  return plain_line(unlinked_start(r, "note line") + "; its text: '" + text + "'");
+  return plain_line(unlinked_start(r, "note line") + "; its text: " + quoted(text));
 }
 
 repair_line unlinked_event(const unlinked_record& r, const std::string& date, const std::string& place) {
   std::string l = unlinked_start(r, "event record");
-  if (!date.empty()) l += "; its date: '" + date + "'";
-  if (!place.empty()) l += "; its place: '" + place + "'";
+  if (!date.empty()) l += "; its date: " + quoted(date);
+  if (!place.empty()) l += "; its place: " + quoted(place);
   return plain_line(l);
+}
+
+std::string page_evidence(const char* kind, long long number, const std::string& reads,
+                          const std::string& would_read, const char* other_page) {
+  return kind + std::to_string(number) + " " + quoted(reads) + " would read " + quoted(would_read) + " in " +
+         other_page;
 }
 
 repair_line marriage_loop(const report_record& who, long long family) {
@@ -257,37 +312,63 @@ std::string records_line(const report_summary& s, const report_summary::file& f,
   }
   if (f.counted >= 0 && f.counted < f.used) {
     const std::string past = span(kind, f.counted + 1, f.used);
-    l += "; " + past + " " + (f.counted + 1 == f.used ? "lies" : "lie") + " past the " +
-         counted(f.counted, one, many) + " " + s.control_name + " counts, and " +
-         (f.counted + 1 == f.used ? "is" : "are") + " exported all the same";
+    const bool one_past = f.counted + 1 == f.used;
+    if (f.counted == 0)
+      l += "; " + past + (one_past ? " is" : " are") + " exported all the same, though " + s.control_name +
+           " counts no " + many;
+    else
+      l += "; " + past + (one_past ? " lies" : " lie") + " past the " + counted(f.counted, one, many) + " " +
+           s.control_name + " counts, and " + (one_past ? "is" : "are") + " exported all the same";
   }
   return l;
 }
 
-// "zelplace.dta: 812 event records, 700 on the events of their persons
-// and families, 2 kept on the persons their records name, 1 listed
-// in this report, and 109 left out, as nothing links to them and they hold no
-// text"
-std::string kept_line(const report_summary::file& f, const char* one, const char* many, const char* where) {
+// What became of a file's event or note records, in its words for one
+// record and for many.
+struct record_words {
+  const char* one;
+  const char* many;
+  const char* used_one;  // reached by links and written
+  const char* used_many;
+  const char* empty_one;  // left out, as they say nothing
+  const char* empty_many;
+};
+
+const record_words event_words = {"event record",
+                                  "event records",
+                                  "kept on the event of its person or family",
+                                  "kept on the events of their persons and families",
+                                  "left out, as it gives neither date nor place",
+                                  "left out, as they give neither date nor place"};
+const record_words note_words = {"note line",
+                                 "note lines",
+                                 "kept in the note of its person",
+                                 "kept in the notes of their persons",
+                                 "left out, as it holds no text",
+                                 "left out, as they hold no text"};
+
+// "zelplace.dta: 812 event records, 700 kept on the events of their
+// persons and families, 2 kept on the persons their records name, as no
+// link reaches them, 1 listed in this report, as no link reaches it, and
+// 109 left out, as they give neither date nor place"
+std::string kept_line(const report_summary::file& f, const record_words& w) {
   std::string l = std::string(f.name) + ": ";
-  if (f.records == 0) return l + "no " + many;
-  l += counted(f.records, one, many) + ", ";
+  if (f.records == 0) return l + "no " + w.many;
+  l += counted(f.records, w.one, w.many) + ", ";
   const std::int64_t left = f.records - f.used - f.kept - f.listed;
   struct part {
     std::int64_t count;
     std::string says;
   } parts[4];
   int n = 0;
-  auto them = [](std::int64_t k) { return k == 1 ? "it" : "them"; };
-  if (f.used > 0) parts[n++] = {f.used, where};
+  if (f.used > 0) parts[n++] = {f.used, f.used == 1 ? w.used_one : w.used_many};
   if (f.kept > 0)
-    parts[n++] = {f.kept, std::string("kept on the persons their records name, as no link reaches ") + them(f.kept)};
-  if (f.listed > 0) parts[n++] = {f.listed, "listed in this report, as no link reaches " + std::string(them(f.listed))};
-  if (left > 0)
-    parts[n++] = {left, std::string("left out, as nothing links to ") + them(left) +
-                            (f.kept + f.listed > 0 ? std::string(" and ") + (left == 1 ? "it holds" : "they hold") +
-                                                         " no text"
-                                                   : "")};
+    parts[n++] = {f.kept, f.kept == 1 ? "kept on the person its record names, as no link reaches it"
+                                      : "kept on the persons their records name, as no link reaches them"};
+  if (f.listed > 0)
+    parts[n++] = {f.listed, f.listed == 1 ? "listed in this report, as no link reaches it"
+                                          : "listed in this report, as no link reaches them"};
+  if (left > 0) parts[n++] = {left, left == 1 ? w.empty_one : w.empty_many};
   // All of one kind: "all kept ..."; else each with its count.
   if (n == 1) return l + (f.records == 1 ? "" : "all ") + parts[0].says;
   for (int i = 0; i < n; ++i)
@@ -328,8 +409,10 @@ std::string control_line(const report_summary& s) {
 
 std::string cut_short(const report_summary::file& f) {
   if (f.cut_short == 0) return "";
-  return "; after them, a last record cut short (" + number(f.cut_short) + " of " + number(f.record_size) +
-         " bytes) is left out";
+  const std::string cut = "a last record cut short (" + number(f.cut_short) + " of " + number(f.record_size) +
+                          " bytes) is left out";
+  if (f.records == 0) return "; " + cut;
+  return std::string("; after ") + (f.records == 1 ? "it" : "them") + ", " + cut;
 }
 
 // A file most of whose records hold another number than their place may
@@ -340,6 +423,17 @@ std::string misnumbered(const report_summary::file& f, const char* one, const ch
   return "; " + number(f.misnumbered) + " of its " + counted(f.records, one, many) +
          " hold another number than their place, so " + f.name + " may not be a ZELMOR " + one +
          " file: check that it is the one the old computer had";
+}
+
+// Where the page found reads few texts better than the next best, or
+// none: the page to try.
+std::string few_texts(const report_summary& s) {
+  if (s.code_page_texts >= 3) return "";
+  const std::string pages = std::string(s.code_page) + " from " + s.code_page_other;
+  return std::string(s.code_page_texts == 0 ? "; no text tells " + pages
+                     : "; only " + counted(s.code_page_texts, "text", "texts") +
+                           (s.code_page_texts == 1 ? " tells " : " tell ") + pages) +
+         ": if accented letters read wrong, try --code-page " + s.code_page_other;
 }
 
 std::string byte_name(int b) {
@@ -355,14 +449,13 @@ std::string summary_text(const report_summary& s) {
        misnumbered(s.persons, "person", "persons") + "\n";
   t += records_line(s, s.marriages, 'F', "marriage", "marriages") + cut_short(s.marriages) +
        misnumbered(s.marriages, "marriage", "marriages") + "\n";
-  t += kept_line(s.places, "event record", "event records", "kept on the events of their persons and families") +
-       cut_short(s.places) + "\n";
-  t += kept_line(s.notes, "note line", "note lines", "kept in the notes of their persons") + cut_short(s.notes) + "\n";
+  t += kept_line(s.places, event_words) + cut_short(s.places) + "\n";
+  t += kept_line(s.notes, note_words) + cut_short(s.notes) + "\n";
   t += control_line(s) + "\n";
   if (s.repairs == 0)
     t += "no repairs were needed\n";
   else if (s.repair_lines == s.repairs)
-    t += counted(s.repairs, "repair", "repairs") + ", each told on a line of its own\n";
+    t += counted(s.repairs, "repair", "repairs") + (s.repairs == 1 ? ", told" : ", each told") + " on a line of its own\n";
   else
     t += counted(s.repairs, "repair", "repairs") + ", told in " + counted(s.repair_lines, "line", "lines") + "\n";
 
@@ -370,15 +463,16 @@ std::string summary_text(const report_summary& s) {
   if (!s.code_page_given && !s.code_page_needed) {
     t += "code page: none needed, no accented or special characters";
   } else if (!s.code_page_given && !s.code_page_evidence.empty()) {
-    t += page + ": " + s.code_page_evidence;
+    t += page + ": " + s.code_page_evidence + few_texts(s);
   } else {
     t += page + (s.code_page_given ? " (given with --code-page)" : " (found from the texts)") + ": ";
     if (s.non_ascii == 0)
       t += "no accented or special characters";
     else
       t += counted(s.non_ascii, "accented or special character", "accented or special characters") +
-           ", the first in " + s.first_non_ascii;
+           ", the first in " + named_unseen(s.first_non_ascii);
   }
+  if (!s.code_page_given && s.code_page_needed && s.code_page_evidence.empty()) t += few_texts(s);
   if (s.upper_controls != 0)
     t += "; " + counted(s.upper_controls, "control byte", "control bytes") + " (0x80 to 0x9F) left out";
   t += "\n";
@@ -467,8 +561,10 @@ void report_printer::repair(repair_line l) {
       continue;
     }
     if (extended != runs_.size() || l.number != r.last + 1 || !l.says.same_words(r.says)) continue;
+    // The value stays, or names the next record: "record 56 to 62" names
+    // every record from 56 to 62, never 56, 59 and 62 alone.
     const long long step = l.says.value - r.last_value;
-    if (r.count > 1 && step != r.step) continue;
+    if ((step != 0 && step != 1) || (r.count > 1 && step != r.step)) continue;
     r.step = step;
     r.last = l.number;
     r.last_value = l.says.value;

@@ -79,6 +79,12 @@ struct unlinked_record {
 };
 repair_line unlinked_note(const unlinked_record& r, const std::string& text);
 repair_line unlinked_event(const unlinked_record& r, const std::string& date, const std::string& place);
+// Why the code page found reads the texts better than `other_page`: a
+// text as it reads in the page found, and as it would read in the other
+// ("person I12 'SØRENSEN' would read 'S¥RENSEN' in 437"); `kind` and
+// `number` name whose it is ("person I", 12).
+std::string page_evidence(const char* kind, long long number, const std::string& reads,
+                          const std::string& would_read, const char* other_page);
 // A person's chain of marriages.
 repair_line marriage_loop(const report_record& who, long long family);
 repair_line marriage_of_others(const report_record& who, long long family);
@@ -135,6 +141,8 @@ struct report_summary {
   bool code_page_given = false;
   bool code_page_needed = true;       // found from the texts: some text has a byte above 127
   std::string code_page_evidence;     // found: "person I12 'SØRENSEN' would read 'S¥RENSEN' in 437"
+  long long code_page_texts = 0;      // found: the texts that read better in it than in the other
+  const char* code_page_other = "";   // found: the page that reads them next best
   long long upper_controls = 0;       // 8859-1's control bytes 128 to 159, left out
   long long non_ascii = 0;
   std::string first_non_ascii;        // "I2: Jérôme"
@@ -146,9 +154,10 @@ std::string summary_text(const report_summary& s);
 
 // Prints the repairs to `out` (none with `quiet`) and counts them. The
 // same repair over three or more records one after another is one line,
-// its changing value, if any, going by equal steps and given from first
-// to last ("I4 to I7, 4 persons: the note, line 901 to 907, is ...");
-// repairs about other things may come between. Called from one thread at a time.
+// its changing value, if any, the same in each or naming the next record
+// each time, given from first to last ("I4 to I7, 4 persons: the note,
+// line 901 to 904, is ..."); repairs about other things may come
+// between. Called from one thread at a time.
 class report_printer : public repair_log {
  public:
   report_printer(std::FILE* out, bool quiet) : out_(out), quiet_(quiet) {}

@@ -65,7 +65,8 @@ TEST(report_printer, runs_of_one_repair) {
            "\nI1 to I3, 3 persons: the note's lines lead back to note line 7; the note ends there, after 2 "
            "lines\nI4 D: the note's lines lead back to note line 1; the note ends there, after 1 line\n",
        3},
-      {"a value that goes by equal steps from record to record is given from first to last",
+      {"a value that names the next record each time is given from first to last; one that skips records is "
+       "told line by line",
        {report::event_record_missing(person(8, "H"), "death", 401, "zelplace.dta", 400),
         report::event_record_missing(person(9, "I"), "death", 402, "zelplace.dta", 400),
         report::event_record_missing(person(10, "J"), "death", 403, "zelplace.dta", 400),
@@ -76,9 +77,10 @@ TEST(report_printer, runs_of_one_repair) {
        "I8 to I10, 3 persons: the death's event record 401 to 403 is not in zelplace.dta, which holds 400 "
        "event records; left out\n"
        "I11 K: the death's event record 405 is not in zelplace.dta, which holds 400 event records; left out\n"
-       "I12 to I14, 3 persons: the note, line 501 to 505, is not in zelnotes.dta, which holds 500 note "
-       "lines; left out\n",
-       3},
+       "I12 L: the note, line 501, is not in zelnotes.dta, which holds 500 note lines; left out\n"
+       "I13 M: the note, line 503, is not in zelnotes.dta, which holds 500 note lines; left out\n"
+       "I14 N: the note, line 505, is not in zelnotes.dta, which holds 500 note lines; left out\n",
+       5},
       {"values that jump are not one run",
        {report::spouse_link_fault(1, "wife", 901, {'I', false, "zelpers.dta", 4, 4}),
         report::spouse_link_fault(2, "wife", 950, {'I', false, "zelpers.dta", 4, 4}),
@@ -100,15 +102,13 @@ TEST(report_printer, runs_of_one_repair) {
        "the children of all the families come to more than 1048576; the rest are left out\n"
        "F5: the chain of children leads back to I9; it ends there\n",
        3},
-      {"negative values make a run of their own",
+      {"a value that names the next each time makes a run, through zero too",
        {report::number_differs(person(1, "A"), "zelpers.dta", -3), report::number_differs(person(2, "B"), "zelpers.dta", -2),
         report::number_differs(person(3, "C"), "zelpers.dta", -1), report::number_differs(person(4, "D"), "zelpers.dta", 0),
         report::number_differs(person(5, "E"), "zelpers.dta", 1)},
-       "I1 to I3, 3 persons: the record's own number is -3 to -1, not the one of its place in zelpers.dta; "
-       "exported at its place all the same\n"
-       "I4 D: the record's own number is 0, not the one of its place in zelpers.dta; exported at its place all the same\n"
-       "I5 E: the record's own number is 1, not the one of its place in zelpers.dta; exported at its place all the same\n",
-       3},
+       "I1 to I5, 5 persons: the record's own number is -3 to 1, not the one of its place in zelpers.dta; "
+       "exported at its place all the same\n",
+       1},
       {"the same numbers in persons and families are not one run",
        {report::marriage_loop(person(2, ""), 3), report::children_loop(3, 9), report::children_loop(4, 9)},
        "I2: the chain of marriages leads back to F3; it ends there\n"
@@ -139,4 +139,124 @@ TEST(report_printer, long_runs_and_many_repairs) {
   EXPECT_EQ(301, p.lines);
   EXPECT_EQ(0u, p.text.find(std::string("I1 to I5000, 5000 persons: ") + birth + "\nF1: the chain of children"));
   EXPECT_NE(std::string::npos, p.text.find("\nF599: the chain of children leads back to I9; it ends there\n"));
+}
+
+// The summary in plain grammar for one record and for many: each line as
+// it reads for the counts given.
+TEST(report_summary, one_and_many) {
+  static const struct {
+    void (*set)(report_summary& s);
+    const char* line;
+  } cases[] = {
+      {[](report_summary& s) { s.repairs = s.repair_lines = 1; }, "1 repair, told on a line of its own"},
+      {[](report_summary& s) { s.repairs = s.repair_lines = 3; }, "3 repairs, each told on a line of its own"},
+      {[](report_summary& s) { s.repairs = 3, s.repair_lines = 1; }, "3 repairs, told in 1 line"},
+      {[](report_summary& s) { s.marriages.cut_short = 10; },
+       "zelmarr.dta: no marriages; a last record cut short (10 of 28 bytes) is left out"},
+      {[](report_summary& s) { s.marriages.records = s.marriages.used = 1, s.marriages.cut_short = 10; },
+       "zelmarr.dta: 1 marriage, in the export as F1; after it, a last record cut short (10 of 28 bytes) is left "
+       "out"},
+      {[](report_summary& s) { s.marriages.records = s.marriages.used = 2, s.marriages.cut_short = 10; },
+       "zelmarr.dta: 2 marriages, all in the export as F1 and F2; after them, a last record cut short (10 of 28 "
+       "bytes) is left out"},
+      {[](report_summary& s) { s.places.records = s.places.used = 1; },
+       "zelplace.dta: 1 event record, kept on the event of its person or family"},
+      {[](report_summary& s) { s.places.records = 1; }, "zelplace.dta: 1 event record, left out, as it gives neither date nor place"},
+      {[](report_summary& s) { s.places.records = 5, s.places.used = 2, s.places.kept = 1, s.places.listed = 1; },
+       "zelplace.dta: 5 event records, 2 kept on the events of their persons and families, 1 kept on the person "
+       "its record names, as no link reaches it, 1 listed in this report, as no link reaches it, and 1 left out, "
+       "as it gives neither date nor place"},
+      {[](report_summary& s) { s.notes.records = 7, s.notes.used = 1, s.notes.kept = 2, s.notes.listed = 2; },
+       "zelnotes.dta: 7 note lines, 1 kept in the note of its person, 2 kept on the persons their records name, as "
+       "no link reaches them, 2 listed in this report, as no link reaches them, and 2 left out, as they hold no "
+       "text"},
+      {[](report_summary& s) { s.notes.records = 2; }, "zelnotes.dta: 2 note lines, all left out, as they hold no text"},
+      {[](report_summary& s) { s.persons.records = s.persons.used = 2, s.persons.counted = 0; },
+       "zelpers.dta: 2 persons, all in the export as I1 and I2; I1 and I2 are exported all the same, though "
+       "zelcont.dta counts no persons"},
+      {[](report_summary& s) { s.persons.records = s.persons.used = 2, s.persons.counted = 1; },
+       "zelpers.dta: 2 persons, all in the export as I1 and I2; I2 lies past the 1 person zelcont.dta counts, and "
+       "is exported all the same"},
+  };
+  for (const auto& c : cases) {
+    report_summary s;
+    s.output = "the export";
+    s.persons.name = "zelpers.dta";
+    s.marriages.name = "zelmarr.dta";
+    s.places.name = "zelplace.dta";
+    s.notes.name = "zelnotes.dta";
+    s.control_name = "zelcont.dta";
+    s.marriages.record_size = 28;
+    s.code_page_needed = false;
+    c.set(s);
+    const std::string text = "\n" + summary_text(s);
+    EXPECT_NE(std::string::npos, text.find(std::string("\n") + c.line + "\n")) << c.line << "\n---" << text;
+  }
+}
+
+// The code page's line: found from the texts, with the text that shows
+// why; where few texts or none tell it from the next best page, that
+// page is named to try.
+TEST(report_summary, the_code_page) {
+  static const struct {
+    void (*set)(report_summary& s);
+    const char* line;
+  } cases[] = {
+      {[](report_summary& s) { s.code_page_texts = 3; },
+       "code page 1252: person I2 'S\xc3\xa1nchez' would read 'S\xc3\x9fnchez' in 437"},
+      {[](report_summary& s) { s.code_page_texts = 2; },
+       "code page 1252: person I2 'S\xc3\xa1nchez' would read 'S\xc3\x9fnchez' in 437; only 2 texts tell 1252 from "
+       "437: if accented letters read wrong, try --code-page 437"},
+      {[](report_summary& s) { s.code_page_texts = 1; },
+       "code page 1252: person I2 'S\xc3\xa1nchez' would read 'S\xc3\x9fnchez' in 437; only 1 text tells 1252 from "
+       "437: if accented letters read wrong, try --code-page 437"},
+      {[](report_summary& s) {
+         s.code_page = "437", s.code_page_other = "1252", s.code_page_evidence.clear(), s.code_page_texts = 0;
+         s.non_ascii = 1, s.first_non_ascii = "I1: paid \xc2\xa3" "5";
+       },
+       "code page 437 (found from the texts): 1 accented or special character, the first in I1: paid \xc2\xa3" "5; "
+       "no text tells 437 from 1252: if accented letters read wrong, try --code-page 1252"},
+      {[](report_summary& s) {
+         s.code_page_given = true, s.code_page_texts = 0;
+         s.non_ascii = 2, s.first_non_ascii = "I2: S\xc3\xa1nchez";
+       },
+       "code page 1252 (given with --code-page): 2 accented or special characters, the first in I2: S\xc3\xa1nchez"},
+      {[](report_summary& s) {
+         s.code_page_given = true, s.code_page = "850";
+         s.non_ascii = 1, s.first_non_ascii = "I2: Mei\xc2\xadner";
+       },
+       "code page 850 (given with --code-page): 1 accented or special character, the first in I2: 'Mei', a soft "
+       "hyphen and 'ner'"},
+  };
+  for (const auto& c : cases) {
+    report_summary s;
+    s.code_page = "1252";
+    s.code_page_other = "437";
+    s.code_page_evidence = report::page_evidence("person I", 2, "S\xc3\xa1nchez", "S\xc3\x9fnchez", "437");
+    c.set(s);
+    const std::string text = summary_text(s);
+    EXPECT_NE(std::string::npos, text.find(std::string("\n") + c.line + "\n")) << c.line << "\n---\n" << text;
+  }
+}
+
+// A character that does not show is named where a text is quoted: a
+// quote never looks right that is not.
+TEST(report, characters_that_do_not_show_are_named) {
+  static const struct {
+    const char* text;
+    const char* quoted;
+  } cases[] = {
+      {"Leith", "'Leith'"},
+      {"Zo\xc2\xa0", "'Zo' and a no-break space"},
+      {"\xc2\xa0Zo", "a no-break space and 'Zo'"},
+      {"ANN\xc2\xa0\xc2\xa0SMITH", "'ANN', 2 no-break spaces and 'SMITH'"},
+      {"Mei\xc2\xadner\xc2\xa0", "'Mei', a soft hyphen, 'ner' and a no-break space"},
+      {"\xc2\xa0", "a no-break space"},
+  };
+  const report::unlinked_record r{"zelnotes.dta", 3, 0, false, "zelpers.dta", 2};
+  for (const auto& c : cases)
+    EXPECT_EQ(std::string("zelnotes.dta note line 3: no link reaches it, and its record names no person; its text: ") +
+                  c.quoted,
+              report::unlinked_note(r, c.text).text())
+        << c.text;
 }

@@ -22,6 +22,7 @@ const code_page pages[] = {
 
 constexpr char32_t replacement = 0xfffd;
 constexpr char32_t zero_width_space = 0x200b;
+constexpr char32_t no_break_space = 0xa0;
 
 // Letter case by Unicode, whatever locale the user runs in: the C.UTF-8
 // locale when the C library has it, the library's default otherwise.
@@ -31,25 +32,22 @@ locale_t unicode_locale() {
 }
 
 // The letters of ASCII, all of a plain text (a char here) and most of
-// every other, answered without the library.
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_letter(char c) { return is_lower(c) || (c >= 'A' && c <= 'Z'); }
-char to_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
-char to_upper(char c) { return is_lower(c) ? char(c - ('a' - 'A')) : c; }
+// every other, are answered without the library (core/words.h).
+bool is_letter(char c) { return is_ascii_letter(c); }
 
 // A byte the page leaves undefined stands where a letter was typed, most
 // likely: it neither starts nor ends a run of letters.
 bool is_letter(char32_t c) {
-  if (c < 0x80) return is_letter(char(c));
+  if (c < 0x80) return is_ascii_letter(c);
   if (c == replacement) return true;
   return unicode_locale() ? iswalpha_l(wint_t(c), unicode_locale()) : iswalpha(wint_t(c));
 }
 char32_t to_lower(char32_t c) {
-  if (c < 0x80) return char32_t(to_lower(char(c)));
+  if (c < 0x80) return to_ascii_lower(c);
   return char32_t(unicode_locale() ? towlower_l(wint_t(c), unicode_locale()) : towlower(wint_t(c)));
 }
 char32_t to_upper(char32_t c) {
-  if (c < 0x80) return char32_t(to_upper(char(c)));
+  if (c < 0x80) return to_ascii_upper(c);
   return char32_t(unicode_locale() ? towupper_l(wint_t(c), unicode_locale()) : towupper(wint_t(c)));
 }
 
@@ -117,9 +115,26 @@ int trim(Char* chars, int length, bool collapse) {
   return out;
 }
 
+// Whether the n characters are a Roman numeral from II to XX, in
+// capitals: "VIII" of Henry VIII. (V and X alone are capitals as
+// initials are.)
+template <class Char>
+bool is_roman_numeral(const Char* word, int n) {
+  static const char* const numerals[] = {"II",  "III",  "IV",  "VI",    "VII", "VIII", "IX",  "XI",   "XII",
+                                         "XIII", "XIV", "XV", "XVI", "XVII", "XVIII", "XIX", "XX"};
+  if (n < 2 || n > 5 || (word[0] != 'I' && word[0] != 'V' && word[0] != 'X')) return false;
+  for (const char* numeral : numerals) {
+    int i = 0;
+    while (i < n && numeral[i] != '\0' && Char(numeral[i]) == word[i]) ++i;
+    if (i == n && numeral[i] == '\0') return true;
+  }
+  return false;
+}
+
 // A word with a lower-case letter of ASCII was typed in mixed case and
-// is kept; any other was typed in capitals, whatever case its letters of
-// the code page have (on DOS, caps lock leaves "\x87" a small "ç").
+// is kept, as is a Roman numeral; any other was typed in capitals,
+// whatever case its letters of the code page have (on DOS, caps lock
+// leaves "\x87" a small "ç").
 template <class Char>
 void title_case(Char* chars, int length) {
   int begin = 0;
@@ -128,8 +143,8 @@ void title_case(Char* chars, int length) {
     int end = begin;
     bool has_lower = false;
     for (; end < length && chars[end] != ' '; ++end)
-      has_lower = has_lower || (chars[end] >= 'a' && chars[end] <= 'z');
-    if (!has_lower) title_case_span(chars, begin, end);
+      has_lower = has_lower || is_ascii_lower(chars[end]);
+    if (!has_lower && !is_roman_numeral(chars + begin, end - begin)) title_case_span(chars, begin, end);
     begin = end;
   }
 }
@@ -161,12 +176,14 @@ void code_page_decoder::decode(const unsigned char* bytes, int n, unicode_text* 
       c = upper_half_[b - 128];
       if (c == control) {
         ++controls_;
+      } else if (c == no_break_space) {
+        c = ' ';
       } else {
         ++non_ascii_;
         if (c == replacement) ++undefined_;
       }
     } else if (b < 32 || b == 127) {
-      c = control;
+      c = b == 0 || b == '\t' ? ' ' : control;
     }
     if (c != control)
       to->push(c);
@@ -191,6 +208,21 @@ bool is_plain_ascii(const unsigned char* bytes, int n) { return !any_byte(bytes,
 
 bool says_something(const unsigned char* bytes, int n) {
   return n > 0 && any_byte(bytes, std::size_t(n), [](byte_vector v) { return (v > ' ') & (v != 127); });
+}
+
+bool says_something_in_every_page(const unsigned char* bytes, int n) {
+  return n > 0 && any_byte(bytes, std::size_t(n), [](byte_vector v) {
+           return ((v > ' ') & (v < 127)) | ((v > 0xa0) & (v < 0xff));
+         });
+}
+
+bool code_page_decoder::says_something(const unsigned char* bytes, int n) const {
+  for (int i = 0; i < n; ++i) {
+    const unsigned char b = bytes[i];
+    if (b < 128 ? b > ' ' && b != 127 : upper_half_[b - 128] != control && upper_half_[b - 128] != no_break_space)
+      return true;
+  }
+  return false;
 }
 
 void trim_blanks(unicode_text* t, bool collapse) { t->length = trim(t->chars, t->length, collapse); }
@@ -228,7 +260,7 @@ int tidy_plain_name(const unsigned char* chars, int length, char* to) {
   // Capitals alone, as most name parts are: one word, cased at once.
   if (!any_marked(byte_vector((v < 'A') | (v > 'Z')))) {
     copy_short(to, chars, n);
-    title_case_capitals(to, n);
+    if (!is_roman_numeral(to, length)) title_case_capitals(to, n);
     return length;
   }
   const bool blank = any_marked(blanks(v));
@@ -236,11 +268,11 @@ int tidy_plain_name(const unsigned char* chars, int length, char* to) {
   if (any_marked(odd_bytes(v))) return -1;
   copy_short(to, chars, n);
   // Most names have no blank at all; and typed in capitals, as most are,
-  // no word has a lower-case letter, and all the words are cased in one go.
+  // no word has a lower-case letter, and the one word is cased in one go.
   const int tidied = blank ? trim(to, length, true) : length;
-  if (lower)
+  if (lower || blank)
     title_case(to, tidied);
-  else
+  else if (!is_roman_numeral(to, tidied))
     title_case_span(to, 0, tidied);
   return tidied;
 }

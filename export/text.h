@@ -38,14 +38,25 @@ class code_page_decoder {
   // when iconv does not know the page.
   int load(const code_page& page);
 
-  // Appends `n` bytes to `to`. Control bytes (0 to 31, 127, and 128 to
+  // Appends `n` bytes to `to`. A character that looks blank in the page
+  // (the no-break space) is a blank, and so are byte 0 and a tab, which
+  // stand between words. Other control bytes (1 to 31, 127, and 128 to
   // 159 in 8859-1) are dropped, or with `controls_as_blanks`, for the
   // texts of notes and places, where they stand between words, blanks.
   void decode(const unsigned char* bytes, int n, unicode_text* to, bool controls_as_blanks = false);
 
-  // How many characters outside ASCII have been decoded so far, and how
-  // many of them from bytes the page leaves undefined, and how many
-  // control bytes of the upper half were met (left out).
+  // Whether the n bytes say anything in the page: one is neither a blank,
+  // a control byte, nor a character that looks blank.
+  bool says_something(const unsigned char* bytes, int n) const;
+
+  // The character the page has for a byte as it stands (0 for a control
+  // byte), the no-break space among them.
+  char32_t character(unsigned char byte) const { return byte < 128 ? byte : upper_half_[byte - 128]; }
+
+  // How many characters outside ASCII have been decoded so far (no-break
+  // spaces, decoded as blanks, aside), and how many of them from bytes
+  // the page leaves undefined, and how many control bytes of the upper
+  // half were met (left out).
   long long non_ascii() const { return non_ascii_; }
   long long undefined() const { return undefined_; }
   long long upper_controls() const { return controls_; }
@@ -65,9 +76,15 @@ class code_page_decoder {
 // or to mark, and nothing in it for the summary.
 bool is_plain_ascii(const unsigned char* bytes, int n);
 
-// Whether the n bytes say anything: one is neither a blank, a control
-// byte nor 127.
+// Whether the n bytes say anything in any of the code pages: one is
+// neither a blank, a control byte of ASCII nor 127. Whether they do in a
+// page may depend on the page (code_page_decoder::says_something) only
+// where every such byte is 128 to 160 or 255: control bytes in 8859-1,
+// no-break spaces in 1252 (160) and in 437 and 850 (255).
 bool says_something(const unsigned char* bytes, int n);
+// Whether they say anything in every code page: one of them is printable
+// ASCII, or 161 to 254.
+bool says_something_in_every_page(const unsigned char* bytes, int n);
 
 // Leading and trailing blanks removed; with `collapse`, every inner run
 // of blanks becomes one blank.
@@ -78,7 +95,8 @@ void trim_blanks(unicode_text* t, bool collapse);
 // a letter or a digit, and a capital again after a leading "Mc"
 // ("MCDONALD" McDonald, "O'NEIL" O'Neil, "J.P." J.P., "2ND" 2nd,
 // "FRAN\x87OIS" in code page 437 François). A word that has one is left
-// as typed ("van", "MacLeod", "McLEOD", "Zoë").
+// as typed ("van", "MacLeod", "McLEOD", "Zoë"), and so is a Roman numeral
+// from II to XX ("HENRY VIII" Henry VIII).
 void title_case_words(unicode_text* t);
 
 // A name part of printable ASCII without "@" (see is_plain_ascii), as

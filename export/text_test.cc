@@ -14,22 +14,23 @@ std::string utf8(const unicode_text& t) {
 }
 
 // A name part as the export makes it: decoded, blanks tidied, words cased.
-std::string name_part(const char* page, const char* bytes) {
+std::string name_part(const char* page, const std::string& text) {
   code_page_decoder decoder;
   EXPECT_EQ(0, decoder.load(*find_code_page(page)));
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const int n = int(text.size());
   unicode_text t;
-  decoder.decode(reinterpret_cast<const unsigned char*>(bytes), int(std::strlen(bytes)), &t);
+  decoder.decode(bytes, n, &t);
   trim_blanks(&t, true);
   title_case_words(&t);
   // A name of printable ASCII goes the short way, on its bytes: the same
   // name must come out.
-  const int n = int(std::strlen(bytes));
   char tidied[64];
-  const int length = tidy_plain_name(reinterpret_cast<const unsigned char*>(bytes), n, tidied);
-  if (is_plain_ascii(reinterpret_cast<const unsigned char*>(bytes), n))
-    EXPECT_EQ(utf8(t), std::string(tidied, std::size_t(length))) << bytes;
+  const int length = tidy_plain_name(bytes, n, tidied);
+  if (is_plain_ascii(bytes, n))
+    EXPECT_EQ(utf8(t), std::string(tidied, std::size_t(length))) << text;
   else
-    EXPECT_EQ(-1, length) << bytes;
+    EXPECT_EQ(-1, length) << text;
   return utf8(t);
 }
 
@@ -38,7 +39,7 @@ std::string name_part(const char* page, const char* bytes) {
 TEST(export_text, name_words_and_case) {
   static const struct {
     const char* page;
-    const char* bytes;
+    std::string bytes;
     const char* name;
   } cases[] = {
       {"437", "SMITH", "Smith"},
@@ -74,8 +75,31 @@ TEST(export_text, name_words_and_case) {
       {"437", "ZO\x89", "Zoë"},
       {"437", "", ""},
       {"437", "   ", ""},
-      // Control bytes are dropped wherever they stand.
+      // Control bytes are dropped wherever they stand; byte 0 and a tab
+      // stand between words, as a no-break space does.
       {"437", "SM\x01IT\x7fH\t", "Smith"},
+      {"437", std::string("SMITH\0JONES", 11), "Smith Jones"},
+      {"437", std::string("SMITH\0\0\0", 8), "Smith"},
+      {"437", "SMITH\tJONES", "Smith Jones"},
+      {"437", "\xffMARY\xff\xff" "ANN\xff", "Mary Ann"},
+      {"850", "\xff\xffS\x9dREN", "S\xc3\xb8ren"},
+      {"1252", "\xa0MARY\xa0" "ANN", "Mary Ann"},
+      {"1252", "ZO\xff", "Zo\xc3\xbf"},  // in 1252 a letter, ÿ
+      {"8859-1", "\xa0\xa0MARY", "Mary"},
+      // Roman numerals stay in capitals.
+      {"437", "HENRY VIII", "Henry VIII"},
+      {"437", "VIII", "VIII"},
+      {"437", "LOUIS XIV", "Louis XIV"},
+      {"437", "JOHN SMITH III", "John Smith III"},
+      {"437", "II", "II"},
+      {"437", "XX", "XX"},
+      {"437", "XXI", "Xxi"},
+      {"437", "IVY", "Ivy"},
+      {"437", "VIVIAN", "Vivian"},
+      {"437", "I", "I"},
+      {"437", "XVIII.", "Xviii."},  // not a whole word
+      {"437", "HENRY viii", "Henry viii"},
+      {"437", "\x9aLF VIII", "\xc3\x9c" "lf VIII"},
       // Accented letters in each code page.
       {"437", "M\x9aLLER", "Müller"},
       {"437", "\x8e" "BERG", "Äberg"},
@@ -112,7 +136,14 @@ TEST(export_text, control_bytes) {
     int non_ascii, controls;
   } cases[] = {
       {"437", std::string("London\0Kent\tUK", 14), true, "London Kent UK", 0, 0},
-      {"437", std::string("London\0Kent\tUK", 14), false, "LondonKentUK", 0, 0},
+      {"437", std::string("London\0Kent\tUK", 14), false, "London Kent UK", 0, 0},
+      {"437", "Lon\x01" "don\x7f", false, "London", 0, 0},
+      {"437", "Lon\x01" "don\x7f", true, "Lon don ", 0, 0},
+      // A no-break space is a blank, and no accented or special character.
+      {"437", "\xff" "Leith\xff", true, " Leith ", 0, 0},
+      {"850", "\xff" "Leith\xa0", true, " Leith\xc3\xa1", 1, 0},
+      {"1252", "\xa0" "Leith\xff", true, " Leith\xc3\xbf", 1, 0},
+      {"8859-1", "\xa0\x85", true, "  ", 0, 1},
       {"8859-1", "M\x9a\xfcller\x85", false, "Müller", 1, 2},
       {"8859-1", "a\x80" "b", true, "a b", 0, 1},
       {"1252", "\x80\x9a", false, "€š", 2, 0},
@@ -193,4 +224,37 @@ TEST(export_text, plain_ascii_is_told_apart_at_every_position) {
         EXPECT_FALSE(is_plain_ascii(bytes, n)) << odd << " at " << at << " of " << n;
       }
   EXPECT_TRUE(is_plain_ascii(nullptr, 0));
+}
+
+// Whether a text says anything depends on the code page only where its
+// only bytes that are not blanks look blank, or are control bytes, in
+// some page.
+TEST(export_text, what_says_something_in_each_page) {
+  static const struct {
+    std::string bytes;
+    bool in_437, in_850, in_1252, in_8859_1;
+  } cases[] = {
+      {"", false, false, false, false},
+      {std::string(" \t\x01\x7f\0", 5), false, false, false, false},
+      {"  x ", true, true, true, true},
+      {"\xff\xff ", false, false, true, true},          // no-break spaces in 437 and 850, ÿ in 1252
+      {" \xa0", true, true, false, false},              // á in 437 and 850, a no-break space in 1252
+      {"\x85\x9f", true, true, true, false},            // control bytes in 8859-1
+      {"\x81", true, true, true, false},                // 1252 has no character: U+FFFD shows
+      {"\xa1", true, true, true, true},
+      {"\xfe\xff", true, true, true, true},
+  };
+  const char* const pages[] = {"437", "850", "1252", "8859-1"};
+  for (const auto& c : cases) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+    const int n = int(c.bytes.size());
+    const bool in[] = {c.in_437, c.in_850, c.in_1252, c.in_8859_1};
+    for (int p = 0; p < 4; ++p) {
+      code_page_decoder decoder;
+      ASSERT_EQ(0, decoder.load(*find_code_page(pages[p])));
+      EXPECT_EQ(in[p], decoder.says_something(bytes, n)) << c.bytes << " in " << pages[p];
+    }
+    EXPECT_EQ(c.in_437 || c.in_850 || c.in_1252 || c.in_8859_1, says_something(bytes, n)) << c.bytes;
+    EXPECT_EQ(c.in_437 && c.in_850 && c.in_1252 && c.in_8859_1, says_something_in_every_page(bytes, n)) << c.bytes;
+  }
 }

@@ -5,8 +5,28 @@
 #include <string>
 
 #include "core/records.h"
+#include "export/date.h"
 #include "export/links.h"
 #include "export/report.h"
+
+namespace {
+
+// Whether an event record's date says anything: "?" or "??/??/????"
+// gives no date, as no event of one is made.
+bool gives_date(const place& where) {
+  return convert_date(where.date_chars(), where.date_length()).gives_anything();
+}
+
+// Whether a text says anything: in `page`, once it is known; before, in
+// every page, `*depends` set where that depends on the page.
+bool says(const unsigned char* chars, int length, const code_page_decoder* page, bool* depends) {
+  if (page != nullptr) return page->says_something(chars, length);
+  if (says_something_in_every_page(chars, length)) return true;
+  if (says_something(chars, length)) *depends = true;
+  return false;
+}
+
+}  // namespace
 
 void unlinked_records::start(std::int64_t persons) {
   persons_ = persons;
@@ -14,6 +34,7 @@ void unlinked_records::start(std::int64_t persons) {
   for (by_owner* b : {&notes_, &events_}) {
     for (int o = 0; o <= owners; ++o) b->start[o] = 0;
     b->kept = b->others = 0;
+    b->depend_on_page = false;
   }
 }
 
@@ -42,21 +63,21 @@ int unlinked_records::owner_of(int person_num) const {
   return person_num >= 0 && person_num < persons_ && person_num < owners ? person_num : -1;
 }
 
-bool unlinked_records::unreached_note(std::int64_t k, const unsigned char* raw, int* owner) const {
+bool unlinked_records::unreached_note(std::int64_t k, const unsigned char* raw, const code_page_decoder* page,
+                                      bool* depends, int* owner) const {
   if (k < owners && note_reached_[k]) return false;
   const text_at<51> line = note_text(raw);
-  if (!says_something(line.chars(), line.length())) return false;
+  if (!says(line.chars(), line.length(), page, depends)) return false;
   *owner = owner_of(decode_owner(raw));
   return true;
 }
 
-bool unlinked_records::unreached_place(std::int64_t k, const unsigned char* raw, int* owner) const {
+bool unlinked_records::unreached_place(std::int64_t k, const unsigned char* raw, const code_page_decoder* page,
+                                       bool* depends, int* owner) const {
   if (k < owners && event_reached_[k]) return false;
   place where;
   decode_record(raw, &where);
-  if (!says_something(where.date_chars(), where.date_length()) &&
-      !says_something(where.place_chars(), where.place_length()))
-    return false;
+  if (!gives_date(where) && !says(where.place_chars(), where.place_length(), page, depends)) return false;
   *owner = owner_of(decode_owner(raw));
   return true;
 }
@@ -72,12 +93,26 @@ void unlinked_records::count(by_owner& b, int owner) {
 
 void unlinked_records::count_note(std::int64_t k, const unsigned char* raw) {
   int owner;
-  if (unreached_note(k, raw, &owner)) count(notes_, owner);
+  if (unreached_note(k, raw, nullptr, &notes_.depend_on_page, &owner)) count(notes_, owner);
 }
 
 void unlinked_records::count_place(std::int64_t k, const unsigned char* raw) {
   int owner;
-  if (unreached_place(k, raw, &owner)) count(events_, owner);
+  if (unreached_place(k, raw, nullptr, &events_.depend_on_page, &owner)) count(events_, owner);
+}
+
+// Counted again in the page, where some record's text says something in
+// one page and not in another.
+bool unlinked_records::recount(record_file& file, const code_page_decoder& page, by_owner& b) {
+  for (int o = 0; o <= owners; ++o) b.start[o] = 0;
+  b.kept = b.others = 0;
+  file.rewind();
+  std::int64_t k = 0;
+  int owner;
+  for (const unsigned char* raw; (raw = file.next_record()) != nullptr; ++k)
+    if (&b == &notes_ ? unreached_note(k, raw, &page, nullptr, &owner) : unreached_place(k, raw, &page, nullptr, &owner))
+      count(b, owner);
+  return file.error() == 0;
 }
 
 // The second pass of a kind: each record counted to be kept goes to its
@@ -96,7 +131,7 @@ bool unlinked_records::place_notes(record_file& note_file, const char* person_fi
   std::int64_t k = 0;
   for (const unsigned char* raw; (raw = note_file.next_record()) != nullptr; ++k) {
     int owner;
-    if (!unreached_note(k, raw, &owner)) continue;
+    if (!unreached_note(k, raw, &page, nullptr, &owner)) continue;
     if (owner >= 0 && fill[owner] < notes_.start[owner + 1]) {
       notes_.record[fill[owner]++] = std::int32_t(k);
       continue;
@@ -115,16 +150,16 @@ bool unlinked_records::place_events(record_file& place_file, const char* person_
   place where;
   for (const unsigned char* raw; (raw = place_file.next_record()) != nullptr; ++k) {
     int owner;
-    if (!unreached_place(k, raw, &owner)) continue;
+    if (!unreached_place(k, raw, &page, nullptr, &owner)) continue;
     if (owner >= 0 && fill[owner] < events_.start[owner + 1]) {
       events_.record[fill[owner]++] = std::int32_t(k);
       continue;
     }
     decode_record(raw, &where);
-    const std::string date = says_something(where.date_chars(), where.date_length())
+    const std::string date = gives_date(where)
                                  ? report_text(page, where.date_chars(), where.date_length(), false)
                                  : std::string();
-    const std::string at = says_something(where.place_chars(), where.place_length())
+    const std::string at = page.says_something(where.place_chars(), where.place_length())
                                ? report_text(page, where.place_chars(), where.place_length(), false)
                                : std::string();
     log.repair(report::unlinked_event(told(place_file, person_file, k, raw, owner), date, at));
@@ -133,6 +168,8 @@ bool unlinked_records::place_events(record_file& place_file, const char* person_
 }
 
 bool unlinked_records::finish(database_input& db, code_page_decoder& page, repair_log& log) {
+  if (notes_.depend_on_page && !recount(db.notes, page, notes_)) return false;
+  if (events_.depend_on_page && !recount(db.place, page, events_)) return false;
   // Nearly every database has none of either: no second pass at all.
   if ((notes_.kept > 0 || notes_.others > 0) && !place_notes(db.notes, db.persons.name(), page, log)) return false;
   return (events_.kept == 0 && events_.others == 0) || place_events(db.place, db.persons.name(), page, log);

@@ -4,7 +4,9 @@
 // Each names its owner (the person number at its start), so one whose
 // owner is a person is kept on that person; one whose owner names
 // nobody is told to the log with its text. Records that hold no text
-// at all are nothing to lose and are passed over. The tables are fixed.
+// in the code page (blanks, no-break spaces), and event records whose
+// date says nothing ("?") and that hold no place, are nothing to lose
+// and are passed over. The tables are fixed.
 #ifndef DEZURUVI_EXPORT_UNLINKED_H
 #define DEZURUVI_EXPORT_UNLINKED_H
 
@@ -58,16 +60,24 @@ class unlinked_records {
     std::int32_t record[most_records];
     int kept = 0;    // counted to be kept on persons
     int others = 0;  // to be told: no owner, or past most_records
+    // Some record's text says something in one code page and nothing in
+    // another: counted again once the page is known.
+    bool depend_on_page = false;
   };
   static record_list list(const by_owner& b, std::int64_t person) {
     if (person < 0 || person >= owners) return {b.record, b.record};
     return {b.record + b.start[person], b.record + b.start[person + 1]};
   }
-  // Whether record k is passed over (reached, or without text); else its
-  // owner, -1 for none.
-  bool unreached_note(std::int64_t k, const unsigned char* raw, int* owner) const;
-  bool unreached_place(std::int64_t k, const unsigned char* raw, int* owner) const;
+  // Whether record k is one no link reaches that says something; if so
+  // its owner, -1 for none. Its text is read in `page`, or before the
+  // page is known in every page, with `*depends` set where the page
+  // decides.
+  bool unreached_note(std::int64_t k, const unsigned char* raw, const code_page_decoder* page, bool* depends,
+                      int* owner) const;
+  bool unreached_place(std::int64_t k, const unsigned char* raw, const code_page_decoder* page, bool* depends,
+                       int* owner) const;
   void count(by_owner& b, int owner);
+  bool recount(record_file& file, const code_page_decoder& page, by_owner& b);
   // The person a record names by its owner number (bytes 0-1 of a note
   // line and of an event record), when it is one of the persons; -1 for
   // none.

@@ -103,6 +103,19 @@ TEST(export_records, names_and_sex) {
        "0 @I2@ INDI\n1 NAME \xe2\x80\x8b@@Bob@@\n2 GIVN \xe2\x80\x8b@@Bob@@\n1 SEX M\n"
        "0 @I3@ INDI\n1 NAME Al@@N /O'Neil/\n2 GIVN Al@@N\n2 SURN O'Neil\n1 SEX M\n",
        ""},
+      {"byte 0 and a tab inside a name stand between words; Roman numerals stay in capitals",
+       [](database_builder& db) {
+         person_values p = named("HENRY", "");
+         p.surname = std::string("SMITH\0JONES", 11);
+         p.given_2 = "VIII";
+         p.maiden_name = std::string("DE\tLA\0MARE\0\0", 13);
+         db.add_person(p);
+         db.add_person(named("LOUIS XIV", "BOURBON"));
+       },
+       "0 @I1@ INDI\n1 NAME Henry VIII /De La Mare/\n2 GIVN Henry VIII\n2 SURN De La Mare\n"
+       "1 NAME Henry VIII /Smith Jones/\n2 GIVN Henry VIII\n2 SURN Smith Jones\n2 TYPE married\n1 SEX M\n"
+       "0 @I2@ INDI\n1 NAME Louis XIV /Bourbon/\n2 GIVN Louis XIV\n2 SURN Bourbon\n1 SEX M\n",
+       ""},
       {"capitals where a run of letters begins; a married name without given names has no GIVN",
        [](database_builder& db) {
          person_values p = named("J.P.", "ST.JOHN", 'F');
@@ -176,7 +189,7 @@ TEST(export_records, the_first_text_outside_ascii_in_a_note) {
   const program_run r = run_export(here.path(), {"--code-page", "437"});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("zelpers.dta: 2 persons, all in the export as I1 and I2\nzelmarr.dta: no marriages\n"
-            "zelplace.dta: no event records\nzelnotes.dta: 1 note line, kept in the notes of their persons\n"
+            "zelplace.dta: no event records\nzelnotes.dta: 1 note line, kept in the note of its person\n"
             "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
             "code page 437 (given with --code-page): 2 accented or special characters, the first in I1: Born at Z\xc3\xbcrich.\n",
             r.err);
@@ -204,8 +217,8 @@ TEST(export_records, the_code_page_found_from_the_texts) {
        "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC Z\xc3\xbcrich\n1 NOTE Geboren in K\xc3\xb6ln.\n"
        "0 @I2@ INDI\n1 NAME Fran\xc3\xa7ois /Lef\xc3\xa8vre/\n2 GIVN Fran\xc3\xa7ois\n2 SURN Lef\xc3\xa8vre\n1 SEX M\n",
        "zelpers.dta: 2 persons, all in the export as I1 and I2\nzelmarr.dta: no marriages\n"
-       "zelplace.dta: 1 event record, kept on the events of their persons and families\n"
-       "zelnotes.dta: 1 note line, kept in the notes of their persons\n"
+       "zelplace.dta: 1 event record, kept on the event of its person or family\n"
+       "zelnotes.dta: 1 note line, kept in the note of its person\n"
        "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
        "code page 437: person I2 'FRAN\xc3\xa7OIS' would read 'FRAN\xe2\x80\xa1OIS' in 1252\n"},
       {"typed in 850",
@@ -220,8 +233,8 @@ TEST(export_records, the_code_page_found_from_the_texts) {
        "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC S\xc3\xa3o Paulo\n1 NOTE F\xc3\xb8" "dt p\xc3\xa5 F\xc3\xa6r\xc3\xb8" "erne.\n"
        "0 @I2@ INDI\n1 NAME Jos\xc3\xa9 /\xc3\x81lvarez/\n2 GIVN Jos\xc3\xa9\n2 SURN \xc3\x81lvarez\n1 SEX M\n",
        "zelpers.dta: 2 persons, all in the export as I1 and I2\nzelmarr.dta: no marriages\n"
-       "zelplace.dta: 1 event record, kept on the events of their persons and families\n"
-       "zelnotes.dta: 1 note line, kept in the notes of their persons\n"
+       "zelplace.dta: 1 event record, kept on the event of its person or family\n"
+       "zelnotes.dta: 1 note line, kept in the note of its person\n"
        "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
        "code page 850: person I1 'S\xc3\x98RENSEN' would read 'S\xc2\xa5RENSEN' in 437\n"},
       {"typed in 1252",
@@ -236,10 +249,31 @@ TEST(export_records, the_code_page_found_from_the_texts) {
        "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC \xc3\x85rhus\n1 NOTE Caf\xc3\xa9 in M\xc3\xbcnchen.\n"
        "0 @I2@ INDI\n1 NAME J\xc3\xbcrgen /M\xc3\xbcller/\n2 GIVN J\xc3\xbcrgen\n2 SURN M\xc3\xbcller\n1 SEX M\n",
        "zelpers.dta: 2 persons, all in the export as I1 and I2\nzelmarr.dta: no marriages\n"
-       "zelplace.dta: 1 event record, kept on the events of their persons and families\n"
-       "zelnotes.dta: 1 note line, kept in the notes of their persons\n"
+       "zelplace.dta: 1 event record, kept on the event of its person or family\n"
+       "zelnotes.dta: 1 note line, kept in the note of its person\n"
        "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
        "code page 1252: person I1 'REN\xc3\x89' would read 'REN\xe2\x95\x94' in 850\n"},
+      {"typed in 437, with a line drawn in a note",
+       [](database_builder& db) {
+         person_values p = named("REN\x82", "DUPONT");
+         p.notes = db.add_note_chain({"\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd", "Born in the old house."});
+         db.add_person(p);
+       },
+       "0 @I1@ INDI\n1 NAME Ren\xc3\xa9 /Dupont/\n2 GIVN Ren\xc3\xa9\n2 SURN Dupont\n1 SEX M\n"
+       "1 NOTE \xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90"
+       "\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\n2 CONT Born in the old house.\n",
+       "zelpers.dta: 1 person, in the export as I1\nzelmarr.dta: no marriages\nzelplace.dta: no event records\n"
+       "zelnotes.dta: 2 note lines, all kept in the notes of their persons\n"
+       "zelcont.dta: counts 1 person and 0 marriages\nno repairs were needed\n"
+       "code page 437: person I1 'REN\xc3\xa9' would read 'REN\xe2\x80\x9a' in 1252; only 2 texts tell 437 from "
+       "1252: if accented letters read wrong, try --code-page 1252\n"},
+      {"typed in 1252, with one accented letter, which the DOS pages read as \"\xc3\x9f\"",
+       [](database_builder& db) { db.add_person(named("MARIA", "S\xe1nchez", 'F')); },
+       "0 @I1@ INDI\n1 NAME Maria /S\xc3\xa1nchez/\n2 GIVN Maria\n2 SURN S\xc3\xa1nchez\n1 SEX F\n",
+       "zelpers.dta: 1 person, in the export as I1\nzelmarr.dta: no marriages\nzelplace.dta: no event records\n"
+       "zelnotes.dta: no note lines\nzelcont.dta: counts 1 person and 0 marriages\nno repairs were needed\n"
+       "code page 1252: person I1 'S\xc3\xa1nchez' would read 'S\xc3\x9fnchez' in 437; only 1 text tells 1252 from 437: "
+       "if accented letters read wrong, try --code-page 437\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -365,6 +399,37 @@ TEST(export_records, events_and_dates) {
        "0 @I2@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n"
        "1 BIRT\n2 DATE 6 MAR 0099\n1 CHR\n1 DEAT\n2 DATE 12 MAR 1900\n1 BURI\n2 DATE ((1910))\n",
        ""},
+      {"dates of the layout whatever its signs, a stray character, dates typed as words",
+       [](database_builder& db) {
+         person_values p = named("JO", "X");
+         p.birth = db.add_place("12,03,1900", "");
+         p.christening = db.add_place("12/1a/1900", "");
+         p.death = db.add_place("ca 1950", "Leith");
+         p.burial = db.add_place("MAR 1950", "");
+         db.add_person(p);
+         person_values q = named("AL", "X");
+         q.date_birth = "3 Mar 1890";
+         q.christening = db.add_place("bef. 1891", "");
+         q.date_death = "after 1950";
+         q.burial = db.add_place("until 1960", "");
+         db.add_person(q);
+         person_values r = named("CY", "X");  // one text in both: told once
+         r.birth = db.add_place("ca 1890", "");
+         r.date_birth = "ca 1890";
+         r.death = db.add_place("12/??/1950", "");
+         r.date_death = "12/??/1950";
+         db.add_person(r);
+       },
+       "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE 12 MAR 1900\n1 CHR\n2 DATE 12 JAN 1900\n2 NOTE Date as recorded: 12/1a/1900\n"
+       "1 DEAT\n2 DATE ABT 1950\n2 PLAC Leith\n2 NOTE Date as recorded: ca 1950\n1 BURI\n2 DATE MAR 1950\n"
+       "0 @I2@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE 3 MAR 1890\n1 CHR\n2 DATE BEF 1891\n2 NOTE Date as recorded: bef. 1891\n"
+       "1 DEAT\n2 DATE AFT 1950\n2 NOTE Date as recorded: after 1950\n1 BURI\n2 DATE (until 1960)\n"
+       "0 @I3@ INDI\n1 NAME Cy /X/\n2 GIVN Cy\n2 SURN X\n1 SEX M\n"
+       "1 BIRT\n2 DATE ABT 1890\n2 NOTE Date as recorded: ca 1890\n"
+       "1 DEAT\n2 DATE 1950\n2 NOTE Date as recorded: 12/??/1950\n",
+       ""},
       {"an event link past the end of the place file",
        [](database_builder& db) {
          person_values p = named("JO", "X");
@@ -434,6 +499,74 @@ TEST(export_records, notes) {
        "ends there, after 1 line\n"},
   };
   for (const auto& c : cases) check(c);
+}
+
+// A no-break space (Alt+255 on DOS) looks blank, and is a blank in
+// names, places and notes: none begins or ends with one, and a note of
+// nothing else is no note. Which byte it is depends on the code page.
+TEST(export_records, no_break_spaces_are_blanks) {
+  static const struct {
+    const char* page;
+    char space;
+    const char* records;
+    const char* summary;  // from the event file's line to the code page's
+  } cases[] = {
+      {"437", '\xff',
+       "0 @I1@ INDI\n1 NAME Mary Ann /Smith/\n2 GIVN Mary Ann\n2 SURN Smith\n1 SEX F\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC St Mary Leith\n1 NOTE   A line. \n"
+       "0 @I2@ INDI\n1 SEX F\n",
+       "zelplace.dta: 2 event records, 1 kept on the event of its person or family, and 1 left out, as it gives "
+       "neither date nor place\n"
+       "zelnotes.dta: 4 note lines, 1 kept in the note of its person, and 3 left out, as they hold no text\n"
+       "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
+       "code page 437 (given with --code-page): no accented or special characters\n"},
+      {"1252", '\xa0',
+       "0 @I1@ INDI\n1 NAME Mary Ann /Smith/\n2 GIVN Mary Ann\n2 SURN Smith\n1 SEX F\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC St Mary Leith\n1 NOTE   A line. \n"
+       "0 @I2@ INDI\n1 SEX F\n",
+       "zelplace.dta: 2 event records, 1 kept on the event of its person or family, and 1 left out, as it gives "
+       "neither date nor place\n"
+       "zelnotes.dta: 4 note lines, 1 kept in the note of its person, and 3 left out, as they hold no text\n"
+       "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
+       "code page 1252 (given with --code-page): no accented or special characters\n"},
+      // The same bytes in 1252: the letter \xc3\xbf, and every record keeps it.
+      {"1252", '\xff',
+       "0 @I1@ INDI\n1 NAME Mary\xc3\xbf\xc3\xbf" "ann\xc3\xbf /\xc5\xb8smith/\n"
+       "2 GIVN Mary\xc3\xbf\xc3\xbf" "ann\xc3\xbf\n2 SURN \xc5\xb8smith\n1 SEX F\n"
+       "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC \xc3\xbfSt\xc3\xbfMary Leith\xc3\xbf\n"
+       "1 EVEN\n2 TYPE Event not linked in the database\n2 PLAC \xc3\xbf\xc3\xbf\n"
+       "1 NOTE \xc3\xbf A line.\xc3\xbf\n"
+       "1 NOTE Note lines not linked in the database, whose records name this person:\n"
+       "2 CONT \xc3\xbf\xc3\xbf\xc3\xbf\n"
+       "0 @I2@ INDI\n1 SEX F\n1 NOTE \xc3\xbf\n2 CONT  \xc3\xbf\n",
+       "zelplace.dta: 2 event records, 1 kept on the event of its person or family, and 1 kept on the person its "
+       "record names, as no link reaches it\n"
+       "zelnotes.dta: 4 note lines, 3 kept in the notes of their persons, and 1 kept on the person its record "
+       "names, as no link reaches it\n"
+       "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
+       "code page 1252 (given with --code-page): 16 accented or special characters, the first in I1: "
+       "Mary\xc3\xbf\xc3\xbf" "ann\xc3\xbf\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.page) + " " + std::to_string((unsigned char)c.space));
+    const std::string sp(1, c.space);
+    scratch_dir here;
+    database_builder db;
+    person_values p = named(("MARY" + sp + sp + "ANN" + sp).c_str(), (sp + "SMITH").c_str(), 'F');
+    p.birth = db.add_place("03/11/1910", sp + "St" + sp + "Mary Leith" + sp);
+    p.notes = db.add_note_chain({sp + " A line." + sp});
+    db.add_person(p);
+    db.add_place("", sp + sp, 0);      // no link reaches it, and it holds nothing
+    db.add_note(sp + sp + sp, -1, 0);  // nor this one
+    person_values q = named("", "", 'F');
+    q.notes = db.add_note_chain({sp, " " + sp});  // a note of nothing but no-break spaces
+    db.add_person(q);
+    ASSERT_TRUE(write_database(here.path(), db.files()));
+    const program_run r = run_export(here.path(), {"--code-page", c.page});
+    EXPECT_EQ(0, r.status);
+    EXPECT_EQ(c.records, standard_records(r.out));
+    EXPECT_EQ(c.summary, r.err.substr(std::min(r.err.size(), r.err.find("zelplace.dta"))));
+  }
 }
 
 // Note lines and event records that no link reaches are kept on the
@@ -782,11 +915,12 @@ TEST(export_records, the_report_of_a_damaged_database) {
       "zelmarr.dta: 4 marriages, all in family.ged as F1 to F4",
       "zelplace.dta: 3 event records, 2 kept on the events of their persons and families, and 1 listed in this report, "
       "as no link reaches it",
-      "zelnotes.dta: 3 note lines, 1 kept in the notes of their persons, 1 kept on the persons their records "
-      "name, as no link reaches it, and 1 listed in this report, as no link reaches it",
+      "zelnotes.dta: 3 note lines, 1 kept in the note of its person, 1 kept on the person its record names, as "
+      "no link reaches it, and 1 listed in this report, as no link reaches it",
       "zelcont.dta: counts 8 persons and 4 marriages",
       "12 repairs, told in 9 lines",
-      "code page 850: person I9 'S\xc3\x98RENSEN' would read 'S\xc2\xa5RENSEN' in 437",
+      "code page 850: person I9 'S\xc3\x98RENSEN' would read 'S\xc2\xa5RENSEN' in 437; only 1 text tells 850 "
+      "from 437: if accented letters read wrong, try --code-page 437",
   };
 
   std::vector<std::string> lines;
@@ -918,11 +1052,48 @@ TEST(export_records, the_summary_of_each_file) {
       "bytes) is left out\n"
       "zelmarr.dta: 3 marriages, all in family.ged as F1 to F3; F2 and F3 lie past the 1 marriage zelcont.dta "
       "counts, and are exported all the same\n"
-      "zelplace.dta: 2 event records, 1 kept on the persons their records name, as no link reaches it, and 1 "
-      "left out, as nothing links to it and it holds no text\n"
-      "zelnotes.dta: 1 note line, kept on the persons their records name, as no link reaches it; after them, a "
-      "last record cut short (3 of 57 bytes) is left out\n"
+      "zelplace.dta: 2 event records, 1 kept on the person its record names, as no link reaches it, and 1 "
+      "left out, as it gives neither date nor place\n"
+      "zelnotes.dta: 1 note line, kept on the person its record names, as no link reaches it; after it, a last "
+      "record cut short (3 of 57 bytes) is left out\n"
       "zelcont.dta: counts 2 persons and 1 marriage\n"
+      "no repairs were needed\n"
+      "code page: none needed, no accented or special characters\n",
+      r.err);
+}
+
+// Each count of the summary says what became of its records: an event
+// record that gives neither date nor place is on no event, whether a
+// link reaches it or not; note lines that a person links to but that
+// hold no text are in no note. One of a kind is told as one.
+TEST(export_records, the_summary_says_what_became_of_every_record) {
+  scratch_dir here;
+  database_builder db;
+  person_values p = named("AL", "X");
+  p.date_birth = "03/11/1910";
+  p.birth = db.add_place("", "");  // the birth is the person's own date's
+  p.death = db.add_place("??/??/????", "");  // the tag alone: the death is known
+  p.notes = db.add_note_chain({"  ", ""});
+  db.add_person(p);
+  db.add_place("?", "", 0);  // no link reaches it: nothing to keep
+  db.add_place("", "Leith", 0);
+  db.add_note(" ", -1, 0);
+  database_files files = db.files();
+  files.marriages = std::string(10, '\0');  // no whole marriage record
+  ASSERT_TRUE(write_database(here.path(), files));
+  const program_run r = run_export(here.path(), {"-o", "family.ged"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(
+      "0 @I1@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n1 BIRT\n2 DATE 3 NOV 1910\n1 DEAT\n"
+      "1 EVEN\n2 TYPE Event not linked in the database\n2 PLAC Leith\n",
+      standard_records(read_file(here.file("family.ged"))));
+  EXPECT_EQ(
+      "zelpers.dta: 1 person, in family.ged as I1\n"
+      "zelmarr.dta: no marriages; a last record cut short (10 of 28 bytes) is left out\n"
+      "zelplace.dta: 4 event records, 1 kept on the event of its person or family, 1 kept on the person its record "
+      "names, as no link reaches it, and 2 left out, as they give neither date nor place\n"
+      "zelnotes.dta: 3 note lines, all left out, as they hold no text\n"
+      "zelcont.dta: counts 1 person and 0 marriages\n"
       "no repairs were needed\n"
       "code page: none needed, no accented or special characters\n",
       r.err);

@@ -3,16 +3,19 @@
 
 Exports the sample database and generated ones (a consistent tree with
 names typed in code page 437, the same tree damaged, a small database of
-what a damaged database holds that the old converter loses, and the tree
-typed in code pages 850 and 1252), all without --code-page, then:
+what a damaged database holds that the old converter loses, the tree
+typed in code pages 850 and 1252, a small database of what people typed
+on DOS, and one typed in 1252 with a single accented letter), all without
+--code-page, then:
 - each typed tree's file is the one --code-page gives for its page: the
   page is found from the texts;
 - Gedcom.pm's 5.5.1 grammar validates each file with no message at all;
 - Gramps imports each with "No errors detected", and its exported XML holds
   every name (a married name as a second name of type Married Name, the
   title as the name's title), sex, event (its type, an EVEN's as its
-  TYPE; a date with a year as that real date, never as text, a phrase as
-  its text; the place; its notes), note, association (partners), and
+  TYPE; a date with a year as that real date, about, before or after it
+  where the file says so, never as text, a phrase as its text; the place;
+  its notes), note, association (partners), and
   family (father, mother and children in order, its events and notes, a
   Divorce event exactly where the file has DIV);
 - LifeLines loads each with no error and no warning but "Family has no
@@ -108,9 +111,13 @@ def parse_export(text):
     return persons, families
 
 
+MODIFIERS = {"ABT": "about", "BEF": "before", "AFT": "after"}
+
+
 def our_date(value):
-    """A DATE value as Gramps should hold it: ("val", year, month, day),
-    ("range", first year, last year), ("text", phrase), or None."""
+    """A DATE value as Gramps should hold it: ("val", year, month, day,
+    modifier: "", "about", "before" or "after"), ("range", first year,
+    last year), ("text", phrase), or None."""
     if value is None:
         return None
     if value.startswith("("):
@@ -119,9 +126,12 @@ def our_date(value):
     if m:
         return ("range", int(m.group(1)), int(m.group(2)))
     parts = value.split(" ")
+    modifier = MODIFIERS.get(parts[0], "")
+    if modifier:
+        parts = parts[1:]
     day = int(parts[0]) if len(parts) == 3 else 0
     month = MONTHS.index(parts[-2]) + 1 if len(parts) >= 2 else 0
-    return ("val", int(parts[-1]), month, day)
+    return ("val", int(parts[-1]), month, day, modifier)
 
 
 def gramps_date(event, ns):
@@ -130,7 +140,7 @@ def gramps_date(event, ns):
         return tuple(numbers[:3])
     d = event.find("g:dateval", ns)
     if d is not None:
-        return ("val",) + ymd(d.get("val"))
+        return ("val",) + ymd(d.get("val")) + (d.get("type") or "",)
     d = event.find("g:daterange", ns)
     if d is not None:
         return ("range", ymd(d.get("start"))[0], ymd(d.get("stop"))[0])
@@ -287,6 +297,9 @@ def main():
         databases = [("sample", [make_sample], None), ("consistent", [make_trees, "consistent"], "437"),
                      ("damaged", [make_trees, "damaged"], None), ("lossless", [make_trees, "lossless"], None)]
         databases += [("typed in " + page, [make_trees, page], page) for page in ("850", "1252")]
+        # As people typed on DOS (dates in words, blanks of every kind, a
+        # frame drawn in a note), and a 1252 database of one accent.
+        databases += [("typed on DOS", [make_trees, "typed"], "437"), ("one accent", [make_trees, "sanchez"], "1252")]
         for label, command, page in databases:
             directory = os.path.join(work, label.replace(" ", "-"))
             os.makedirs(directory)

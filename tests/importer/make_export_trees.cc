@@ -1,6 +1,6 @@
 // tests/importer/make_export_trees.cc
 // Writes the databases that the real readers get from dezuruvi-export:
-//   make_export_trees consistent|damaged|lossless|850|1252 DIRECTORY
+//   make_export_trees consistent|damaged|lossless|850|1252|typed|sanchez DIRECTORY
 // The consistent one is a few hundred persons over five generations, with
 // names typed on DOS in code page 437 (accented letters, several words,
 // maiden names, titles, a title alone), dates with unknown parts, places,
@@ -13,7 +13,14 @@
 // event records no link reaches, husband and wife links against the
 // sexes and partners of one sex, a marriage with its own date and no
 // event record, dates of every shape. 850 and 1252 are the consistent
-// tree with names, places and notes typed in that code page.
+// tree with names, places and notes typed in that code page. "typed"
+// holds what people typed into the fields on DOS, in code page 437:
+// dates in the layout with other signs, with a stray letter, and typed
+// as words (a year, a month, "ca", "bef.", "after"); a byte 0, a tab and
+// no-break spaces in names, places and notes; Roman numerals; a frame
+// drawn with box characters in a note; an event record no link reaches
+// that holds only "?". "sanchez" is a small database typed in 1252 whose
+// only accented letter is an "á".
 // The same databases every time.
 #include <cstdio>
 #include <cstring>
@@ -278,6 +285,66 @@ database_files lossless_files() {
   return files;
 }
 
+// What people typed into the fields on DOS, in code page 437.
+database_files typed_files() {
+  database_builder db;
+  const char nbsp = '\xff';  // Alt+255
+  auto add = [&db](const std::string& given, const std::string& surname, char sex) {
+    person_values p;
+    p.given_1 = given;
+    p.surname = surname;
+    p.gender = sex;
+    return db.add_person(p);
+  };
+  const int henry = add("HENRY", std::string("TUDOR\0JONES", 11), 'M');
+  db.person(henry).given_2 = "VIII";
+  db.person(henry).birth = db.add_place("12,03,1491", "Greenwich", henry);
+  db.person(henry).christening = db.add_place("12/1a/1491", std::string(1, nbsp) + "Greenwich" + nbsp, henry);
+  db.person(henry).date_death = "ca 1547";
+  db.person(henry).burial = db.add_place("bef. 1548", "Windsor\tCastle", henry);
+  db.person(henry).notes = db.add_note_chain(
+      {"\xc9\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xbb", "\xba King of England \xba",
+       "\xc8\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xbc", std::string(2, nbsp) + "Ren\x82 wrote of him."},
+      henry);
+  const int anne = add(std::string("ANNE") + nbsp + "MARIE", std::string(1, nbsp) + "BOLEYN", 'F');
+  db.person(anne).birth = db.add_place("1501", "Blickling", anne);
+  db.person(anne).death = db.add_place("2 May 1536", "London", anne);
+  db.person(anne).christening = db.add_place("MAR 1501", "", anne);
+  db.person(anne).burial = db.add_place("after 1536", "", anne);
+  db.person(anne).notes = db.add_note_chain({std::string(3, nbsp), std::string(1, nbsp)}, anne);  // no text
+  const int louis = add("LOUIS XIV", "BOURBON", 'M');
+  db.person(louis).date_birth = "5 Sep 1638";
+  db.person(louis).christening = db.add_place("c.1638", "Paris", louis);
+  db.person(louis).date_death = "01:09:1715";
+  db.person(louis).burial = db.add_place("3x/09/1715", "Saint-Denis", louis);
+  const int mary = add(std::string("MARY\tANN"), "SMITH", 'F');
+  db.person(mary).birth = db.add_place("189?", "Leith", mary);
+  db.person(mary).death = db.add_place("1950s", "Leith", mary);  // a phrase: no year is made up
+  marriage_values m;
+  m.spouse_male = henry;
+  m.spouse_female = anne;
+  m.marriage = "25 JAN1533";
+  m.place = db.add_place("ABT 1533", "Whitehall", henry);
+  db.add_marriage(m);
+  db.person(henry).family_num = db.person(anne).family_num = 0;
+  db.add_place("?", "", henry);  // no link reaches it, and it gives nothing
+  db.add_place("AFT 1536", "Tower of London", anne);
+  return db.files();
+}
+
+// Typed in 1252, with one accented letter: "á", which the DOS pages read
+// as "ß".
+database_files sanchez_files() {
+  database_builder db;
+  person_values p;
+  p.given_1 = "MARIA";
+  p.surname = "S\xe1nchez";
+  p.gender = 'F';
+  p.birth = db.add_place("03/11/1910", "Madrid");
+  db.add_person(p);
+  return db.files();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -291,8 +358,12 @@ int main(int argc, char** argv) {
     files = damaged_files();
   } else if (kind == "lossless") {
     files = lossless_files();
+  } else if (kind == "typed") {
+    files = typed_files();
+  } else if (kind == "sanchez") {
+    files = sanchez_files();
   } else {
-    std::fprintf(stderr, "usage: make_export_trees consistent|damaged|lossless|850|1252 DIRECTORY\n");
+    std::fprintf(stderr, "usage: make_export_trees consistent|damaged|lossless|850|1252|typed|sanchez DIRECTORY\n");
     return 2;
   }
   if (!write_database(argv[2], files)) {
