@@ -6,7 +6,58 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/words.h"
 #include "system/files.h"
+
+namespace {
+
+bool equal_ignoring_case(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b)
+    if (to_ascii_upper(*a) != to_ascii_upper(*b)) return false;
+  return *a == *b;
+}
+
+}  // namespace
+
+int open_database_file(int dir, const char* name, int* fd, char* found) {
+  const std::size_t length = std::strlen(name);
+  auto tried = [&](const char* as) {
+    if (found != nullptr) std::memcpy(found, as, length + 1);
+  };
+  tried(name);
+  const int error = open_readable(dir, name, fd);
+  if (error != ENOENT) return error;
+
+  char upper[32];
+  if (length >= sizeof upper) return error;
+  for (std::size_t i = 0; i <= length; ++i) upper[i] = to_ascii_upper(name[i]);
+  if (std::strcmp(upper, name) != 0) {
+    const int upper_error = open_readable(dir, upper, fd);
+    if (upper_error != ENOENT) {
+      tried(upper);
+      return upper_error;
+    }
+  }
+
+  // The first entry in byte order that equals the name but for case.
+  struct search {
+    const char* name;
+    std::size_t length;
+    char best[32];
+  } looking{name, length, ""};
+  const bool listed = list_directory(
+      dir,
+      [](const char* entry, void* context) {
+        search& s = *static_cast<search*>(context);
+        if (equal_ignoring_case(entry, s.name) && (s.best[0] == '\0' || std::strcmp(entry, s.best) < 0))
+          std::memcpy(s.best, entry, s.length + 1);
+      },
+      &looking);
+  const char* const best = looking.best;
+  if (!listed || best[0] == '\0') return error;
+  tried(best);
+  return open_readable(dir, best, fd);
+}
 
 record_file::record_file(std::size_t record_size, unsigned char* cache, std::size_t cache_bytes)
     : size_(record_size),

@@ -20,6 +20,17 @@
 #include "core/records.h"
 #include "system/files.h"
 
+// Opens a database file for reading in the directory `dir` (an open
+// directory, or AT_FDCWD for the current one): the exact name first,
+// then, on a file system that tells letter case apart, the all-capitals
+// name, then the first directory entry in byte order that equals the name
+// ignoring ASCII letter case. Returns 0 and sets *fd, or returns the error
+// number. A file that opens but cannot be read (a directory, say) is an
+// error too. `found`, when given, has room for the name and its 0: it
+// gets the name as it is on disk ("ZELPERS.DTA"), of the file opened or
+// of the one that would not open, and `name` itself when there is none.
+int open_database_file(int dir, const char* name, int* fd, char* found = nullptr);
+
 class record_file {
  public:
   static constexpr int records_per_page = 256;

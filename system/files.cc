@@ -10,18 +10,6 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
-bool equal_ignoring_case(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b)
-    if (ascii_upper(*a) != ascii_upper(*b)) return false;
-  return *a == *b;
-}
-
-}  // namespace
-
 long read_at(int fd, unsigned char* to, std::size_t size, std::int64_t offset) {
   std::size_t done = 0;
   while (done < size) {
@@ -36,8 +24,6 @@ long read_at(int fd, unsigned char* to, std::size_t size, std::int64_t offset) {
   return long(done);
 }
 
-namespace {
-
 int open_readable(int dir, const char* name, int* fd) {
   const int f = ::openat(dir, name, O_RDONLY | O_CLOEXEC);
   if (f < 0) return errno;
@@ -51,54 +37,25 @@ int open_readable(int dir, const char* name, int* fd) {
   return 0;
 }
 
-// The entries of `dir`, which stays open for the caller.
-DIR* list_directory(int dir) {
-  if (dir == AT_FDCWD) return opendir(".");
-  const int copy = fcntl(dir, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return nullptr;
-  DIR* entries = fdopendir(copy);
-  if (entries == nullptr) {
-    ::close(copy);
-    return nullptr;
-  }
-  rewinddir(entries);
-  return entries;
-}
-
-}  // namespace
-
-int open_database_file(int dir, const char* name, int* fd, char* found) {
-  const std::size_t length = std::strlen(name);
-  auto tried = [&](const char* as) {
-    if (found != nullptr) std::memcpy(found, as, length + 1);
-  };
-  tried(name);
-  const int error = open_readable(dir, name, fd);
-  if (error != ENOENT) return error;
-
-  char upper[32];
-  if (length >= sizeof upper) return error;
-  for (std::size_t i = 0; i <= length; ++i) upper[i] = ascii_upper(name[i]);
-  if (std::strcmp(upper, name) != 0) {
-    const int upper_error = open_readable(dir, upper, fd);
-    if (upper_error != ENOENT) {
-      tried(upper);
-      return upper_error;
+bool list_directory(int dir, void (*visit)(const char* name, void* context), void* context) {
+  DIR* entries = nullptr;
+  if (dir == AT_FDCWD) {
+    entries = opendir(".");
+  } else {
+    // A copy of the descriptor, so that `dir` stays open for the caller.
+    const int copy = fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return false;
+    entries = fdopendir(copy);
+    if (entries == nullptr) {
+      ::close(copy);
+      return false;
     }
+    rewinddir(entries);
   }
-
-  DIR* entries = list_directory(dir);
-  if (entries == nullptr) return error;
-  char best[32] = "";
-  while (const dirent* entry = readdir(entries)) {
-    if (equal_ignoring_case(entry->d_name, name) &&
-        (best[0] == '\0' || std::strcmp(entry->d_name, best) < 0))
-      std::memcpy(best, entry->d_name, length + 1);
-  }
+  if (entries == nullptr) return false;
+  while (const dirent* entry = readdir(entries)) visit(entry->d_name, context);
   closedir(entries);
-  if (best[0] == '\0') return error;
-  tried(best);
-  return open_readable(dir, best, fd);
+  return true;
 }
 
 std::int64_t file_bytes(int fd) {

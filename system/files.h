@@ -1,6 +1,6 @@
 // system/files.h
-// Opening and reading the database's files: by name in a folder, in any
-// letter case, and by byte offset.
+// Opening, listing and reading files: by name in a folder, and by byte
+// offset.
 #ifndef DEZURUVI_SYSTEM_FILES_H
 #define DEZURUVI_SYSTEM_FILES_H
 
@@ -10,16 +10,15 @@
 #include <cstddef>
 #include <cstdint>
 
-// Opens a database file for reading in the directory `dir` (an open
-// directory, or AT_FDCWD for the current one): the exact name first,
-// then, on a file system that tells letter case apart, the all-capitals
-// name, then the first directory entry in byte order that equals the name
-// ignoring ASCII letter case. Returns 0 and sets *fd, or returns the error
-// number. A file that opens but cannot be read (a directory, say) is an
-// error too. `found`, when given, has room for the name and its 0: it
-// gets the name as it is on disk ("ZELPERS.DTA"), of the file opened or
-// of the one that would not open, and `name` itself when there is none.
-int open_database_file(int dir, const char* name, int* fd, char* found = nullptr);
+// Opens the file `name` in the directory `dir` (an open directory, or
+// AT_FDCWD for the current one) for reading, and reads its first byte: a
+// file that opens but cannot be read (a directory, say) is an error.
+// Returns 0 and sets *fd, or returns the error number.
+int open_readable(int dir, const char* name, int* fd);
+
+// Calls visit(name, context) for each entry of `dir` (as above); false
+// when it cannot be listed.
+bool list_directory(int dir, void (*visit)(const char* name, void* context), void* context);
 
 // Reads up to `size` bytes at `offset`, going on after short reads until
 // the end of the file. Returns the count, or -1 with errno set.
