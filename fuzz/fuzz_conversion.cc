@@ -23,7 +23,7 @@ int null_fd = -1;
 // The repairs, kept for comparing runs.
 class kept_log : public repair_log {
  public:
-  void repair(const std::string& line) override { lines += line + '\n'; }
+  void repair(repair_line line) override { lines += line.text() + '\n'; }
   std::string lines;
 };
 
