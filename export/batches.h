@@ -27,6 +27,7 @@
 #include "export/exporter.h"
 #include "export/lines.h"
 #include "export/links.h"
+#include "export/owners.h"
 #include "export/repair_log.h"
 #include "export/text.h"
 #include "export/unlinked.h"
@@ -185,7 +186,8 @@ constexpr int most_threads = 3;
 // with *failed_input the input whose files tell why; *found is what the
 // records found.
 bool export_batches(database_input* inputs, int input_count, const export_settings& settings, int families,
-                    family_links& links, const unlinked_records& unlinked, written_records& written,
+                    family_links& links, const owned_records& owners, const unlinked_records& unlinked,
+                    written_records& written,
                     const code_page_decoder& decoder, file_writer& out, repair_log& log, findings_total* found,
                     int* failed_input);
 

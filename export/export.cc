@@ -2,6 +2,7 @@
 #include "export/export.h"
 
 #include "export/links.h"
+#include "export/owners.h"
 #include "export/page_finder.h"
 #include "export/unlinked.h"
 
@@ -9,6 +10,7 @@ namespace {
 
 // The tables are large and fixed; one run uses one of each.
 family_links links;
+owned_records owners;
 unlinked_records unlinked;
 written_records written;
 
@@ -21,31 +23,41 @@ int family_count(database_input& db) {
 
 // One pass over each file before the export's own: the texts for the
 // code page (when it is to be found), the relations, the records whose
-// own number is not their place, what the links reach and the records
+// own number is not their place, the blank records, and whose each event
+// record and note line is; then which records links write, and those
 // they do not. False when a read failed.
 bool first_look(database_input& db, page_finder* finder, export_summary* summary) {
-  unlinked.start(db.persons.record_count());
+  owners.start(db.persons.record_count());
+  unlinked.start(db.persons.record_count(), owners);
   db.persons.rewind();
   long long k = 0;
   for (const unsigned char* raw; (raw = db.persons.next_record()) != nullptr; ++k) {
     if (finder != nullptr) finder->look_at_person(raw, k + 1);
-    person_relations who;
-    decode_record(raw, &who);
-    links.take_person(k, who);
-    unlinked.mark_person(raw, db.notes);
+    const bool blank = is_blank(raw, person_size);
+    person_relations who{0, -1, -1, int(k)};
+    if (blank)
+      summary->blank_persons.add(k + 1);
+    else
+      decode_record(raw, &who);
+    links.take_person(k, who, blank);
+    owners.take_person(k, raw, blank);
     if (who.person_num != k) ++summary->persons_misnumbered;
   }
-  if (db.persons.error() != 0 || db.notes.error() != 0) return false;
+  if (db.persons.error() != 0) return false;
 
   const int families = family_count(db);
   db.marriages.rewind();
   k = 0;
   for (const unsigned char* raw; (raw = db.marriages.next_record()) != nullptr; ++k) {
     if (k >= families) continue;
-    marriage wed;
-    decode_record(raw, &wed);
-    links.take_family(int(k), wed);
-    unlinked.mark_marriage(raw);
+    const bool blank = is_blank(raw, marriage_size);
+    marriage wed{-1, -1, -1, -1, {}, 0, -1, -1, int(k)};
+    if (blank)
+      summary->blank_families.add(k + 1);
+    else
+      decode_record(raw, &wed);
+    links.take_family(int(k), wed, blank);
+    owners.take_family(int(k), raw, blank);
     if (wed.family_num != k) ++summary->families_misnumbered;
   }
   if (db.marriages.error() != 0) return false;
@@ -53,9 +65,12 @@ bool first_look(database_input& db, page_finder* finder, export_summary* summary
 
   db.place.rewind();
   k = 0;
+  record_runs blank_past;  // past the records links reach
   for (const unsigned char* raw; (raw = db.place.next_record()) != nullptr; ++k) {
     if (finder != nullptr) finder->look_at_place(raw, k + 1);
-    unlinked.count_place(k, raw);
+    const bool blank = is_blank(raw, place_size);
+    if (blank && k >= linkable_records) blank_past.add(k + 1);
+    owners.take_event_record(k, raw, blank);
   }
   if (db.place.error() != 0) return false;
 
@@ -63,9 +78,21 @@ bool first_look(database_input& db, page_finder* finder, export_summary* summary
   k = 0;
   for (const unsigned char* raw; (raw = db.notes.next_record()) != nullptr; ++k) {
     if (finder != nullptr) finder->look_at_note(raw, k + 1);
-    unlinked.count_note(k, raw);
+    const bool blank = is_blank(raw, notes_size);
+    if (blank) summary->blank_notes.add(k + 1);
+    owners.take_note_line(k, raw, blank);
   }
   if (db.notes.error() != 0) return false;
+  if (!owners.decide(db.persons)) return false;
+  // Blank, once the links that take a blank record of person 0's are known.
+  const std::int64_t places = db.place.record_count();
+  for (int e = 0; e < linkable_records && e < places; ++e)
+    if (owners.event_blank(e)) summary->blank_places.add(e + 1);
+  summary->blank_places.add(blank_past);
+  summary->places_naming_none = owners.events_naming_none();
+  summary->places_naming_other = owners.events_naming_other();
+  summary->notes_naming_none = owners.notes_naming_none();
+  summary->notes_naming_other = owners.notes_naming_other();
   return true;
 }
 }  // namespace
@@ -102,7 +129,8 @@ export_result export_database(database_input* inputs, int input_count, const exp
   summary->notes_listed = unlinked.notes_listed();
   summary->families = family_count(inputs[0]);
   findings_total found;
-  if (!export_batches(inputs, input_count, settings, summary->families, links, unlinked, written, decoder, out, log,
+  if (!export_batches(inputs, input_count, settings, summary->families, links, owners, unlinked, written, decoder,
+                      out, log,
                       &found, &summary->failed_input))
     return export_result::read_failed;
   summary->persons = links.persons();

@@ -227,6 +227,93 @@ repair_line children_overflow(long long most) {
                     "; the rest are left out");
 }
 
+namespace {
+
+const char blank_words[] = "blank (every byte 0, as a bad sector or an interrupted copy leaves it)";
+
+// "2 Feb 1860" for "2 FEB 1860", "between 1800 and 1899" for "BET 1800
+// AND 1899", a phrase without its parentheses.
+std::string date_words(const std::string& value) {
+  if (value.size() >= 2 && value.front() == '(' && value.back() == ')') return value.substr(1, value.size() - 2);
+  std::string words;
+  std::size_t at = 0;
+  while (at < value.size()) {
+    std::size_t end = value.find(' ', at);
+    if (end == std::string::npos) end = value.size();
+    std::string word = value.substr(at, end - at);
+    if (word == "BET")
+      word = "between";
+    else if (word == "AND")
+      word = "and";
+    else if (word.size() == 3 && word[0] >= 'A' && word[0] <= 'Z')
+      for (std::size_t i = 1; i < 3; ++i) word[i] = char(word[i] - 'A' + 'a');
+    words += (words.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  return words;
+}
+
+// "the birth of I2 Mary Smith", "this person's birth", "the marriage of F3".
+std::string written_on(const report_record& who, const written_elsewhere& where) {
+  const report_record& w = where.whose;
+  if (w.kind == who.kind && w.number == who.number) return std::string("this person's ") + where.event;
+  std::string l = std::string("the ") + where.event + " of " + id(w.kind, w.number);
+  if (!w.name.empty()) l += " " + std::string(w.name);
+  return l;
+}
+
+// "the note of I2 Mary Smith"
+std::string note_of(const written_elsewhere& where) {
+  std::string l = "the note of " + id(where.whose.kind, where.whose.number);
+  if (!where.whose.name.empty()) l += " " + std::string(where.whose.name);
+  return l;
+}
+
+}  // namespace
+
+repair_line blank_record(const report_record& who) {
+  return line(who, std::string("the record is ") + blank_words +
+                       (who.kind == 'I' ? "; kept with no name, events, notes or families of its own"
+                                        : "; kept with no husband, wife, children or marriage of its own"));
+}
+
+repair_line event_record_blank(const report_record& who, const char* event, long long record) {
+  return line(who, std::string("the ") + event + "'s event record " + varying(record) + " is " + blank_words +
+                       "; nothing is taken from it");
+}
+
+repair_line note_line_blank(const report_record& who, long long record, int lines) {
+  return line(who, std::string(lines == 0 ? "the note, line " : "the note's next line, ") + varying(record) +
+                       ", is " + blank_words + "; " + after_lines(lines));
+}
+
+repair_line event_elsewhere(const report_record& who, const char* event, long long record,
+                            const written_elsewhere& where, const std::string& date, const std::string& place) {
+  std::string facts;
+  if (!date.empty()) facts = date_words(date);
+  if (!place.empty()) facts += (facts.empty() ? "" : ", ") + place;
+  if (!facts.empty()) facts = " (" + facts + ")";
+  std::string says = " is " + std::string(where.named ? "" : "written as ") + written_on(who, where) + facts;
+  if (!where.named) says += ", which links to it first";
+  return line(who, std::string("the ") + event + "'s event record " + varying(record) + says + "; left out here");
+}
+
+repair_line note_elsewhere(const report_record& who, long long record, int lines, const written_elsewhere& where) {
+  const std::string says = where.named ? " belongs to " + note_of(where)
+                                       : " is written in " + note_of(where) + ", which reaches it first";
+  return line(who, std::string(lines == 0 ? "the note, line " : "the note's next line, ") + varying(record) +
+                       "," + says + "; " + (lines == 0 ? std::string("left out here") : after_lines(lines)));
+}
+
+repair_line children_reach_blank(long long family, long long person) {
+  return family_line(family, "the chain of children reaches " + id('I', person) +
+                                 ", whose record is blank; kept as a child, and the chain ends there");
+}
+
+repair_line marriage_blank(const report_record& who, long long family) {
+  return line(who, "the chain of marriages leads on to " + id('F', family) + ", whose record is blank; it ends there");
+}
+
 }  // namespace report
 
 namespace {
@@ -345,6 +432,49 @@ std::string byte_name(int b) {
   return std::string("0x") + digits[b >> 4] + digits[b & 15];
 }
 
+// "zelplace.dta: event records 5 to 12 and 20 are blank (...)", "zelpers.dta:
+// I5 is blank (...)"; a file all of whose records are blank holds nothing
+// of the database.
+std::string blank_line(const report_summary::file& f, char kind, const char* one, const char* many) {
+  const record_runs& b = f.blank;
+  if (b.count == 0) return "";
+  std::string l = std::string(f.name) + ": ";
+  const char* why = " (every byte 0, as a bad sector or an interrupted copy leaves ";
+  if (b.count == f.records && f.records > 1)
+    return l + "all its " + counted(f.records, one, many) + " are blank" + why +
+           "them): the file holds nothing of the database; a copy from the old computer or a backup may still "
+           "hold it\n";
+  const bool several = b.count > 1;
+  if (kind == 0) l += std::string(several ? many : one) + " ";
+  for (int r = 0; r < b.runs; ++r) {
+    l += r == 0 ? "" : r + 1 == b.runs && !b.more ? " and " : ", ";
+    if (kind != 0)
+      l += span(kind, b.first[r], b.last[r]);
+    else
+      l += number(b.first[r]) +
+           (b.first[r] == b.last[r] ? "" : (b.first[r] + 1 == b.last[r] ? " and " : " to ") + number(b.last[r]));
+  }
+  if (b.more) l += " and others, " + number(b.count) + " in all,";
+  return l + (several ? " are blank" : " is blank") + why + (several ? "them)" : "it)") + "\n";
+}
+
+// "zelplace.dta: 2 event records name no person of zelpers.dta as their
+// owner, and 1 names a person whose own links do not reach it: ..."
+std::string naming_line(const report_summary& s, const report_summary::file& f, const char* one,
+                        const char* many) {
+  if (f.naming_none == 0 && f.naming_other == 0) return "";
+  std::string l = std::string(f.name) + ": ";
+  if (f.naming_none > 0)
+    l += counted(f.naming_none, one, many) + (f.naming_none == 1 ? " names" : " name") + " no person of " +
+         s.persons.name + " as " + (f.naming_none == 1 ? "its" : "their") + " owner";
+  if (f.naming_other > 0)
+    l += std::string(f.naming_none > 0 ? ", and " : "") + counted(f.naming_other, one, many) +
+         (f.naming_other == 1 ? " names a person whose own links do not reach it"
+                              : " name a person whose own links do not reach them");
+  const long long n = f.naming_none + f.naming_other;
+  return l + ": " + (n == 1 ? "it is" : "each is") + " kept where a link reaches it, as nothing says otherwise\n";
+}
+
 }  // namespace
 
 std::string summary_text(const report_summary& s) {
@@ -357,6 +487,9 @@ std::string summary_text(const report_summary& s) {
        cut_short(s.places) + "\n";
   t += kept_line(s.notes, "note line", "note lines", "kept in the notes of their persons") + cut_short(s.notes) + "\n";
   t += control_line(s) + "\n";
+  t += blank_line(s.persons, 'I', "person", "persons") + blank_line(s.marriages, 'F', "marriage", "marriages") +
+       blank_line(s.places, 0, "event record", "event records") + blank_line(s.notes, 0, "note line", "note lines");
+  t += naming_line(s, s.places, "event record", "event records") + naming_line(s, s.notes, "note line", "note lines");
   if (s.repairs == 0)
     t += "no repairs were needed\n";
   else if (s.repair_lines == s.repairs)
@@ -393,6 +526,28 @@ std::string summary_text(const report_summary& s) {
          counted(undefined, "byte", "bytes") + " of the database (" + which +
          "), written as \xef\xbf\xbd: the database may be in another code page\n";
   return t;
+}
+
+void record_runs::add(long long record) {
+  ++count;
+  if (runs > 0 && last[runs - 1] + 1 == record) {
+    last[runs - 1] = record;
+  } else if (runs < most_runs) {
+    first[runs] = last[runs] = record;
+    ++runs;
+  } else if (last[runs - 1] + 1 != record) {
+    more = true;
+  }
+}
+
+void record_runs::add(const record_runs& later) {
+  long long listed = 0;
+  for (int r = 0; r < later.runs; ++r) {
+    for (long long k = later.first[r]; k <= later.last[r]; ++k) add(k);
+    listed += later.last[r] - later.first[r] + 1;
+  }
+  count += later.count - listed;
+  more = more || later.more;
 }
 
 std::string repair_says::text() const {

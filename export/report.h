@@ -45,6 +45,28 @@ struct spouse_sex {
 // What the export did with a link that failed.
 enum class link_end { left_out, chain_ends };
 
+// Records of a file by position from 1, in runs of consecutive ones, as
+// they are met in file order: the first few runs, and how many in all.
+struct record_runs {
+  static constexpr int most_runs = 4;
+  long long first[most_runs] = {}, last[most_runs] = {};
+  int runs = 0;
+  bool more = false;  // runs past the first most_runs
+  long long count = 0;
+  void add(long long record);
+  // Those of `later`, every one past the last here.
+  void add(const record_runs& later);
+};
+
+// Where an event record or a note line that a link reaches is written
+// instead: on `whose` (a person, or for a marriage's event record a
+// family), as its `event` ("birth", "marriage"; for a note line unused).
+struct written_elsewhere {
+  report_record whose;
+  const char* event;
+  bool named;  // the record names `whose` (or a spouse of it) as its owner
+};
+
 namespace report {
 
 // An event's record (place and date) past the end of zelplace.dta.
@@ -106,6 +128,24 @@ repair_line children_loop(long long family, long long person);
 repair_line child_added(long long family, long long person);
 repair_line children_overflow(long long most);
 
+// A person or marriage record whose every byte is 0: its links, which
+// all read 0, are not followed.
+repair_line blank_record(const report_record& who);
+// A link into a blank event record or note line (see note_loop for
+// `lines`).
+repair_line event_record_blank(const report_record& who, const char* event, long long record);
+repair_line note_line_blank(const report_record& who, long long record, int lines);
+// A link into an event record or note line that is written elsewhere:
+// the record's date and place as the export writes them ("2 FEB 1860",
+// "York"), either empty.
+repair_line event_elsewhere(const report_record& who, const char* event, long long record,
+                            const written_elsewhere& where, const std::string& date, const std::string& place);
+repair_line note_elsewhere(const report_record& who, long long record, int lines, const written_elsewhere& where);
+// A chain of children, and a person's chain of marriages, that reach a
+// blank record.
+repair_line children_reach_blank(long long family, long long person);
+repair_line marriage_blank(const report_record& who, long long family);
+
 }  // namespace report
 
 // What the summary tells, for each file and in all.
@@ -121,6 +161,10 @@ struct report_summary {
     std::int64_t listed = 0;     // no link reaches them, nor are they kept: listed in the report
     std::int64_t counted = -1;   // persons and marriages: what the control record counts
     std::int64_t misnumbered = 0;  // persons and marriages: records whose own number is not their place
+    record_runs blank;             // records whose every byte is 0
+    // Event records and note lines written where a link reaches them,
+    // whose number names no person, or a person whose links do not.
+    std::int64_t naming_none = 0, naming_other = 0;
   } persons, marriages, places, notes;
   std::int64_t linkable = 0;     // links reach the first so many persons and families
   const char* control_name = "";

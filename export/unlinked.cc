@@ -8,34 +8,13 @@
 #include "export/links.h"
 #include "export/report.h"
 
-void unlinked_records::start(std::int64_t persons) {
+void unlinked_records::start(std::int64_t persons, const owned_records& written) {
   persons_ = persons;
-  for (int k = 0; k < owners; ++k) note_reached_[k] = event_reached_[k] = false;
+  written_ = &written;
   for (by_owner* b : {&notes_, &events_}) {
     for (int o = 0; o <= owners; ++o) b->start[o] = 0;
     b->kept = b->others = 0;
   }
-}
-
-void unlinked_records::mark_person(const unsigned char* raw, record_file& note_file) {
-  for (const int at : person_event_links) {
-    const int link = decode_person_link(raw, at);
-    if (link >= 0 && link < owners) event_reached_[link] = true;
-  }
-  // The chain as the person's NOTE follows it: to its end, a record
-  // already visited, or past the end of the file.
-  visited_.start();
-  for (int k = decode_person_link(raw, person_layout::notes); k >= 0 && visited_.first_visit(k);) {
-    const unsigned char* note = note_file.record_at(k);
-    if (note == nullptr) break;
-    note_reached_[k] = true;
-    k = decode_next_entry(note);
-  }
-}
-
-void unlinked_records::mark_marriage(const unsigned char* raw) {
-  const int link = decode_marriage_place(raw);
-  if (link >= 0 && link < owners) event_reached_[link] = true;
 }
 
 int unlinked_records::owner_of(int person_num) const {
@@ -43,7 +22,7 @@ int unlinked_records::owner_of(int person_num) const {
 }
 
 bool unlinked_records::unreached_note(std::int64_t k, const unsigned char* raw, int* owner) const {
-  if (k < owners && note_reached_[k]) return false;
+  if (k < owners && written_->note_writer(int(k)) >= 0) return false;
   const text_at<51> line = note_text(raw);
   if (!says_something(line.chars(), line.length())) return false;
   *owner = owner_of(decode_owner(raw));
@@ -51,7 +30,7 @@ bool unlinked_records::unreached_note(std::int64_t k, const unsigned char* raw, 
 }
 
 bool unlinked_records::unreached_place(std::int64_t k, const unsigned char* raw, int* owner) const {
-  if (k < owners && event_reached_[k]) return false;
+  if (k < owners && !written_->event_writer(int(k)).none()) return false;
   place where;
   decode_record(raw, &where);
   if (!says_something(where.date_chars(), where.date_length()) &&
@@ -133,9 +112,23 @@ bool unlinked_records::place_events(record_file& place_file, const char* person_
 }
 
 bool unlinked_records::finish(database_input& db, code_page_decoder& page, repair_log& log) {
-  // Nearly every database has none of either: no second pass at all.
-  if ((notes_.kept > 0 || notes_.others > 0) && !place_notes(db.notes, db.persons.name(), page, log)) return false;
-  return (events_.kept == 0 && events_.others == 0) || place_events(db.place, db.persons.name(), page, log);
+  // Nearly every database has none of either: no pass at all.
+  if (written_->notes_unwritten()) {
+    db.notes.rewind();
+    std::int64_t k = 0;
+    for (const unsigned char* raw; (raw = db.notes.next_record()) != nullptr; ++k) count_note(k, raw);
+    if (db.notes.error() != 0) return false;
+    if ((notes_.kept > 0 || notes_.others > 0) && !place_notes(db.notes, db.persons.name(), page, log)) return false;
+  }
+  if (written_->events_unwritten()) {
+    db.place.rewind();
+    std::int64_t k = 0;
+    for (const unsigned char* raw; (raw = db.place.next_record()) != nullptr; ++k) count_place(k, raw);
+    if (db.place.error() != 0) return false;
+    if ((events_.kept > 0 || events_.others > 0) && !place_events(db.place, db.persons.name(), page, log))
+      return false;
+  }
+  return true;
 }
 
 bool chain_order(record_file& note_file, record_list lines, std::vector<std::int32_t>* order) {

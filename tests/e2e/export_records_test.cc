@@ -494,7 +494,9 @@ TEST(export_records, families) {
        "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n"
        "1 MARR\n2 DATE 18 JUN 1865\n2 PLAC Inverness\n1 DIV\n"
        "0 @F2@ FAM\n1 DIV\n0 @F3@ FAM\n",
-       ""},
+       // F3's event record holds nothing, and its owner is I1: every byte is 0.
+       "F3: the marriage's event record 2 is blank (every byte 0, as a bad sector or an interrupted copy leaves "
+       "it); nothing is taken from it\n"},
       {"the marriage record's own date",
        [](database_builder& db) {
          marriage_values m;
@@ -923,6 +925,7 @@ TEST(export_records, the_summary_of_each_file) {
       "zelnotes.dta: 1 note line, kept on the persons their records name, as no link reaches it; after them, a "
       "last record cut short (3 of 57 bytes) is left out\n"
       "zelcont.dta: counts 2 persons and 1 marriage\n"
+      "zelplace.dta: event record 2 is blank (every byte 0, as a bad sector or an interrupted copy leaves it)\n"
       "no repairs were needed\n"
       "code page: none needed, no accented or special characters\n",
       r.err);
