@@ -393,6 +393,9 @@ void exporter::write_notes(std::int64_t p, int first, const record_name& owner) 
     const std::int64_t writer = owners_.note_writer(k);
     if (writer != p) {
       if (owners_.note_blank(k)) {
+        // As an event record: counted where a link reaches it, with
+        // nothing to keep.
+        written_.note[k].store(1, std::memory_order_relaxed);
         log_.repair(report::note_line_blank(about(owner), k + 1LL, lines));
         break;
       }

@@ -24,6 +24,7 @@ void owned_records::start(std::int64_t persons) {
     note_writer_[k] = -1;
   }
   text_past_table_[0] = text_past_table_[1] = false;
+  events_taken_ = events_blank_ = 0;
   events_unwritten_ = notes_unwritten_ = false;
   event_counts_[0] = event_counts_[1] = note_counts_[0] = note_counts_[1] = 0;
 }
@@ -49,6 +50,8 @@ void owned_records::take_event_record(std::int64_t k, const unsigned char* raw, 
   decode_record(raw, &where);
   const bool text = says_something(where.date_chars(), where.date_length()) ||
                     says_something(where.place_chars(), where.place_length());
+  ++events_taken_;
+  if (blank) ++events_blank_;
   if (k >= table) {
     text_past_table_[0] = text_past_table_[0] || text;
     return;
@@ -87,7 +90,8 @@ void owned_records::event_reached(int k, event_link by, bool owners) {
 
 // A blank event record is as the old program leaves one of person 0's
 // that has neither date nor place: taken where that person's links lead
-// to it, as the others are, and not followed from any other link.
+// to it, as the others are, and not followed from any other link; in a
+// file all of zeros none is.
 void owned_records::decide_events(record_file& person_file) {
   const std::int64_t tabled = persons_ < table ? persons_ : table;
   auto linked = [&](int k) { return in_table(k) && (event_flags_[k] & present) != 0; };
@@ -116,7 +120,8 @@ void owned_records::decide_events(record_file& person_file) {
   }
   for (int k = 0; k < table; ++k) {
     unsigned char& flags = event_flags_[k];
-    if ((flags & blank_record) != 0 && (flags & owner_reaches) != 0) flags &= (unsigned char)~blank_record;
+    if ((flags & blank_record) != 0 && (flags & owner_reaches) != 0 && events_blank_ < events_taken_)
+      flags &= (unsigned char)~blank_record;
     if (flags & blank_record) {
       event_writer_[k] = event_link();
     } else if (flags & owner_reaches) {

@@ -127,6 +127,7 @@ class owned_records {
   std::int16_t note_next_[table];
   unsigned char note_flags_[table];
   bool text_past_table_[2] = {};  // a text in an event record, a note line, past the table
+  std::int64_t events_taken_ = 0, events_blank_ = 0;  // of the whole place file
   // The decisions.
   event_link event_writer_[table];
   event_link owners_first_[table];  // while deciding: the first of the owner's links
