@@ -69,7 +69,10 @@ bool first_look(database_input& db, page_finder* finder, export_summary* summary
   for (const unsigned char* raw; (raw = db.place.next_record()) != nullptr; ++k) {
     if (finder != nullptr) finder->look_at_place(raw, k + 1);
     const bool blank = is_blank(raw, place_size);
-    if (blank && k >= linkable_records) blank_past.add(k + 1);
+    if (k >= linkable_records) {
+      if (blank) blank_past.add(k + 1);
+      unlinked.count_place(k, raw);
+    }
     owners.take_event_record(k, raw, blank);
   }
   if (db.place.error() != 0) return false;
@@ -80,6 +83,7 @@ bool first_look(database_input& db, page_finder* finder, export_summary* summary
     if (finder != nullptr) finder->look_at_note(raw, k + 1);
     const bool blank = is_blank(raw, notes_size);
     if (blank) summary->blank_notes.add(k + 1);
+    if (k >= linkable_records) unlinked.count_note(k, raw);
     owners.take_note_line(k, raw, blank);
   }
   if (db.notes.error() != 0) return false;
@@ -89,6 +93,15 @@ bool first_look(database_input& db, page_finder* finder, export_summary* summary
   for (int e = 0; e < linkable_records && e < places; ++e)
     if (owners.event_blank(e)) summary->blank_places.add(e + 1);
   summary->blank_places.add(blank_past);
+  // The records links could reach but do not write, read again: kept on
+  // their owners or told, with those past them.
+  for (int r = 0; r < linkable_records; ++r) {
+    if (owners.note_unwritten(r))
+      if (const unsigned char* raw = db.notes.record_at(r)) unlinked.count_note(r, raw);
+    if (owners.event_unwritten(r))
+      if (const unsigned char* raw = db.place.record_at(r)) unlinked.count_place(r, raw);
+  }
+  if (db.notes.error() != 0 || db.place.error() != 0) return false;
   summary->places_naming_none = owners.events_naming_none();
   summary->places_naming_other = owners.events_naming_other();
   summary->notes_naming_none = owners.notes_naming_none();

@@ -391,7 +391,7 @@ void exporter::write_notes(std::int64_t p, int first, const record_name& owner) 
     }
     // A line is written in the one note that the first look gave it.
     const std::int64_t writer = owners_.note_writer(k);
-    if (writer != p) {
+    if (writer != p && p < most_decided) {
       if (owners_.note_blank(k)) {
         // As an event record: counted where a link reaches it, with
         // nothing to keep.

@@ -1,75 +1,62 @@
 // export/owners.cc
 #include "export/owners.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/records.h"
-#include "export/text.h"
 
 const char* const event_names[4] = {"birth", "christening", "death", "burial"};
 
+// Nearly every record has a byte other than 0 among its first.
 bool is_blank(const unsigned char* raw, std::size_t size) {
-  unsigned char any = 0;
-  for (std::size_t i = 0; i < size; ++i) any |= raw[i];
-  return any == 0;
+  for (std::size_t i = 0; i < size; ++i)
+    if (raw[i] != 0) return false;
+  return true;
 }
 
+// The tables of persons and families are read only as far as they are
+// filled; those of event records and note lines, where any link leads.
 void owned_records::start(std::int64_t persons) {
   persons_ = persons;
   families_ = 0;
-  for (int k = 0; k < table; ++k) {
-    person_notes_[k] = family_event_[k] = -1;
-    for (std::int16_t& e : person_events_[k]) e = -1;
-    spouses_[k][0] = spouses_[k][1] = -1;
-    event_flags_[k] = note_flags_[k] = 0;
-    event_writer_[k] = owners_first_[k] = event_link();
-    note_writer_[k] = -1;
-  }
-  text_past_table_[0] = text_past_table_[1] = false;
+  std::fill(std::begin(event_flags_), std::end(event_flags_), 0);
+  std::fill(std::begin(note_flags_), std::end(note_flags_), 0);
+  std::fill(std::begin(event_writer_), std::end(event_writer_), event_link());
+  std::fill(std::begin(owners_first_), std::end(owners_first_), event_link());
+  std::fill(std::begin(note_writer_), std::end(note_writer_), -1);
   events_taken_ = events_blank_ = 0;
-  events_unwritten_ = notes_unwritten_ = false;
   event_counts_[0] = event_counts_[1] = note_counts_[0] = note_counts_[1] = 0;
 }
 
 void owned_records::take_person(std::int64_t p, const unsigned char* raw, bool blank) {
-  if (p >= table || blank) return;
+  if (p >= table) return;
   for (int slot = 0; slot < 4; ++slot)
-    person_events_[p][slot] = std::int16_t(decode_person_link(raw, person_event_links[slot]));
-  person_notes_[p] = std::int16_t(decode_person_link(raw, person_layout::notes));
+    person_events_[p][slot] = std::int16_t(blank ? -1 : decode_person_link(raw, person_event_links[slot]));
+  person_notes_[p] = std::int16_t(blank ? -1 : decode_person_link(raw, person_layout::notes));
 }
 
 void owned_records::take_family(int f, const unsigned char* raw, bool blank) {
   if (f >= table) return;
   families_ = f + 1;
-  if (blank) return;
-  family_event_[f] = std::int16_t(decode_marriage_place(raw));
-  spouses_[f][0] = std::int16_t(decode_int16(raw + marriage_layout::spouse_male));
-  spouses_[f][1] = std::int16_t(decode_int16(raw + marriage_layout::spouse_female));
+  family_event_[f] = std::int16_t(blank ? -1 : decode_marriage_place(raw));
+  spouses_[f][0] = std::int16_t(blank ? -1 : decode_int16(raw + marriage_layout::spouse_male));
+  spouses_[f][1] = std::int16_t(blank ? -1 : decode_int16(raw + marriage_layout::spouse_female));
 }
 
 void owned_records::take_event_record(std::int64_t k, const unsigned char* raw, bool blank) {
-  place where;
-  decode_record(raw, &where);
-  const bool text = says_something(where.date_chars(), where.date_length()) ||
-                    says_something(where.place_chars(), where.place_length());
   ++events_taken_;
   if (blank) ++events_blank_;
-  if (k >= table) {
-    text_past_table_[0] = text_past_table_[0] || text;
-    return;
-  }
+  if (k >= table) return;
   event_owner_[k] = std::int16_t(decode_owner(raw));
-  event_flags_[k] = (unsigned char)(present | (blank ? blank_record : 0) | (text ? has_text : 0));
+  event_flags_[k] = (unsigned char)(present | (blank ? blank_record : 0));
 }
 
 void owned_records::take_note_line(std::int64_t k, const unsigned char* raw, bool blank) {
-  const text_at<51> line = note_text(raw);
-  const bool text = says_something(line.chars(), line.length());
-  if (k >= table) {
-    text_past_table_[1] = text_past_table_[1] || text;
-    return;
-  }
+  if (k >= table) return;
   note_owner_[k] = std::int16_t(decode_owner(raw));
   note_next_[k] = std::int16_t(decode_next_entry(raw));
-  note_flags_[k] = (unsigned char)(present | (blank ? blank_record : 0) | (text ? has_text : 0));
+  note_flags_[k] = (unsigned char)(present | (blank ? blank_record : 0));
 }
 
 bool owned_records::decide(record_file& person_file) {
@@ -102,7 +89,7 @@ void owned_records::decide_events(record_file& person_file) {
     }
   // No number names a person past the table: their links come first only
   // where no link before them reaches the record.
-  for (std::int64_t p = table; p < persons_; ++p) {
+  for (std::int64_t p = table; p < persons_ && p < most_decided; ++p) {
     const unsigned char* raw = person_file.record_at(p);
     if (raw == nullptr) break;
     if (is_blank(raw, person_size)) continue;
@@ -129,11 +116,8 @@ void owned_records::decide_events(record_file& person_file) {
       flags |= named;
     } else if (!event_writer_[k].none()) {
       ++event_counts_[person_exists(event_owner_[k]) ? 1 : 0];
-    } else if ((flags & (present | blank_record | has_text)) == (present | has_text)) {
-      events_unwritten_ = true;
     }
   }
-  events_unwritten_ = events_unwritten_ || text_past_table_[0];
 }
 
 void owned_records::write_chain(std::int64_t p, int first) {
@@ -141,7 +125,7 @@ void owned_records::write_chain(std::int64_t p, int first) {
   for (int k = first; note_usable(k) && visited_.first_visit(k); k = note_next_[k]) {
     const int owner = note_owner_[k];
     if ((owner != p && (note_flags_[k] & owner_reaches) != 0) || note_writer_[k] >= 0) return;
-    note_writer_[k] = p;
+    note_writer_[k] = std::int32_t(p);
     if (owner == p)
       note_flags_[k] |= named;
     else
@@ -159,15 +143,11 @@ void owned_records::decide_notes(record_file& person_file) {
   }
   // Then each person's note, in file order.
   for (std::int64_t p = 0; p < tabled; ++p) write_chain(p, person_notes_[p]);
-  for (std::int64_t p = table; p < persons_; ++p) {
+  for (std::int64_t p = table; p < persons_ && p < most_decided; ++p) {
     const unsigned char* raw = person_file.record_at(p);
     if (raw == nullptr) break;
     if (!is_blank(raw, person_size)) write_chain(p, decode_person_link(raw, person_layout::notes));
   }
-  for (int k = 0; k < table; ++k)
-    if ((note_flags_[k] & (present | blank_record | has_text)) == (present | has_text) && note_writer_[k] < 0)
-      notes_unwritten_ = true;
-  notes_unwritten_ = notes_unwritten_ || text_past_table_[1];
 }
 
 std::int64_t owned_records::note_owner_other_than(int k, std::int64_t p) const {

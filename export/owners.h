@@ -35,11 +35,17 @@
 bool is_blank(const unsigned char* raw, std::size_t size);
 
 // A link into the place file by where it stands: a person's birth,
-// christening, death or burial (slot 0 to 3), or a marriage's event.
+// christening, death or burial (slot 0 to 3), or a marriage's event. The
+// persons past most_decided (a person file of over 60 GB) take no part in
+// who writes a record: theirs is always taken where no other link writes
+// it, and their notes likewise.
+constexpr std::int64_t most_decided = (std::int64_t(1) << 29) - 1;
 struct event_link {
-  std::int64_t code = -1;  // p * 4 + slot for person p, -2 - f for family f; -1 for none
-  static event_link of_person(std::int64_t p, int slot) { return {p * 4 + slot}; }
-  static event_link of_family(int f) { return {-2 - std::int64_t(f)}; }
+  std::int32_t code = -1;  // p * 4 + slot for person p, -2 - f for family f; -1 for none
+  static event_link of_person(std::int64_t p, int slot) {
+    return {p < most_decided ? std::int32_t(p * 4 + slot) : std::int32_t(-1)};
+  }
+  static event_link of_family(int f) { return {std::int32_t(-2 - f)}; }
   bool none() const { return code == -1; }
   bool family() const { return code <= -2; }
   std::int64_t person() const { return code / 4; }
@@ -85,10 +91,10 @@ class owned_records {
   // own chain reaches it, or -1.
   std::int64_t note_owner_other_than(int k, std::int64_t p) const;
 
-  // Whether some event record or note line that no link writes holds a
-  // text: only then are the records no link reaches looked for.
-  bool events_unwritten() const { return events_unwritten_; }
-  bool notes_unwritten() const { return notes_unwritten_; }
+  // Whether event record or note line k, of those links reach, is in its
+  // file, not blank, and written by no link.
+  bool event_unwritten(int k) const { return in_table(k) && unwritten(event_flags_[k]) && event_writer_[k].none(); }
+  bool note_unwritten(int k) const { return in_table(k) && unwritten(note_flags_[k]) && note_writer_[k] < 0; }
 
   // For the summary: of the records written, those whose number decides
   // nothing, naming no person of the person file, or a person whose own
@@ -100,8 +106,9 @@ class owned_records {
 
  private:
   static constexpr int table = linkable_records;
-  enum : unsigned char { present = 1, blank_record = 2, has_text = 4, owner_reaches = 8, named = 16 };
+  enum : unsigned char { present = 1, blank_record = 2, owner_reaches = 4, named = 8 };
   static bool in_table(int k) { return k >= 0 && k < table; }
+  static bool unwritten(unsigned char flags) { return (flags & (present | blank_record)) == present; }
   bool person_exists(int number) const { return number >= 0 && number < persons_; }
   // Record k of the notes file as a link reaches it: in the file and not
   // blank.
@@ -126,13 +133,11 @@ class owned_records {
   std::int16_t note_owner_[table];
   std::int16_t note_next_[table];
   unsigned char note_flags_[table];
-  bool text_past_table_[2] = {};  // a text in an event record, a note line, past the table
   std::int64_t events_taken_ = 0, events_blank_ = 0;  // of the whole place file
   // The decisions.
   event_link event_writer_[table];
   event_link owners_first_[table];  // while deciding: the first of the owner's links
-  std::int64_t note_writer_[table];
-  bool events_unwritten_ = false, notes_unwritten_ = false;
+  std::int32_t note_writer_[table];
   long long event_counts_[2] = {}, note_counts_[2] = {};
   chain_guard visited_;
 };

@@ -112,23 +112,9 @@ bool unlinked_records::place_events(record_file& place_file, const char* person_
 }
 
 bool unlinked_records::finish(database_input& db, code_page_decoder& page, repair_log& log) {
-  // Nearly every database has none of either: no pass at all.
-  if (written_->notes_unwritten()) {
-    db.notes.rewind();
-    std::int64_t k = 0;
-    for (const unsigned char* raw; (raw = db.notes.next_record()) != nullptr; ++k) count_note(k, raw);
-    if (db.notes.error() != 0) return false;
-    if ((notes_.kept > 0 || notes_.others > 0) && !place_notes(db.notes, db.persons.name(), page, log)) return false;
-  }
-  if (written_->events_unwritten()) {
-    db.place.rewind();
-    std::int64_t k = 0;
-    for (const unsigned char* raw; (raw = db.place.next_record()) != nullptr; ++k) count_place(k, raw);
-    if (db.place.error() != 0) return false;
-    if ((events_.kept > 0 || events_.others > 0) && !place_events(db.place, db.persons.name(), page, log))
-      return false;
-  }
-  return true;
+  // Nearly every database has none of either: no second pass at all.
+  if ((notes_.kept > 0 || notes_.others > 0) && !place_notes(db.notes, db.persons.name(), page, log)) return false;
+  return (events_.kept == 0 && events_.others == 0) || place_events(db.place, db.persons.name(), page, log);
 }
 
 bool chain_order(record_file& note_file, record_list lines, std::vector<std::int32_t>* order) {

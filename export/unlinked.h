@@ -24,16 +24,18 @@ using record_list = positions<std::int32_t>;
 
 // A record is reached when a link writes it (see owned_records): one
 // that only links its owner does not follow is kept on its owner too.
-// Only where the first look found such a record with a text are the note
-// and place files looked at again: once to count the records by owner,
-// once to put them in place.
 class unlinked_records {
  public:
   // Before the first record; `persons` person records are written, and
   // `written` tells, once decided, which records links write.
   void start(std::int64_t persons, const owned_records& written);
-  // The passes, through `db`, where needed; texts told to the log are
-  // decoded by `page`. False when a read failed: the files tell why.
+  // Record k of the note or place file: past the records links reach, as
+  // the first look meets it; before them, once it is decided that no link
+  // writes it.
+  void count_note(std::int64_t k, const unsigned char* raw);
+  void count_place(std::int64_t k, const unsigned char* raw);
+  // The second passes, through `db`, where needed; texts told to the log
+  // are decoded by `page`. False when a read failed: the files tell why.
   bool finish(database_input& db, code_page_decoder& page, repair_log& log);
 
   record_list notes_of(std::int64_t person) const { return list(notes_, person); }
@@ -71,9 +73,6 @@ class unlinked_records {
                        int owner) const;
   bool place_notes(record_file& note_file, const char* person_file, code_page_decoder& page, repair_log& log);
   bool place_events(record_file& place_file, const char* person_file, code_page_decoder& page, repair_log& log);
-  // Record k of the note or place file, counted by owner.
-  void count_note(std::int64_t k, const unsigned char* raw);
-  void count_place(std::int64_t k, const unsigned char* raw);
 
   std::int64_t persons_ = 0;
   const owned_records* written_ = nullptr;
