@@ -46,6 +46,7 @@ void record_file::close() {
   for (int i = 0; i < pages_; ++i) page_of_[i] = -1;
   next_ = 0;
   error_ = 0;
+  cut_at_ = -1;
 }
 
 bool record_file::load(std::int64_t page, int slot) {
@@ -60,13 +61,33 @@ bool record_file::load(std::int64_t page, int slot) {
   return true;
 }
 
-std::int64_t record_file::record_count() const { return byte_count() / std::int64_t(size_); }
+std::int64_t record_file::record_count() const {
+  return byte_count() / std::int64_t(size_) + (cut_at_ >= 0 ? 1 : 0);
+}
 
 std::int64_t record_file::byte_count() const { return fd_ < 0 ? 0 : file_bytes(fd_); }
 
 bool record_file::is(const struct stat& st) const { return fd_ >= 0 && same_file(fd_, st); }
 
 std::int64_t record_file::trailing_bytes() const { return byte_count() % std::int64_t(size_); }
+
+std::size_t record_file::read_cut_record(unsigned char* raw) {
+  const std::int64_t n = trailing_bytes();
+  if (n <= 0 || fd_ < 0) return 0;
+  const long got = read_at(fd_, raw, std::size_t(n), byte_count() - n);
+  if (got < 0) {
+    error_ = errno;
+    return 0;
+  }
+  return std::size_t(got);
+}
+
+void record_file::keep_cut_record(const unsigned char* record) {
+  static_assert(sizeof cut_ >= person_size, "room for a record of every database file");
+  if (size_ > sizeof cut_) return;
+  std::memcpy(cut_, record, size_);
+  cut_at_ = byte_count() / std::int64_t(size_);
+}
 
 std::size_t record_file::read_head(unsigned char* raw, std::size_t size) {
   const long n = read_at(fd_, raw, size, 0);

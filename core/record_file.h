@@ -58,15 +58,25 @@ class record_file {
     const int slot = int(page & (pages_ - 1));
     if (page_of_[slot] != page && !load(page, slot)) return nullptr;
     const std::size_t start = std::size_t(k % records_per_page) * size_;
-    if (start + size_ > valid_[slot]) return nullptr;
+    if (start + size_ > valid_[slot]) return k == cut_at_ ? cut_ : nullptr;
     return cache_ + std::size_t(slot) * page_bytes_ + start;
   }
 
-  // The number of whole records the file holds, and of its bytes.
+  // The number of whole records the file holds (and a last one cut short
+  // that is kept, below), and of its bytes.
   std::int64_t record_count() const;
   std::int64_t byte_count() const;
   // The bytes after the last whole record: a last record cut short.
   std::int64_t trailing_bytes() const;
+
+  // A last record cut short: reads its bytes into `raw` (room for a
+  // record) and returns how many, 0 for none or when the read failed.
+  std::size_t read_cut_record(unsigned char* raw);
+  // Keeps it, made whole by the caller: from then on it is one more
+  // record, the last, for record_at, next_record and record_count, until
+  // the file is closed.
+  void keep_cut_record(const unsigned char* record);
+  bool is_cut_record(std::int64_t k) const { return k == cut_at_; }
 
   // The error number of the first read that failed, or 0.
   int error() const { return error_; }
@@ -94,6 +104,8 @@ class record_file {
   std::int64_t next_ = 0;
   std::int64_t page_of_[max_pages];   // page held by each slot, -1 for none
   std::size_t valid_[max_pages];      // bytes of that page the file held
+  std::int64_t cut_at_ = -1;          // the position of a last record cut short that is kept, or -1
+  unsigned char cut_[128];            // its bytes made whole
 };
 
 // Reads record k of `file` into `record`; false, leaving the record as it

@@ -41,7 +41,7 @@ bool first_look(database_input& db, page_finder* finder, export_summary* summary
       decode_record(raw, &who);
     links.take_person(k, who, blank);
     owners.take_person(k, raw, blank);
-    if (who.person_num != k) ++summary->persons_misnumbered;
+    if (who.person_num != k && !db.persons.is_cut_record(k)) ++summary->persons_misnumbered;
   }
   if (db.persons.error() != 0) return false;
 
@@ -58,7 +58,7 @@ bool first_look(database_input& db, page_finder* finder, export_summary* summary
       decode_record(raw, &wed);
     links.take_family(int(k), wed, blank);
     owners.take_family(int(k), raw, blank);
-    if (wed.family_num != k) ++summary->families_misnumbered;
+    if (wed.family_num != k && !db.marriages.is_cut_record(k)) ++summary->families_misnumbered;
   }
   if (db.marriages.error() != 0) return false;
   links.files_read(db.persons, db.marriages, families);
@@ -114,6 +114,7 @@ export_result export_database(database_input* inputs, int input_count, const exp
                               file_writer& out, repair_log& log, export_summary* summary, int* error) {
   *summary = export_summary();
   written.clear();
+  if (!keep_cut_records(inputs, input_count, &summary->cut)) return export_result::read_failed;
   summary->page = settings.page;
   page_finder finder;
   const bool find_page = summary->page == nullptr;
@@ -142,8 +143,8 @@ export_result export_database(database_input* inputs, int input_count, const exp
   summary->notes_listed = unlinked.notes_listed();
   summary->families = family_count(inputs[0]);
   findings_total found;
-  if (!export_batches(inputs, input_count, settings, summary->families, links, owners, unlinked, written, decoder,
-                      out, log,
+  const export_tables tables{links, owners, unlinked, written, summary->cut};
+  if (!export_batches(inputs, input_count, settings, summary->families, links, tables, decoder, out, log,
                       &found, &summary->failed_input))
     return export_result::read_failed;
   summary->persons = links.persons();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "export/batches.h"
+#include "export/cut_record.h"
 #include "export/database_input.h"
 #include "export/exporter.h"
 #include "export/repair_log.h"
@@ -41,6 +42,7 @@ struct export_summary {
   // Event records and note lines written where a link reaches them whose
   // number names no person, or a person whose own links do not reach them.
   long long places_naming_none = 0, places_naming_other = 0, notes_naming_none = 0, notes_naming_other = 0;
+  cut_records cut;               // the last records cut short, and what is kept of them
   int failed_input = 0;          // after read_failed: the input whose files tell why
 };
 

@@ -21,6 +21,10 @@ const char* const month_names[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
 
 std::string number(long long n) { return std::to_string(n); }
 
+// After the text of the last note line, where the file is cut short
+// inside it.
+const char cut_mark[] = " [cut short here: the rest of the line is lost]";
+
 // A name or title text ends at its length or at a byte 0. From 8 bytes
 // to a name field's 15, as most names are, two words that may overlap
 // tell whether there is one.
@@ -420,7 +424,8 @@ void exporter::write_notes(std::int64_t p, int first, const record_name& owner) 
     const unsigned char* chars = jottings_.notes.chars();
     const int length = jottings_.notes.length();
     ++found_.note_lines;
-    if (is_plain_ascii(chars, length)) {  // as nearly every line is
+    const bool cut = k == cut_.note_line;
+    if (!cut && is_plain_ascii(chars, length)) {  // as nearly every line is
       out_.line(level, tag, std::string_view(reinterpret_cast<const char*>(chars), std::size_t(length)));
       continue;
     }
@@ -429,6 +434,7 @@ void exporter::write_notes(std::int64_t p, int first, const record_name& owner) 
     append_escaped_utf8(t, &value_);
     keep_from_reading_as_pointer(&value_);
     remember_if_first(t, value_);
+    if (cut) value_ += cut_mark;
     out_.line(level, tag, value_);
   }
 }
@@ -448,6 +454,7 @@ bool exporter::write_unlinked_notes(std::int64_t p, const record_name& owner) {
     append_escaped_utf8(t, &value_);
     keep_from_reading_as_pointer(&value_);
     remember_if_first(t, value_);
+    if (k == cut_.note_line) value_ += cut_mark;
     out_.line(2, "CONT", value_);
     ++found_.note_lines;
   }
@@ -485,7 +492,8 @@ bool exporter::write_individual(std::int64_t p) {
     who.family_num = who.childs_family = -1;
   } else {
     write_names(who, owner);
-    if (who.person_num != p) log_.repair(report::number_differs(about(owner), db_.persons.name(), who.person_num));
+    if (who.person_num != p && !db_.persons.is_cut_record(p))
+      log_.repair(report::number_differs(about(owner), db_.persons.name(), who.person_num));
     const char sex = family_links::sex_of(who.gender);
     out_.line(1, "SEX", std::string_view(&sex, 1));
     write_event("BIRT", who.birth, event_link::of_person(p, 0), &who.date_birth, owner, event_names[0]);
@@ -528,7 +536,7 @@ bool exporter::write_family(int f) {
   marriage wed;
   decode_record(raw, &wed);
   const record_name owner{'F', f + 1LL};
-  if (wed.family_num != f && !blank)
+  if (wed.family_num != f && !blank && !db_.marriages.is_cut_record(f))
     log_.repair(report::number_differs(about(owner), db_.marriages.name(), wed.family_num));
   out_.record('F', f + 1, "FAM");
   if (links_.husband(f) >= 0) out_.pointer(1, "HUSB", 'I', links_.husband(f) + 1LL);

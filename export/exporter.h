@@ -18,6 +18,7 @@
 
 #include "core/chain.h"
 #include "core/records.h"
+#include "export/cut_record.h"
 #include "export/database_input.h"
 #include "export/date.h"
 #include "export/lines.h"
@@ -72,6 +73,7 @@ struct export_tables {
   const owned_records& owners;
   const unlinked_records& unlinked;
   written_records& written;
+  const cut_records& cut;
 };
 
 // Whose text or link a message is about: I5, F2.
@@ -109,7 +111,7 @@ class exporter {
   exporter(database_input& db, const export_settings& settings, const export_tables& tables,
            const code_page_decoder& decoder, gedcom_lines& out, repair_log& log)
       : db_(db), settings_(settings), links_(tables.links), owners_(tables.owners), unlinked_(tables.unlinked),
-        written_(tables.written), out_(out), log_(log), decoder_(decoder), told_(decoder) {}
+        written_(tables.written), cut_(tables.cut), out_(out), log_(log), decoder_(decoder), told_(decoder) {}
 
   void write_header();
   void write_trailer() { out_.line(0, "TRLR"); }
@@ -164,6 +166,7 @@ class exporter {
   const owned_records& owners_;
   const unlinked_records& unlinked_;
   written_records& written_;
+  const cut_records& cut_;
   gedcom_lines& out_;
   repair_log& log_;
   code_page_decoder decoder_;

@@ -318,6 +318,10 @@ int run(int argc, char** argv) {
     told.notes.listed = summary.notes_listed;
     told.control_bytes = std::int64_t(source.control_bytes());
     told.control_size = std::int64_t(zelcont_size);
+    told.persons.cut_kept = summary.cut.persons;
+    told.marriages.cut_kept = summary.cut.marriages;
+    told.places.cut_kept = summary.cut.places;
+    told.notes.cut_kept = summary.cut.notes;
     told.persons.blank = summary.blank_persons;
     told.marriages.blank = summary.blank_families;
     told.places.blank = summary.blank_places;

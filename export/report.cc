@@ -417,6 +417,38 @@ std::string cut_short(const report_summary::file& f) {
          " bytes) is left out";
 }
 
+// "; the last of them, I11, is cut short (40 of its 117 bytes) and keeps
+// its names and sex; the rest is lost", or, for one that keeps nothing,
+// cut_short's.
+std::string cut_end(const report_summary::file& f, char kind, const char* one) {
+  if (f.cut_short == 0 || f.cut_kept == 0) return cut_short(f);
+  const struct {
+    unsigned field;
+    const char* words;
+  } fields[] = {{cut_names, "names"},
+                {cut_sex, "sex"},
+                {cut_husband, "husband"},
+                {cut_wife, "wife"},
+                {cut_dates, kind == 'F' ? "date" : "own dates"},
+                {cut_divorce, "divorce"},
+                {cut_date, "date"},
+                {cut_place, "place"},
+                {cut_text, "text"},
+                {cut_text_part, "text as far as it goes, marked as cut short"},
+                {cut_links, "links"}};
+  std::string kept;
+  int n = 0, total = 0;
+  for (const auto& w : fields) total += (f.cut_kept & w.field) != 0;
+  for (const auto& w : fields) {
+    if ((f.cut_kept & w.field) == 0) continue;
+    kept += std::string(n == 0 ? "" : n + 1 == total ? " and " : ", ") + w.words;
+    ++n;
+  }
+  const std::string which = kind != 0 ? id(kind, f.records) : std::string(one) + " " + number(f.records);
+  return "; the last of them, " + which + ", is cut short (" + number(f.cut_short) + " of its " +
+         number(f.record_size) + " bytes) and keeps its " + kept + "; the rest is lost";
+}
+
 // A file most of whose records hold another number than their place may
 // be another file altogether, copied under the database's name; of a file
 // of one or two records, a damaged number says no more than its repair.
@@ -479,13 +511,14 @@ std::string naming_line(const report_summary& s, const report_summary::file& f, 
 
 std::string summary_text(const report_summary& s) {
   std::string t;
-  t += records_line(s, s.persons, 'I', "person", "persons") + cut_short(s.persons) +
+  t += records_line(s, s.persons, 'I', "person", "persons") + cut_end(s.persons, 'I', "person") +
        misnumbered(s.persons, "person", "persons") + "\n";
-  t += records_line(s, s.marriages, 'F', "marriage", "marriages") + cut_short(s.marriages) +
+  t += records_line(s, s.marriages, 'F', "marriage", "marriages") + cut_end(s.marriages, 'F', "marriage") +
        misnumbered(s.marriages, "marriage", "marriages") + "\n";
   t += kept_line(s.places, "event record", "event records", "kept on the events of their persons and families") +
-       cut_short(s.places) + "\n";
-  t += kept_line(s.notes, "note line", "note lines", "kept in the notes of their persons") + cut_short(s.notes) + "\n";
+       cut_end(s.places, 0, "event record") + "\n";
+  t += kept_line(s.notes, "note line", "note lines", "kept in the notes of their persons") +
+       cut_end(s.notes, 0, "note line") + "\n";
   t += control_line(s) + "\n";
   t += blank_line(s.persons, 'I', "person", "persons") + blank_line(s.marriages, 'F', "marriage", "marriages") +
        blank_line(s.places, 0, "event record", "event records") + blank_line(s.notes, 0, "note line", "note lines");

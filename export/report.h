@@ -58,6 +58,21 @@ struct record_runs {
   void add(const record_runs& later);
 };
 
+// The fields that a last record cut short keeps (see export/cut_record.h).
+enum cut_field : unsigned {
+  cut_names = 1u << 0,  // a person's: any of the names and the title
+  cut_sex = 1u << 1,
+  cut_dates = 1u << 2,  // the person's own dates of birth and death, or the marriage's own date
+  cut_links = 1u << 3,  // any of its links
+  cut_husband = 1u << 4,
+  cut_wife = 1u << 10,
+  cut_divorce = 1u << 5,
+  cut_date = 1u << 6,  // an event record's
+  cut_place = 1u << 7,
+  cut_text = 1u << 8,      // a note line's, whole
+  cut_text_part = 1u << 9  // a note line's, as far as it goes
+};
+
 // Where an event record or a note line that a link reaches is written
 // instead: on `whose` (a person, or for a marriage's event record a
 // family), as its `event` ("birth", "marriage"; for a note line unused).
@@ -154,13 +169,15 @@ struct report_summary {
   struct file {
     const char* name = "";       // as on disk
     std::int64_t records = 0;    // whole records
-    std::int64_t cut_short = 0;  // bytes of a last record cut short, 0 for none
+    std::int64_t cut_short = 0;  // bytes of a last record cut short, 0 for none; one that is kept is
+                                 // the last of `records`
     std::int64_t record_size = 0;
     std::int64_t used = 0;       // exported, or reached by links
     std::int64_t kept = 0;       // no link reaches them: kept on the persons they name
     std::int64_t listed = 0;     // no link reaches them, nor are they kept: listed in the report
     std::int64_t counted = -1;   // persons and marriages: what the control record counts
     std::int64_t misnumbered = 0;  // persons and marriages: records whose own number is not their place
+    unsigned cut_kept = 0;         // a last record cut short: the fields kept (cut_field bits), 0: left out
     record_runs blank;             // records whose every byte is 0
     // Event records and note lines written where a link reaches them,
     // whose number names no person, or a person whose links do not.

@@ -455,3 +455,141 @@ TEST(export_owners, one_chain_that_every_note_leads_into) {
                            "which reaches it first; left out here\n"));
   EXPECT_NE(std::string::npos, r.err.find("\n4999 repairs, told in 100 lines\n"));
 }
+
+// A last record cut short keeps the fields that lie whole in the bytes
+// the file holds, a note line's text as far as it goes; the summary says
+// which. Each file's last record is cut after each of its fields: Tom's
+// record, his marriage's, its event record and his note's second line.
+TEST(export_owners, a_last_record_cut_short) {
+  static const char tom_names[] =
+      "0 @I3@ INDI\n1 NAME Tom Hugh /Brown/\n2 NPFX Rev.\n2 GIVN Tom Hugh\n2 SURN Brown\n"
+      "1 NAME Tom Hugh /Smith/\n2 GIVN Tom Hugh\n2 SURN Smith\n2 TYPE married\n";
+  // What the records naming Tom keep of him where his links are lost.
+  static const char kept_on_tom[] =
+      "1 EVEN\n2 TYPE Event not linked in the database\n2 DATE 3 MAR 1850\n2 PLAC Leith\n"
+      "1 NOTE Note lines not linked in the database, whose records name this person:\n"
+      "2 CONT Minister of the parish.\n2 CONT Emigrated to Canada in 1885.\n1 FAMS @F1@\n";
+  static const char tom_whole[] =
+      "1 SEX M\n1 BIRT\n2 DATE 3 MAR 1850\n2 PLAC Leith\n2 NOTE Date also recorded as 01/01/1850\n"
+      "1 DEAT\n2 DATE 2 FEB 1920\n";
+  static const char family_start[] = "0 @F1@ FAM\n1 HUSB @I3@\n1 WIFE @I1@\n1 CHIL @I2@\n";
+  static const struct {
+    const char* file;
+    std::size_t bytes;   // of the last record, that the file keeps
+    const char* from;    // where the record that tells of it begins in family.ged
+    std::string record;  // that record, up to the next
+    const char* told;    // the file's line in the summary
+  } cases[] = {
+      {"zelpers.dta", 3, "0 @F1@", "0 @F1@ FAM\n1 WIFE @I1@\n1 CHIL @I2@\n1 MARR\n2 DATE 5 MAY 1875\n2 PLAC Ottawa\n"
+       "2 NOTE Date also recorded as 04/04/1875\n1 DIV\n",
+       "zelpers.dta: 2 persons, all in family.ged as I1 and I2; after them, a last record cut short (3 of 117 bytes) "
+       "is left out"},
+      {"zelpers.dta", 16, "0 @I3@", std::string("0 @I3@ INDI\n1 NAME /Smith/\n2 SURN Smith\n1 SEX U\n") + kept_on_tom,
+       "zelpers.dta: 3 persons, all in family.ged as I1 to I3; the last of them, I3, is cut short (16 of its 117 "
+       "bytes) and keeps its names; the rest is lost"},
+      {"zelpers.dta", 77, "0 @I3@", std::string(tom_names) + "1 SEX M\n" + kept_on_tom,
+       "zelpers.dta: 3 persons, all in family.ged as I1 to I3; the last of them, I3, is cut short (77 of its 117 "
+       "bytes) and keeps its names and sex; the rest is lost"},
+      {"zelpers.dta", 88, "0 @I3@", std::string(tom_names) + "1 SEX M\n1 BIRT\n2 DATE 1 JAN 1850\n" + kept_on_tom,
+       "zelpers.dta: 3 persons, all in family.ged as I1 to I3; the last of them, I3, is cut short (88 of its 117 "
+       "bytes) and keeps its names, sex and own dates; the rest is lost"},
+      {"zelpers.dta", 101, "0 @I3@", std::string(tom_names) + tom_whole +
+       "1 NOTE Note lines not linked in the database, whose records name this person:\n"
+       "2 CONT Minister of the parish.\n2 CONT Emigrated to Canada in 1885.\n1 FAMS @F1@\n",
+       "zelpers.dta: 3 persons, all in family.ged as I1 to I3; the last of them, I3, is cut short (101 of its 117 "
+       "bytes) and keeps its names, sex, own dates and links; the rest is lost"},
+      {"zelpers.dta", 116, "0 @I3@", std::string(tom_names) + tom_whole +
+       "1 NOTE Minister of the parish.\n2 CONT Emigrated to Canada in 1885.\n1 FAMS @F1@\n",
+       "zelpers.dta: 3 persons, all in family.ged as I1 to I3; the last of them, I3, is cut short (116 of its 117 "
+       "bytes) and keeps its names, sex, own dates and links; the rest is lost"},
+      {"zelmarr.dta", 1, "0 @I2@", "0 @I2@ INDI\n1 NAME Cy /Smith/\n2 GIVN Cy\n2 SURN Smith\n1 SEX M\n",
+       "zelmarr.dta: no marriages; after them, a last record cut short (1 of 28 bytes) is left out"},
+      {"zelmarr.dta", 2, "0 @F1@", "0 @F1@ FAM\n1 HUSB @I3@\n1 CHIL @I2@\n",
+       "zelmarr.dta: 1 marriage, in family.ged as F1; the last of them, F1, is cut short (2 of its 28 bytes) and "
+       "keeps its husband; the rest is lost"},
+      {"zelmarr.dta", 19, "0 @F1@", std::string(family_start) + "1 MARR\n2 DATE 4 APR 1875\n",
+       "zelmarr.dta: 1 marriage, in family.ged as F1; the last of them, F1, is cut short (19 of its 28 bytes) and "
+       "keeps its husband, wife and date; the rest is lost"},
+      {"zelmarr.dta", 20, "0 @F1@", std::string(family_start) + "1 MARR\n2 DATE 4 APR 1875\n1 DIV\n",
+       "zelmarr.dta: 1 marriage, in family.ged as F1; the last of them, F1, is cut short (20 of its 28 bytes) and "
+       "keeps its husband, wife, date and divorce; the rest is lost"},
+      {"zelmarr.dta", 24, "0 @F1@",
+       std::string(family_start) + "1 MARR\n2 DATE 5 MAY 1875\n2 PLAC Ottawa\n2 NOTE Date also recorded as "
+       "04/04/1875\n1 DIV\n",
+       "zelmarr.dta: 1 marriage, in family.ged as F1; the last of them, F1, is cut short (24 of its 28 bytes) and "
+       "keeps its husband, wife, date, divorce and links; the rest is lost"},
+      {"zelplace.dta", 10, "0 @F1@", std::string(family_start) + "1 MARR\n2 DATE 4 APR 1875\n1 DIV\n",
+       "zelplace.dta: 1 event record, kept on the events of their persons and families; after them, a last record "
+       "cut short (10 of 55 bytes) is left out"},
+      {"zelplace.dta", 14, "0 @F1@",
+       std::string(family_start) + "1 MARR\n2 DATE 5 MAY 1875\n2 NOTE Date also recorded as 04/04/1875\n1 DIV\n",
+       "zelplace.dta: 2 event records, all kept on the events of their persons and families; the last of them, "
+       "event record 2, is cut short (14 of its 55 bytes) and keeps its date; the rest is lost"},
+      {"zelplace.dta", 20, "0 @F1@",
+       std::string(family_start) + "1 MARR\n2 DATE 5 MAY 1875\n2 NOTE Date also recorded as 04/04/1875\n1 DIV\n",
+       "zelplace.dta: 2 event records, all kept on the events of their persons and families; the last of them, "
+       "event record 2, is cut short (20 of its 55 bytes) and keeps its date; the rest is lost"},
+      {"zelplace.dta", 21, "0 @F1@",
+       std::string(family_start) + "1 MARR\n2 DATE 5 MAY 1875\n2 PLAC Ottawa\n2 NOTE Date also recorded as "
+       "04/04/1875\n1 DIV\n",
+       "zelplace.dta: 2 event records, all kept on the events of their persons and families; the last of them, "
+       "event record 2, is cut short (21 of its 55 bytes) and keeps its date and place; the rest is lost"},
+      {"zelnotes.dta", 3, "0 @I3@",
+       std::string(tom_names) + tom_whole + "1 NOTE Minister of the parish.\n1 FAMS @F1@\n",
+       "zelnotes.dta: 1 note line, kept in the notes of their persons; after them, a last record cut short (3 of 57 "
+       "bytes) is left out"},
+      {"zelnotes.dta", 12, "0 @I3@",
+       std::string(tom_names) + tom_whole +
+           "1 NOTE Minister of the parish.\n2 CONT Emigrated [cut short here: the rest of the line is lost]\n"
+           "1 FAMS @F1@\n",
+       "zelnotes.dta: 2 note lines, all kept in the notes of their persons; the last of them, note line 2, is cut "
+       "short (12 of its 57 bytes) and keeps its text as far as it goes, marked as cut short; the rest is lost"},
+      {"zelnotes.dta", 31, "0 @I3@",
+       std::string(tom_names) + tom_whole +
+           "1 NOTE Minister of the parish.\n2 CONT Emigrated to Canada in 1885.\n1 FAMS @F1@\n",
+       "zelnotes.dta: 2 note lines, all kept in the notes of their persons; the last of them, note line 2, is cut "
+       "short (31 of its 57 bytes) and keeps its text; the rest is lost"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " cut after " + std::to_string(c.bytes) + " bytes");
+    scratch_dir here;
+    database_builder db;
+    const int ann = db.add_person(named("ANN", "SMITH", 'F'));
+    const int cy = db.add_person(named("CY", "SMITH"));
+    person_values tom = named("TOM", "SMITH");
+    tom.maiden_name = "BROWN";
+    tom.given_2 = "HUGH";
+    tom.title = "REV.";
+    tom.date_birth = "01/01/1850";
+    tom.date_death = "02/02/1920";
+    tom.birth = db.add_place("03/03/1850", "Leith");
+    tom.notes = db.add_note_chain({"Minister of the parish.", "Emigrated to Canada in 1885."});
+    const int t = db.add_person(tom);
+    const int f = db.marry(t, ann, db.add_place("05/05/1875", "Ottawa"), 'Y');
+    db.marriage(f).marriage = "04/04/1875";
+    db.add_child(f, cy);
+    database_files files = db.files();
+    const std::string file = c.file;
+    std::string& bytes = file == "zelpers.dta"    ? files.persons
+                         : file == "zelmarr.dta"  ? files.marriages
+                         : file == "zelplace.dta" ? files.place
+                                                  : files.notes;
+    const std::size_t size = file == "zelpers.dta"    ? person_size
+                             : file == "zelmarr.dta"  ? marriage_size
+                             : file == "zelplace.dta" ? place_size
+                                                      : notes_size;
+    bytes.resize(bytes.size() - size + c.bytes);
+    ASSERT_TRUE(write_database(here.path(), files));
+    const program_run r = run_export(here.path(), {"-o", "family.ged"});
+    EXPECT_EQ(0, r.status);
+    const std::string ged = read_file(here.file("family.ged"));
+    const std::size_t from = ged.find(c.from);
+    ASSERT_NE(std::string::npos, from) << ged;
+    const std::size_t to = ged.find("\n0 ", from);
+    EXPECT_EQ(c.record, ged.substr(from, to - from + 1));
+    const std::string err = "\n" + r.err;
+    const std::size_t line = err.find("\n" + file + ": ");
+    ASSERT_NE(std::string::npos, line) << r.err;
+    EXPECT_EQ(c.told, err.substr(line + 1, err.find('\n', line + 1) - line - 1));
+  }
+}

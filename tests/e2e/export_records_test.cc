@@ -691,7 +691,7 @@ TEST(export_records, every_whole_record_is_a_person) {
   db.add_person(p);
   db.control_person = 1;
   database_files files = db.files();
-  files.persons += std::string(50, 'x');  // a last record cut short
+  files.persons += std::string(10, 'x');  // a last record cut short, with not one field whole
   ASSERT_TRUE(write_database(here.path(), files));
   const program_run r = run_export(here.path(), {});
   EXPECT_EQ(0, r.status);
@@ -709,7 +709,7 @@ TEST(export_records, every_whole_record_is_a_person) {
       "I32772 Al X: the record's own number is 0, not the one of its place in zelpers.dta; exported at its place "
       "all the same\n"
       "zelpers.dta: 32772 persons, all in the export as I1 to I32772; I2 to I32772 lie past the 1 person "
-      "zelcont.dta counts, and are exported all the same; after them, a last record cut short (50 of 117 bytes) "
+      "zelcont.dta counts, and are exported all the same; after them, a last record cut short (10 of 117 bytes) "
       "is left out; 32771 of its 32772 persons hold another number than their place, so zelpers.dta may not be "
       "a ZELMOR person file: check that it is the one the old computer had\n"
       "zelmarr.dta: no marriages\nzelplace.dta: no event records\nzelnotes.dta: no note lines\n"
@@ -910,13 +910,13 @@ TEST(export_records, the_summary_of_each_file) {
   db.add_place("", "");                  // nothing to keep
   db.add_note("A line no one reads.");
   database_files files = db.files();
-  files.persons += std::string(40, 'x');
+  files.persons += std::string(10, 'x');  // not even the surname whole: nothing to keep
   files.notes += std::string(3, 'x');
   ASSERT_TRUE(write_database(here.path(), files));
   const program_run r = run_export(here.path(), {"-o", "family.ged"});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(
-      "zelpers.dta: 2 persons, all in family.ged as I1 and I2; after them, a last record cut short (40 of 117 "
+      "zelpers.dta: 2 persons, all in family.ged as I1 and I2; after them, a last record cut short (10 of 117 "
       "bytes) is left out\n"
       "zelmarr.dta: 3 marriages, all in family.ged as F1 to F3; F2 and F3 lie past the 1 marriage zelcont.dta "
       "counts, and are exported all the same\n"
