@@ -78,6 +78,19 @@ class record_file {
   void keep_cut_record(const unsigned char* record);
   bool is_cut_record(std::int64_t k) const { return k == cut_at_; }
 
+  // Reads the records from record `from` on `by` bytes further on in the
+  // file (earlier, when negative), as a byte too many or too few before
+  // record `from` leaves them; by 0 reads every record at its place, as
+  // after opening. A record cut short that is kept is let go.
+  void shift(std::int64_t from, int by);
+  // Where record k begins.
+  std::int64_t offset_of(std::int64_t k) const {
+    return k * std::int64_t(size_) + (k >= shift_from_ ? shift_by_ : 0);
+  }
+  // Up to `size` bytes from byte `offset`, past the cache; how many there
+  // were (0 when the read failed).
+  std::size_t read_bytes(std::int64_t offset, unsigned char* raw, std::size_t size);
+
   // The error number of the first read that failed, or 0.
   int error() const { return error_; }
 
@@ -104,6 +117,9 @@ class record_file {
   std::int64_t next_ = 0;
   std::int64_t page_of_[max_pages];   // page held by each slot, -1 for none
   std::size_t valid_[max_pages];      // bytes of that page the file held
+  std::int64_t whole_records() const;
+  std::int64_t shift_from_ = 0;
+  int shift_by_ = 0;
   std::int64_t cut_at_ = -1;          // the position of a last record cut short that is kept, or -1
   unsigned char cut_[128];            // its bytes made whole
 };

@@ -138,8 +138,8 @@ bool keep_cut_records(database_input* inputs, int count, cut_records* cut) {
     unsigned char bytes[person_size], record[person_size];
     const std::size_t present = reader.read_cut_record(bytes);
     if (reader.error() != 0) return false;
-    const std::int64_t size = std::int64_t(reader_size(kinds[file]));
-    const std::int64_t position = (reader.byte_count() - std::int64_t(present)) / size;
+    const std::int64_t records = reader.record_count();
+    const std::int64_t position = records > 0 && reader.is_cut_record(records - 1) ? records - 1 : records;
     *kept[file] = make_whole(kinds[file], bytes, present, record);
     if (*kept[file] == 0) continue;
     if (kinds[file] == 'N' && (*kept[file] & cut_text_part) != 0) cut->note_line = position;

@@ -4,6 +4,7 @@
 #include "export/links.h"
 #include "export/owners.h"
 #include "export/page_finder.h"
+#include "export/shifts.h"
 #include "export/unlinked.h"
 
 namespace {
@@ -108,17 +109,66 @@ bool first_look(database_input& db, page_finder* finder, export_summary* summary
   summary->notes_naming_other = owners.notes_naming_other();
   return true;
 }
+
+// The four record files of an input, in the order of export_summary's
+// shifts.
+record_file& record_file_of(database_input& db, int file) {
+  return file == 0 ? db.persons : file == 1 ? db.marriages : file == 2 ? db.place : db.notes;
+}
+
+// Whether some records of a file disagree with their places or links:
+// only then can it lie shifted.
+bool some_disagree(const export_summary& s, int file) {
+  if (file == 0) return s.persons_misnumbered >= 3;
+  if (file == 1) return s.families_misnumbered >= 3;
+  if (file == 2) return s.places_naming_none + s.places_naming_other >= 3;
+  return s.notes_naming_none + s.notes_naming_other >= 3;
+}
+
+// The first look, and again where a file is found to lie shifted: first
+// by the person and marriage records' own numbers, then, with the links
+// read right, by the persons the event records and note lines name.
+bool look_at_files(database_input* inputs, int input_count, page_finder* finder, export_summary* summary) {
+  if (!keep_cut_records(inputs, input_count, &summary->cut) || !first_look(inputs[0], finder, summary)) return false;
+  static const char kinds[] = {'I', 'F', 'E', 'N'};
+  for (int round = 0; round < 2; ++round) {
+    bool looked = false, moved = false;
+    for (int file = 2 * round; file < 2 * round + 2; ++file) {
+      if (!some_disagree(*summary, file)) continue;
+      looked = true;
+      record_file& reader = record_file_of(inputs[0], file);
+      summary->shifts[file] = file < 2 ? find_number_shift(reader, kinds[file])
+                                       : find_owner_shift(reader, kinds[file], owners);
+      if (reader.error() != 0) return false;
+      const shift_finding& found = summary->shifts[file];
+      if (!found.read_shifted) continue;
+      moved = true;
+      for (int i = 1; i < input_count; ++i) record_file_of(inputs[i], file).shift(found.from, found.by);
+    }
+    if (!looked) continue;
+    if (moved) {
+      export_summary again;
+      again.page = summary->page;
+      for (int file = 0; file < 4; ++file) again.shifts[file] = summary->shifts[file];
+      *summary = again;
+      if (finder != nullptr) *finder = page_finder();
+    }
+    // A record cut short that the look let go of is kept again.
+    if (!keep_cut_records(inputs, input_count, &summary->cut) || (moved && !first_look(inputs[0], finder, summary)))
+      return false;
+  }
+  return true;
+}
 }  // namespace
 
 export_result export_database(database_input* inputs, int input_count, const export_settings& settings,
                               file_writer& out, repair_log& log, export_summary* summary, int* error) {
   *summary = export_summary();
   written.clear();
-  if (!keep_cut_records(inputs, input_count, &summary->cut)) return export_result::read_failed;
   summary->page = settings.page;
   page_finder finder;
   const bool find_page = summary->page == nullptr;
-  if (!first_look(inputs[0], find_page ? &finder : nullptr, summary)) return export_result::read_failed;
+  if (!look_at_files(inputs, input_count, find_page ? &finder : nullptr, summary)) return export_result::read_failed;
   if (find_page) {
     if (const int load_error = finder.load_error()) {
       *error = load_error;

@@ -43,6 +43,7 @@ struct export_summary {
   // number names no person, or a person whose own links do not reach them.
   long long places_naming_none = 0, places_naming_other = 0, notes_naming_none = 0, notes_naming_other = 0;
   cut_records cut;               // the last records cut short, and what is kept of them
+  shift_finding shifts[4];       // of the person, marriage, place and notes files
   int failed_input = 0;          // after read_failed: the input whose files tell why
 };
 

@@ -322,6 +322,10 @@ int run(int argc, char** argv) {
     told.marriages.cut_kept = summary.cut.marriages;
     told.places.cut_kept = summary.cut.places;
     told.notes.cut_kept = summary.cut.notes;
+    told.persons.shift = summary.shifts[0];
+    told.marriages.shift = summary.shifts[1];
+    told.places.shift = summary.shifts[2];
+    told.notes.shift = summary.shifts[3];
     told.persons.blank = summary.blank_persons;
     told.marriages.blank = summary.blank_families;
     told.places.blank = summary.blank_places;

@@ -154,3 +154,29 @@ std::int64_t owned_records::note_owner_other_than(int k, std::int64_t p) const {
   if (!in_table(k) || (note_flags_[k] & owner_reaches) == 0 || note_owner_[k] == p) return -1;
   return note_owner_[k];
 }
+
+void owned_records::expected_owners(std::int16_t* event_first, std::int16_t* event_second, std::int16_t* note) {
+  std::fill(event_first, event_first + table, -1);
+  std::fill(event_second, event_second + table, -1);
+  std::fill(note, note + table, -1);
+  auto expect = [&](int k, int person) {
+    if (!in_table(k) || person < 0) return;
+    if (event_first[k] < 0)
+      event_first[k] = std::int16_t(person);
+    else if (event_second[k] < 0 && event_first[k] != person)
+      event_second[k] = std::int16_t(person);
+  };
+  const std::int64_t tabled = persons_ < table ? persons_ : table;
+  for (std::int64_t p = 0; p < tabled; ++p) {
+    for (const std::int16_t k : person_events_[p]) expect(k, int(p));
+    visited_.start();
+    for (int k = person_notes_[p]; note_usable(k) && visited_.first_visit(k); k = note_next_[k]) {
+      if (note[k] < 0) note[k] = std::int16_t(p);
+      if (note_owner_[k] != p) break;
+    }
+  }
+  for (int f = 0; f < families_; ++f) {
+    expect(family_event_[f], spouses_[f][0]);
+    expect(family_event_[f], spouses_[f][1]);
+  }
+}

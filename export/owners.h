@@ -96,6 +96,14 @@ class owned_records {
   bool event_unwritten(int k) const { return in_table(k) && unwritten(event_flags_[k]) && event_writer_[k].none(); }
   bool note_unwritten(int k) const { return in_table(k) && unwritten(note_flags_[k]) && note_writer_[k] < 0; }
 
+  // Who each event record and note line would name, were it as the links
+  // say (-1: no link reaches it): for an event record the first person
+  // whose link reaches it, or the husband of the first marriage, and a
+  // second (the wife, or the next person); for a note line the person
+  // whose note reaches it, its lines followed as far as they name that
+  // person, and the first that does not.
+  void expected_owners(std::int16_t* event_first, std::int16_t* event_second, std::int16_t* note);
+
   // For the summary: of the records written, those whose number decides
   // nothing, naming no person of the person file, or a person whose own
   // links do not reach them.

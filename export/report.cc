@@ -490,6 +490,34 @@ std::string blank_line(const report_summary::file& f, char kind, const char* one
   return l + (several ? " are blank" : " is blank") + why + (several ? "them)" : "it)") + "\n";
 }
 
+// "zelplace.dta: a byte too many before event record 31; read from there
+// one byte later: 87 of 87 records then name the person who links to them,
+// against 3", or, where no offset makes them agree, what was seen.
+std::string shift_line(const report_summary::file& f, char kind, const char* one, const char* many) {
+  const shift_finding& s = f.shift;
+  if (s.kind == 0) return "";
+  const std::string record = kind != 0 ? id(kind, s.from + 1) : std::string(one) + " " + number(s.from + 1);
+  const bool numbers = kind != 0;
+  const char* agree = numbers ? "hold the number of their place" : "name the person who links to them";
+  std::string l = std::string(f.name) + ": ";
+  if (!s.read_shifted) {
+    l += "from " + record + " on, " + number(s.agree_as_lying) + " of the " +
+         counted(s.evidence, numbers ? one : (std::string(one) + " that links reach").c_str(),
+                 numbers ? many : (std::string(many) + " that links reach").c_str()) +
+         " " + agree + ", and read a few bytes earlier or later ";
+    l += s.by == 0 || s.agree_shifted == 0 ? std::string("none would")
+                                            : "no more than " + number(s.agree_shifted) + " would";
+    return l + ": the file is read as it lies\n";
+  }
+  const int bytes = s.by < 0 ? -s.by : s.by;
+  const std::string count = bytes == 1 ? "a byte" : number(bytes) + " bytes";
+  l += count + (s.by > 0 ? " too many " : " missing ") + (s.from == 0 ? "at its start" : "before " + record);
+  l += "; read from there " + (bytes == 1 ? std::string("one byte") : number(bytes) + " bytes") +
+       (s.by > 0 ? " later" : " earlier");
+  return l + ": " + number(s.agree_shifted) + " of " + number(s.evidence) + " records then " + agree + ", against " +
+         number(s.agree_as_lying) + "\n";
+}
+
 // "zelplace.dta: 2 event records name no person of zelpers.dta as their
 // owner, and 1 names a person whose own links do not reach it: ..."
 std::string naming_line(const report_summary& s, const report_summary::file& f, const char* one,
@@ -522,6 +550,8 @@ std::string summary_text(const report_summary& s) {
   t += control_line(s) + "\n";
   t += blank_line(s.persons, 'I', "person", "persons") + blank_line(s.marriages, 'F', "marriage", "marriages") +
        blank_line(s.places, 0, "event record", "event records") + blank_line(s.notes, 0, "note line", "note lines");
+  t += shift_line(s.persons, 'I', "person", "persons") + shift_line(s.marriages, 'F', "marriage", "marriages") +
+       shift_line(s.places, 0, "event record", "event records") + shift_line(s.notes, 0, "note line", "note lines");
   t += naming_line(s, s.places, "event record", "event records") + naming_line(s, s.notes, "note line", "note lines");
   if (s.repairs == 0)
     t += "no repairs were needed\n";

@@ -73,6 +73,18 @@ enum cut_field : unsigned {
   cut_text_part = 1u << 9  // a note line's, as far as it goes
 };
 
+// What a look at a file whose records may lie shifted saw (see
+// export/shifts.h).
+struct shift_finding {
+  char kind = 0;              // 'I', 'F', 'E', 'N'; 0 when nothing was seen
+  bool read_shifted = false;  // else the records disagree, and no offset makes them agree
+  std::int64_t from = 0;      // the first record, from 0, of those that disagree as they lie
+  int by = 0;                 // the bytes they are read further on (earlier, when negative), or would be at best
+  // Of the records from `from` on that have something to agree with:
+  // how many, how many agree as they lie, and how many read `by` bytes on.
+  long long evidence = 0, agree_as_lying = 0, agree_shifted = 0;
+};
+
 // Where an event record or a note line that a link reaches is written
 // instead: on `whose` (a person, or for a marriage's event record a
 // family), as its `event` ("birth", "marriage"; for a note line unused).
@@ -178,6 +190,7 @@ struct report_summary {
     std::int64_t counted = -1;   // persons and marriages: what the control record counts
     std::int64_t misnumbered = 0;  // persons and marriages: records whose own number is not their place
     unsigned cut_kept = 0;         // a last record cut short: the fields kept (cut_field bits), 0: left out
+    shift_finding shift;           // records that lie shifted
     record_runs blank;             // records whose every byte is 0
     // Event records and note lines written where a link reaches them,
     // whose number names no person, or a person whose links do not.

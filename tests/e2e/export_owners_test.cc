@@ -11,6 +11,21 @@ namespace {
 
 const char summary_end[] = "code page: none needed, no accented or special characters\n";
 
+// The bytes of a database file, by its name, and the size of its records.
+std::string& file_bytes(database_files* files, const std::string& file) {
+  return file == "zelpers.dta"    ? files->persons
+         : file == "zelmarr.dta"  ? files->marriages
+         : file == "zelplace.dta" ? files->place
+                                  : files->notes;
+}
+
+std::size_t record_size_of(const std::string& file) {
+  return file == "zelpers.dta"    ? person_size
+         : file == "zelmarr.dta"  ? marriage_size
+         : file == "zelplace.dta" ? place_size
+                                  : notes_size;
+}
+
 struct owner_case {
   const char* what;
   void (*build)(database_builder& db, database_files& files);
@@ -570,15 +585,8 @@ TEST(export_owners, a_last_record_cut_short) {
     db.add_child(f, cy);
     database_files files = db.files();
     const std::string file = c.file;
-    std::string& bytes = file == "zelpers.dta"    ? files.persons
-                         : file == "zelmarr.dta"  ? files.marriages
-                         : file == "zelplace.dta" ? files.place
-                                                  : files.notes;
-    const std::size_t size = file == "zelpers.dta"    ? person_size
-                             : file == "zelmarr.dta"  ? marriage_size
-                             : file == "zelplace.dta" ? place_size
-                                                      : notes_size;
-    bytes.resize(bytes.size() - size + c.bytes);
+    std::string& bytes = file_bytes(&files, file);
+    bytes.resize(bytes.size() - record_size_of(file) + c.bytes);
     ASSERT_TRUE(write_database(here.path(), files));
     const program_run r = run_export(here.path(), {"-o", "family.ged"});
     EXPECT_EQ(0, r.status);
@@ -592,4 +600,154 @@ TEST(export_owners, a_last_record_cut_short) {
     ASSERT_NE(std::string::npos, line) << r.err;
     EXPECT_EQ(c.told, err.substr(line + 1, err.find('\n', line + 1) - line - 1));
   }
+}
+
+namespace {
+
+// Twelve persons, each with a birth and a death of their own and a note
+// of two lines, married two by two with a wedding of their own.
+database_builder twelve_persons() {
+  database_builder db;
+  const char* const given[] = {"AL", "BO", "CY", "DI", "ED", "FI", "GUS", "HAL", "IDA", "JO", "KAY", "LEN"};
+  for (int i = 0; i < 12; ++i) {
+    person_values p = named(given[i], "SMITH", i % 2 == 0 ? 'M' : 'F');
+    p.birth = db.add_place("0" + std::to_string(1 + i % 9) + "/03/18" + std::to_string(10 + i), "Leith");
+    p.death = db.add_place("1" + std::to_string(i % 9) + "/11/19" + std::to_string(10 + i), "York");
+    p.notes = db.add_note_chain({std::string("First line of ") + given[i] + "'s note.", "And its second line."});
+    db.add_person(p);
+  }
+  for (int i = 0; i < 12; i += 2) {
+    const int f = db.marry(i, i + 1, db.add_place("01/06/18" + std::to_string(40 + i), "Perth"));
+    if (i + 2 < 12) db.add_child(f, i + 2);
+  }
+  return db;
+}
+
+}  // namespace
+
+// A file whose records lie shifted by a byte too many or too few, at its
+// start or before one of its records, is read where they lie: the export
+// is the same as of the file undamaged, but for the record a byte went
+// out of, and the summary tells the evidence.
+TEST(export_owners, a_file_whose_records_lie_shifted) {
+  static const char persons[] = "zelpers.dta: 12 persons, all in family.ged as I1 to I12\n";
+  static const char marriages[] = "zelmarr.dta: 6 marriages, all in family.ged as F1 to F6\n";
+  static const char places[] = "zelplace.dta: 30 event records, all kept on the events of their persons and families\n";
+  static const char notes[] = "zelnotes.dta: 24 note lines, all kept in the notes of their persons\n";
+  static const char control[] = "zelcont.dta: counts 12 persons and 6 marriages\n";
+  static const std::string files_told = std::string(persons) + marriages + places + notes + control;
+  static const std::string no_repairs = "no repairs were needed\n";
+  static const std::string one_repair = "1 repair, each told on a line of its own\n";
+  static const struct {
+    const char* file;
+    std::size_t record;  // the byte goes in before this record (from 0), or out of the one before it
+    bool missing;
+    std::string told;
+    bool as_undamaged;  // else the record the byte went out of has lost the link its last byte held
+  } cases[] = {
+      {"zelplace.dta", 0, false,
+       files_told + "zelplace.dta: a byte too many at its start; read from there one byte later: 30 of 30 records "
+                    "then name the person who links to them, against 2\n" + no_repairs,
+       true},
+      {"zelplace.dta", 9, false,
+       files_told + "zelplace.dta: a byte too many before event record 10; read from there one byte later: 21 of 21 "
+                    "records then name the person who links to them, against 1\n" + no_repairs,
+       true},
+      {"zelplace.dta", 9, true,
+       files_told + "zelplace.dta: a byte missing before event record 10; read from there one byte earlier: 21 of "
+                    "21 records then name the person who links to them, against 1\n" + no_repairs,
+       true},
+      {"zelnotes.dta", 0, false,
+       files_told + "zelnotes.dta: a byte too many at its start; read from there one byte later: 12 of 12 records "
+                    "then name the person who links to them, against 0\n" + no_repairs,
+       true},
+      {"zelnotes.dta", 7, false,
+       files_told + "zelnotes.dta: a byte too many before note line 8; read from there one byte later: 9 of 9 "
+                    "records then name the person who links to them, against 0\n" + no_repairs,
+       true},
+      // Line 7 lost its link's last byte: line 8 is kept on Di, whom it names.
+      {"zelnotes.dta", 7, true,
+       "I4 Di Smith: the note's next line, 776, is not in zelnotes.dta, which holds 24 note lines; the note ends "
+       "there, after 1 line\n" + std::string(persons) + marriages + places +
+           "zelnotes.dta: 24 note lines, 23 kept in the notes of their persons, and 1 kept on the persons their "
+           "records name, as no link reaches it\n" + control +
+           "zelnotes.dta: a byte missing before note line 8; read from there one byte earlier: 8 of 8 records then "
+           "name the person who links to them, against 0\n" + one_repair,
+       false},
+      {"zelpers.dta", 0, false,
+       files_told + "zelpers.dta: a byte too many at its start; read from there one byte later: 12 of 12 records "
+                    "then hold the number of their place, against 1\n" + no_repairs,
+       true},
+      {"zelpers.dta", 5, false,
+       files_told + "zelpers.dta: a byte too many before I6; read from there one byte later: 7 of 7 records then "
+                    "hold the number of their place, against 0\n" + no_repairs,
+       true},
+      {"zelpers.dta", 5, true,
+       "I5 Ed Smith: the record's own number is 1284, not the one of its place in zelpers.dta; exported at its "
+       "place all the same\n" + files_told +
+           "zelpers.dta: a byte missing before I6; read from there one byte earlier: 7 of 7 records then hold the "
+           "number of their place, against 0\n" + one_repair,
+       true},
+      {"zelmarr.dta", 0, false,
+       files_told + "zelmarr.dta: a byte too many at its start; read from there one byte later: 6 of 6 records "
+                    "then hold the number of their place, against 1\n" + no_repairs,
+       true},
+      {"zelmarr.dta", 1, false,
+       files_told + "zelmarr.dta: a byte too many before F2; read from there one byte later: 5 of 5 records then "
+                    "hold the number of their place, against 0\n" + no_repairs,
+       true},
+      {"zelmarr.dta", 1, true,
+       "F1: the record's own number is 512, not the one of its place in zelmarr.dta; exported at its place all the "
+       "same\n" + files_told +
+           "zelmarr.dta: a byte missing before F2; read from there one byte earlier: 5 of 5 records then hold the "
+           "number of their place, against 0\n" + one_repair,
+       true},
+  };
+  std::string undamaged;
+  {
+    scratch_dir here;
+    ASSERT_TRUE(write_database(here.path(), twelve_persons().files()));
+    ASSERT_EQ(0, run_export(here.path(), {"-o", "family.ged"}).status);
+    undamaged = standard_records(read_file(here.file("family.ged")));
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.missing ? ": a byte out before record " : ": a byte in before record ") +
+                 std::to_string(c.record));
+    scratch_dir here;
+    database_files files = twelve_persons().files();
+    std::string& bytes = file_bytes(&files, c.file);
+    const std::size_t size = record_size_of(c.file);
+    if (c.missing)
+      bytes.erase(c.record * size - 1, 1);
+    else
+      bytes.insert(c.record * size, 1, '\x7f');
+    ASSERT_TRUE(write_database(here.path(), files));
+    const program_run r = run_export(here.path(), {"-o", "family.ged"});
+    EXPECT_EQ(0, r.status);
+    const std::string ged = standard_records(read_file(here.file("family.ged")));
+    if (c.as_undamaged)
+      EXPECT_EQ(undamaged, ged);
+    else
+      EXPECT_NE(std::string::npos, ged.find("1 NOTE First line of DI's note.\n1 NOTE Note lines not linked in the "
+                                            "database, whose records name this person:\n2 CONT And its second "
+                                            "line.\n"))
+          << ged;
+    EXPECT_EQ(c.told + summary_end, r.err);
+  }
+}
+
+// Where from some record on the records disagree however they are read,
+// the file is read as it lies, and the summary says what was seen.
+TEST(export_owners, a_file_whose_records_disagree_however_read) {
+  scratch_dir here;
+  database_files files = twelve_persons().files();
+  for (std::size_t k = 9; k < files.place.size() / place_size; ++k) files.place[k * place_size] = char(40 + k);
+  ASSERT_TRUE(write_database(here.path(), files));
+  const program_run r = run_export(here.path(), {"-o", "family.ged"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_NE(std::string::npos,
+            r.err.find("\nzelplace.dta: from event record 10 on, 0 of the 21 event records that links reach name the "
+                       "person who links to them, and read a few bytes earlier or later none would: the file is read "
+                       "as it lies\n"))
+      << r.err;
 }

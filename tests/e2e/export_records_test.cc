@@ -714,6 +714,8 @@ TEST(export_records, every_whole_record_is_a_person) {
       "a ZELMOR person file: check that it is the one the old computer had\n"
       "zelmarr.dta: no marriages\nzelplace.dta: no event records\nzelnotes.dta: no note lines\n"
       "zelcont.dta: counts 1 person and 0 marriages\n"
+      "zelpers.dta: from I2 on, 0 of the 32767 persons hold the number of their place, and read a few bytes earlier "
+      "or later none would: the file is read as it lies\n"
       "32771 repairs, told in 3 lines\n"
       "code page: none needed, no accented or special characters\n";
   EXPECT_EQ(report, r.err);
