@@ -500,20 +500,24 @@ std::string shift_line(const report_summary::file& f, char kind, const char* one
   const bool numbers = kind != 0;
   const char* agree = numbers ? "hold the number of their place" : "name the person who links to them";
   std::string l = std::string(f.name) + ": ";
+  const int bytes = s.by < 0 ? -s.by : s.by;
+  const std::string moved = (bytes == 1 ? std::string("one byte") : number(bytes) + " bytes") +
+                            (s.by > 0 ? " later" : " earlier");
   if (!s.read_shifted) {
     l += "from " + record + " on, " + number(s.agree_as_lying) + " of the " +
          counted(s.evidence, numbers ? one : (std::string(one) + " that links reach").c_str(),
                  numbers ? many : (std::string(many) + " that links reach").c_str()) +
-         " " + agree + ", and read a few bytes earlier or later ";
-    l += s.by == 0 || s.agree_shifted == 0 ? std::string("none would")
-                                            : "no more than " + number(s.agree_shifted) + " would";
+         " " + agree;
+    if (s.by == 0 || s.agree_shifted == 0)
+      l += ", and read a few bytes earlier or later none would";
+    else
+      l += "; read " + moved + ", " + number(s.agree_shifted) + " of " + number(s.evidence_shifted) +
+           " would, too few to tell";
     return l + ": the file is read as it lies\n";
   }
-  const int bytes = s.by < 0 ? -s.by : s.by;
   const std::string count = bytes == 1 ? "a byte" : number(bytes) + " bytes";
   l += count + (s.by > 0 ? " too many " : " missing ") + (s.from == 0 ? "at its start" : "before " + record);
-  l += "; read from there " + (bytes == 1 ? std::string("one byte") : number(bytes) + " bytes") +
-       (s.by > 0 ? " later" : " earlier");
+  l += "; read from there " + moved;
   return l + ": " + number(s.agree_shifted) + " of " + number(s.evidence) + " records then " + agree + ", against " +
          number(s.agree_as_lying) + "\n";
 }

@@ -81,8 +81,9 @@ struct shift_finding {
   std::int64_t from = 0;      // the first record, from 0, of those that disagree as they lie
   int by = 0;                 // the bytes they are read further on (earlier, when negative), or would be at best
   // Of the records from `from` on that have something to agree with:
-  // how many, how many agree as they lie, and how many read `by` bytes on.
-  long long evidence = 0, agree_as_lying = 0, agree_shifted = 0;
+  // how many, how many agree as they lie; and, read `by` bytes on, how
+  // many have something to agree with, and how many agree.
+  long long evidence = 0, agree_as_lying = 0, evidence_shifted = 0, agree_shifted = 0;
 };
 
 // Where an event record or a note line that a link reaches is written

@@ -72,7 +72,9 @@ shift_finding find_shift(record_file& file, char kind) {
     if (!agrees && first_disagreeing < 0) first_disagreeing = k;
     if (first_disagreeing >= 0 && chosen < choosing) choosers[chosen++] = k;
   }
-  if (file.error() != 0 || total - agreeing < 3) return found;
+  // Disagreements here and there, with most records from there agreeing,
+  // are each told where they are met: no more to say.
+  if (file.error() != 0 || total - agreeing < 3 || (agreeing - before) * 2 >= total - before) return found;
   found.kind = kind;
   found.from = start;
   found.evidence = total - before;
@@ -150,6 +152,7 @@ shift_finding find_shift(record_file& file, char kind) {
     agree_shifted += ev.agrees(k, raw);
   }
   found.by = best;
+  found.evidence_shifted = evidence;
   found.agree_shifted = agree_shifted;
   found.read_shifted = file.error() == 0 && agree_shifted >= 3 && agree_shifted * 10 >= evidence * 9 &&
                        as_lying * 2 < lying_evidence;
@@ -160,9 +163,6 @@ shift_finding find_shift(record_file& file, char kind) {
   } else {
     file.shift(0, 0);
   }
-  // Disagreements here and there, with most records agreeing, are each
-  // told where they are met: no more to say.
-  if (!found.read_shifted && found.agree_as_lying * 2 >= found.evidence) found.kind = 0;
   return found;
 }
 
