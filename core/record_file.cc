@@ -60,10 +60,23 @@ void record_file::shift(std::int64_t from, int by) {
   cut_at_ = -1;
 }
 
-// A page that the shift's first record falls inside is read in two: the
-// records before it, then those from it on.
 bool record_file::load(std::int64_t page, int slot) {
   if (cache_ == nullptr) return false;
+  if (shift_by_ != 0 || cut_at_ >= 0) return load_moved(page, slot);
+  const long n = read_at(fd_, cache_ + std::size_t(slot) * page_bytes_, page_bytes_, page * std::int64_t(page_bytes_));
+  if (n < 0) {
+    error_ = errno;
+    return false;
+  }
+  page_of_[slot] = page;
+  valid_[slot] = std::size_t(n);
+  return true;
+}
+
+// A page that the shift's first record falls inside is read in two: the
+// records before it, then those from it on; the page of a last record cut
+// short that is kept holds it after the whole ones.
+bool record_file::load_moved(std::int64_t page, int slot) {
   unsigned char* to = cache_ + std::size_t(slot) * page_bytes_;
   const std::int64_t first = page * records_per_page;
   std::size_t before = page_bytes_;
@@ -80,6 +93,11 @@ bool record_file::load(std::int64_t page, int slot) {
   }
   page_of_[slot] = page;
   valid_[slot] = std::size_t(n);
+  if (cut_at_ >= first && cut_at_ < first + records_per_page) {
+    const std::size_t at = std::size_t(cut_at_ - first) * size_;
+    std::memcpy(to + at, cut_, size_);
+    valid_[slot] = at + size_;
+  }
   return true;
 }
 
@@ -126,6 +144,8 @@ void record_file::keep_cut_record(const unsigned char* record) {
   if (size_ > sizeof cut_) return;
   std::memcpy(cut_, record, size_);
   cut_at_ = whole_records();
+  for (int i = 0; i < pages_; ++i)
+    if (page_of_[i] == cut_at_ / records_per_page) page_of_[i] = -1;
 }
 
 std::size_t record_file::read_head(unsigned char* raw, std::size_t size) {

@@ -58,7 +58,7 @@ class record_file {
     const int slot = int(page & (pages_ - 1));
     if (page_of_[slot] != page && !load(page, slot)) return nullptr;
     const std::size_t start = std::size_t(k % records_per_page) * size_;
-    if (start + size_ > valid_[slot]) return k == cut_at_ ? cut_ : nullptr;
+    if (start + size_ > valid_[slot]) return nullptr;
     return cache_ + std::size_t(slot) * page_bytes_ + start;
   }
 
@@ -74,7 +74,7 @@ class record_file {
   std::size_t read_cut_record(unsigned char* raw);
   // Keeps it, made whole by the caller: from then on it is one more
   // record, the last, for record_at, next_record and record_count, until
-  // the file is closed.
+  // the file is closed (its page holds it as any other record).
   void keep_cut_record(const unsigned char* record);
   bool is_cut_record(std::int64_t k) const { return k == cut_at_; }
 
@@ -105,6 +105,7 @@ class record_file {
  private:
   // Reads page `page` into slot `slot`; false when the read failed.
   bool load(std::int64_t page, int slot);
+  bool load_moved(std::int64_t page, int slot);  // with a shift or a kept record cut short
 
   std::size_t size_;
   unsigned char* cache_;
