@@ -8,13 +8,6 @@
 
 const char* const event_names[4] = {"birth", "christening", "death", "burial"};
 
-// Nearly every record has a byte other than 0 among its first.
-bool is_blank(const unsigned char* raw, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i)
-    if (raw[i] != 0) return false;
-  return true;
-}
-
 // The tables of persons and families are read only as far as they are
 // filled; those of event records and note lines, where any link leads.
 void owned_records::start(std::int64_t persons) {

@@ -31,8 +31,13 @@
 #include "core/record_file.h"
 #include "export/links.h"
 
-// Whether every byte of the record is 0.
-bool is_blank(const unsigned char* raw, std::size_t size);
+// Whether every byte of the record is 0. Nearly every record has a byte
+// other than 0 among its first.
+inline bool is_blank(const unsigned char* raw, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i)
+    if (raw[i] != 0) return false;
+  return true;
+}
 
 // A link into the place file by where it stands: a person's birth,
 // christening, death or burial (slot 0 to 3), or a marriage's event. The

@@ -119,11 +119,13 @@ shift_finding find_shift(record_file& file, char kind) {
   std::int64_t shifted_from = choosers[first_agreeing];
   if (first_agreeing == 0) {
     shifted_from = 0;
+    int looked = 0;  // records that agree both ways say nothing: a few are enough
     for (std::int64_t k = choosers[0] - 1; k >= 0; --k) {
       if (!ev.has(k)) continue;
       unsigned char raw[person_size];
       const std::int64_t at = file.offset_of(k) + best;
-      if (at < 0 || file.read_bytes(at, raw, size) < size || ev.silent(raw) || !ev.agrees(k, raw)) {
+      if (++looked > choosing || at < 0 || file.read_bytes(at, raw, size) < size || ev.silent(raw) ||
+          !ev.agrees(k, raw)) {
         shifted_from = k + 1;
         break;
       }
