@@ -97,10 +97,23 @@ void record_file::close() {
   for (int i = 0; i < pages_; ++i) page_of_[i] = -1;
   next_ = 0;
   error_ = 0;
+  cut_at_ = -1;
+  shift_from_ = 0;
+  shift_by_ = 0;
+}
+
+void record_file::shift(std::int64_t from, int by) {
+  for (int i = 0; i < pages_; ++i) page_of_[i] = -1;
+  // Record 0 cannot begin before the file does.
+  if (from <= 0 && by < 0) by = 0;
+  shift_from_ = by == 0 || from < 0 ? 0 : from;
+  shift_by_ = by;
+  cut_at_ = -1;
 }
 
 bool record_file::load(std::int64_t page, int slot) {
   if (cache_ == nullptr) return false;
+  if (shift_by_ != 0 || cut_at_ >= 0) return load_moved(page, slot);
   const long n = read_at(fd_, cache_ + std::size_t(slot) * page_bytes_, page_bytes_, page * std::int64_t(page_bytes_));
   if (n < 0) {
     error_ = errno;
@@ -111,13 +124,80 @@ bool record_file::load(std::int64_t page, int slot) {
   return true;
 }
 
-std::int64_t record_file::record_count() const { return byte_count() / std::int64_t(size_); }
+// A page that the shift's first record falls inside is read in two: the
+// records before it, then those from it on; the page of a last record cut
+// short that is kept holds it after the whole ones.
+bool record_file::load_moved(std::int64_t page, int slot) {
+  unsigned char* to = cache_ + std::size_t(slot) * page_bytes_;
+  const std::int64_t first = page * records_per_page;
+  std::size_t before = page_bytes_;
+  if (shift_by_ != 0 && shift_from_ > first && shift_from_ < first + records_per_page)
+    before = std::size_t(shift_from_ - first) * size_;
+  long n = read_at(fd_, to, before, offset_of(first));
+  if (n >= 0 && std::size_t(n) == before && before < page_bytes_) {
+    const long rest = read_at(fd_, to + before, page_bytes_ - before, offset_of(shift_from_));
+    n = rest < 0 ? rest : n + rest;
+  }
+  if (n < 0) {
+    error_ = errno;
+    return false;
+  }
+  page_of_[slot] = page;
+  valid_[slot] = std::size_t(n);
+  if (cut_at_ >= first && cut_at_ < first + records_per_page) {
+    const std::size_t at = std::size_t(cut_at_ - first) * size_;
+    std::memcpy(to + at, cut_, size_);
+    valid_[slot] = at + size_;
+  }
+  return true;
+}
+
+std::size_t record_file::read_bytes(std::int64_t offset, unsigned char* raw, std::size_t size) {
+  const long n = offset < 0 ? 0 : read_at(fd_, raw, size, offset);
+  if (n < 0) {
+    error_ = errno;
+    return 0;
+  }
+  return std::size_t(n);
+}
+
+std::int64_t record_file::whole_records() const {
+  const std::int64_t bytes = byte_count(), size = std::int64_t(size_);
+  if (shift_by_ == 0 || bytes < shift_from_ * size) return bytes / size;
+  const std::int64_t after = bytes - offset_of(shift_from_);
+  return shift_from_ + (after > 0 ? after / size : 0);
+}
+
+std::int64_t record_file::record_count() const { return whole_records() + (cut_at_ >= 0 ? 1 : 0); }
 
 std::int64_t record_file::byte_count() const { return fd_ < 0 ? 0 : file_bytes(fd_); }
 
 bool record_file::is(const struct stat& st) const { return fd_ >= 0 && same_file(fd_, st); }
 
-std::int64_t record_file::trailing_bytes() const { return byte_count() % std::int64_t(size_); }
+std::int64_t record_file::trailing_bytes() const {
+  const std::int64_t after = byte_count() - offset_of(whole_records());
+  return after > 0 ? after : 0;
+}
+
+std::size_t record_file::read_cut_record(unsigned char* raw) {
+  const std::int64_t n = trailing_bytes();
+  if (n <= 0 || fd_ < 0) return 0;
+  const long got = read_at(fd_, raw, std::size_t(n), offset_of(whole_records()));
+  if (got < 0) {
+    error_ = errno;
+    return 0;
+  }
+  return std::size_t(got);
+}
+
+void record_file::keep_cut_record(const unsigned char* record) {
+  static_assert(sizeof cut_ >= person_size, "room for a record of every database file");
+  if (size_ > sizeof cut_) return;
+  std::memcpy(cut_, record, size_);
+  cut_at_ = whole_records();
+  for (int i = 0; i < pages_; ++i)
+    if (page_of_[i] == cut_at_ / records_per_page) page_of_[i] = -1;
+}
 
 std::size_t record_file::read_head(unsigned char* raw, std::size_t size) {
   const long n = read_at(fd_, raw, size, 0);

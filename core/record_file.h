@@ -73,11 +73,34 @@ class record_file {
     return cache_ + std::size_t(slot) * page_bytes_ + start;
   }
 
-  // The number of whole records the file holds, and of its bytes.
+  // The number of whole records the file holds (and a last one cut short
+  // that is kept, below), and of its bytes.
   std::int64_t record_count() const;
   std::int64_t byte_count() const;
   // The bytes after the last whole record: a last record cut short.
   std::int64_t trailing_bytes() const;
+
+  // A last record cut short: reads its bytes into `raw` (room for a
+  // record) and returns how many, 0 for none or when the read failed.
+  std::size_t read_cut_record(unsigned char* raw);
+  // Keeps it, made whole by the caller: from then on it is one more
+  // record, the last, for record_at, next_record and record_count, until
+  // the file is closed (its page holds it as any other record).
+  void keep_cut_record(const unsigned char* record);
+  bool is_cut_record(std::int64_t k) const { return k == cut_at_; }
+
+  // Reads the records from record `from` on `by` bytes further on in the
+  // file (earlier, when negative), as a byte too many or too few before
+  // record `from` leaves them; by 0 reads every record at its place, as
+  // after opening. A record cut short that is kept is let go.
+  void shift(std::int64_t from, int by);
+  // Where record k begins.
+  std::int64_t offset_of(std::int64_t k) const {
+    return k * std::int64_t(size_) + (k >= shift_from_ ? shift_by_ : 0);
+  }
+  // Up to `size` bytes from byte `offset`, past the cache; how many there
+  // were (0 when the read failed).
+  std::size_t read_bytes(std::int64_t offset, unsigned char* raw, std::size_t size);
 
   // The error number of the first read that failed, or 0.
   int error() const { return error_; }
@@ -93,6 +116,7 @@ class record_file {
  private:
   // Reads page `page` into slot `slot`; false when the read failed.
   bool load(std::int64_t page, int slot);
+  bool load_moved(std::int64_t page, int slot);  // with a shift or a kept record cut short
 
   std::size_t size_;
   unsigned char* cache_;
@@ -105,6 +129,11 @@ class record_file {
   std::int64_t next_ = 0;
   std::int64_t page_of_[max_pages];   // page held by each slot, -1 for none
   std::size_t valid_[max_pages];      // bytes of that page the file held
+  std::int64_t whole_records() const;
+  std::int64_t shift_from_ = 0;
+  int shift_by_ = 0;
+  std::int64_t cut_at_ = -1;          // the position of a last record cut short that is kept, or -1
+  unsigned char cut_[128];            // its bytes made whole
 };
 
 // Reads record k of `file` into `record`; false, leaving the record as it

@@ -96,6 +96,67 @@ TEST_F(record_file_test, reads_in_order_and_rewinds) {
   }
 }
 
+// A last record cut short, kept, is the file's last record wherever it is
+// read: in order, by position, in a page the cache loads again.
+TEST_F(record_file_test, keeps_a_last_record_cut_short) {
+  for (const int whole : {5, 256, 600}) {
+    SCOPED_TRACE(whole);
+    ASSERT_TRUE(write_file("zelplace.dta", numbered_records(whole) + "xyz"));
+    record_file f(5, cache_, sizeof cache_);
+    ASSERT_EQ(0, f.open("zelplace.dta"));
+    EXPECT_NE(nullptr, f.record_at(whole - 1));  // its page is in the cache before
+    unsigned char raw[5] = {}, kept[5] = {7, 0, 1, 2, 3};
+    ASSERT_EQ(3u, f.read_cut_record(raw));
+    EXPECT_EQ('x', raw[0]);
+    f.keep_cut_record(kept);
+    EXPECT_EQ(whole + 1, f.record_count());
+    EXPECT_TRUE(f.is_cut_record(whole));
+    ASSERT_NE(nullptr, f.record_at(whole));
+    EXPECT_EQ(0, std::memcmp(kept, f.record_at(whole), 5));
+    EXPECT_EQ(nullptr, f.record_at(whole + 1));
+    for (int k = 0; k < 3000; k += 700) f.record_at(k);  // other pages in between
+    int k = 0;
+    while (const unsigned char* at = f.next_record()) ASSERT_EQ(k++ == whole ? 7 : k - 1, decode_int16(at));
+    EXPECT_EQ(whole + 1, k);
+    f.close();
+    ASSERT_EQ(0, f.open("zelplace.dta"));
+    EXPECT_EQ(whole, f.record_count());  // let go when closed
+  }
+}
+
+// Records that lie shifted, from the start or from a record inside a page
+// of the cache, are read where they lie once the shift is known.
+TEST_F(record_file_test, reads_records_that_lie_shifted) {
+  static const struct {
+    int from, by;
+  } cases[] = {{0, 1}, {0, 3}, {300, 1}, {300, -1}, {256, 2}, {599, -4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " by " + std::to_string(c.by));
+    std::string bytes = numbered_records(600);
+    if (c.by > 0)
+      bytes.insert(std::size_t(c.from) * 5, std::size_t(c.by), '\x7f');
+    else
+      bytes.erase(std::size_t(c.from) * 5 + std::size_t(c.by), std::size_t(-c.by));
+    ASSERT_TRUE(write_file("zelplace.dta", bytes));
+    record_file f(5, cache_, sizeof cache_);
+    ASSERT_EQ(0, f.open("zelplace.dta"));
+    f.shift(c.from, c.by);
+    EXPECT_EQ(600, f.record_count());
+    EXPECT_EQ(0, f.trailing_bytes());
+    for (int k = 0; k < 600; ++k) {
+      if (k == c.from - 1 && c.by < 0) continue;  // the record the bytes went out of
+      const unsigned char* raw = f.record_at(k);
+      ASSERT_NE(nullptr, raw) << k;
+      ASSERT_EQ(k, decode_int16(raw)) << k;
+      ASSERT_EQ(k % 251, raw[4]) << k;
+    }
+    EXPECT_EQ(nullptr, f.record_at(600));
+    f.shift(0, 0);  // as it lies again
+    ASSERT_NE(nullptr, f.record_at(500));
+    EXPECT_EQ(0, std::memcmp(bytes.data() + 5 * 500, f.record_at(500), 5));
+  }
+}
+
 TEST_F(record_file_test, reads_the_head_of_a_short_file) {
   ASSERT_TRUE(write_file("zelcont.dta", "abc"));
   record_file f(6, cache_, sizeof cache_);

@@ -232,11 +232,9 @@ class helper {
 }  // namespace
 
 bool export_batches(database_input* inputs, int input_count, const export_settings& settings, int families,
-                    family_links& links, const unlinked_records& unlinked, written_records& written,
-                    const code_page_decoder& decoder, file_writer& out, repair_log& log, findings_total* found,
-                    int* failed_input) {
+                    family_links& links, const export_tables& tables, const code_page_decoder& decoder,
+                    file_writer& out, repair_log& log, findings_total* found, int* failed_input) {
   database_input& db = inputs[0];
-  const export_tables tables{links, unlinked, written};
   // Whether there will be two batches or more is known from the files'
   // sizes: the helpers start at once, and wait while the links are made.
   batch_plan plan{0, std::max(settings.batch_records, std::int64_t(1))};

@@ -27,6 +27,7 @@
 #include "export/exporter.h"
 #include "export/lines.h"
 #include "export/links.h"
+#include "export/owners.h"
 #include "export/repair_log.h"
 #include "export/text.h"
 #include "export/unlinked.h"
@@ -180,13 +181,12 @@ constexpr int most_threads = 3;
 // `families` families'), and the trailer, written to `out` with the
 // repairs told to `log`: on this thread, which writes, and on helpers up
 // to the settings' count of threads, one for each of the `input_count`
-// inputs, where there are two batches or more. The relations are made
-// whole (links.link) while the helpers start. False when a read failed,
-// with *failed_input the input whose files tell why; *found is what the
-// records found.
+// inputs, where there are two batches or more, each reading `tables`.
+// The relations are made whole (links.link, the tables' links) while the
+// helpers start. False when a read failed, with *failed_input the input
+// whose files tell why; *found is what the records found.
 bool export_batches(database_input* inputs, int input_count, const export_settings& settings, int families,
-                    family_links& links, const unlinked_records& unlinked, written_records& written,
-                    const code_page_decoder& decoder, file_writer& out, repair_log& log, findings_total* found,
-                    int* failed_input);
+                    family_links& links, const export_tables& tables, const code_page_decoder& decoder,
+                    file_writer& out, repair_log& log, findings_total* found, int* failed_input);
 
 #endif

@@ -108,7 +108,8 @@ TEST(export_batches, threads_write_what_one_writes_in_one_batch) {
     int persons_end;  // a record whose own number is out of order, -1 for none
     int whole;        // person records the file keeps whole, the next cut short; -1 for all
     std::int64_t persons;
-  } cases[] = {{-1, -1, 3000}, {1700, -1, 3000}, {2600, -1, 3000}, {-1, 2345, 2345}};  // every whole record is a person
+  } cases[] = {{-1, -1, 3000}, {1700, -1, 3000}, {2600, -1, 3000},
+               {-1, 2345, 2346}};  // every whole record is a person, and the one cut short that keeps its names
   for (const auto& c : cases) {
     SCOPED_TRACE("persons end at " + std::to_string(c.persons_end) + ", " + std::to_string(c.whole) + " whole");
     scratch_dir dir;

@@ -2,13 +2,16 @@
 #include "export/export.h"
 
 #include "export/links.h"
+#include "export/owners.h"
 #include "export/page_finder.h"
+#include "export/shifts.h"
 #include "export/unlinked.h"
 
 namespace {
 
 // The tables are large and fixed; one run uses one of each.
 family_links links;
+owned_records owners;
 unlinked_records unlinked;
 written_records written;
 
@@ -21,41 +24,57 @@ int family_count(database_input& db) {
 
 // One pass over each file before the export's own: the texts for the
 // code page (when it is to be found), the relations, the records whose
-// own number is not their place, what the links reach and the records
+// own number is not their place, the blank records, and whose each event
+// record and note line is; then which records links write, and those
 // they do not. False when a read failed.
 bool first_look(database_input& db, page_finder* finder, export_summary* summary) {
-  unlinked.start(db.persons.record_count());
+  owners.start(db.persons.record_count());
+  unlinked.start(db.persons.record_count(), owners);
   db.persons.rewind();
   long long k = 0;
   for (const unsigned char* raw; (raw = db.persons.next_record()) != nullptr; ++k) {
     if (finder != nullptr) finder->look_at_person(raw, k + 1);
-    person_relations who;
-    decode_record(raw, &who);
-    links.take_person(k, who);
-    unlinked.mark_person(raw, db.notes);
-    if (who.person_num != k) ++summary->persons_misnumbered;
+    const bool blank = is_blank(raw, person_size);
+    person_relations who{0, -1, -1, int(k)};
+    if (blank)
+      summary->blank_persons.add(k + 1);
+    else
+      decode_record(raw, &who);
+    links.take_person(k, who, blank);
+    owners.take_person(k, raw, blank);
+    if (who.person_num != k && !db.persons.is_cut_record(k)) ++summary->persons_misnumbered;
   }
-  if (db.persons.error() != 0 || db.notes.error() != 0) return false;
+  if (db.persons.error() != 0) return false;
 
   const int families = family_count(db);
   db.marriages.rewind();
   k = 0;
   for (const unsigned char* raw; (raw = db.marriages.next_record()) != nullptr; ++k) {
     if (k >= families) continue;
-    marriage wed;
-    decode_record(raw, &wed);
-    links.take_family(int(k), wed);
-    unlinked.mark_marriage(raw);
-    if (wed.family_num != k) ++summary->families_misnumbered;
+    const bool blank = is_blank(raw, marriage_size);
+    marriage wed{-1, -1, -1, -1, {}, 0, -1, -1, int(k)};
+    if (blank)
+      summary->blank_families.add(k + 1);
+    else
+      decode_record(raw, &wed);
+    links.take_family(int(k), wed, blank);
+    owners.take_family(int(k), raw, blank);
+    if (wed.family_num != k && !db.marriages.is_cut_record(k)) ++summary->families_misnumbered;
   }
   if (db.marriages.error() != 0) return false;
   links.files_read(db.persons, db.marriages, families);
 
   db.place.rewind();
   k = 0;
+  record_runs blank_past;  // past the records links reach
   for (const unsigned char* raw; (raw = db.place.next_record()) != nullptr; ++k) {
     if (finder != nullptr) finder->look_at_place(raw, k + 1);
-    unlinked.count_place(k, raw);
+    const bool blank = is_blank(raw, place_size);
+    if (k >= linkable_records) {
+      if (blank) blank_past.add(k + 1);
+      unlinked.count_place(k, raw);
+    }
+    owners.take_event_record(k, raw, blank);
   }
   if (db.place.error() != 0) return false;
 
@@ -63,9 +82,81 @@ bool first_look(database_input& db, page_finder* finder, export_summary* summary
   k = 0;
   for (const unsigned char* raw; (raw = db.notes.next_record()) != nullptr; ++k) {
     if (finder != nullptr) finder->look_at_note(raw, k + 1);
-    unlinked.count_note(k, raw);
+    const bool blank = is_blank(raw, notes_size);
+    if (blank) summary->blank_notes.add(k + 1);
+    if (k >= linkable_records) unlinked.count_note(k, raw);
+    owners.take_note_line(k, raw, blank);
   }
   if (db.notes.error() != 0) return false;
+  if (!owners.decide(db.persons)) return false;
+  // Blank, once the links that take a blank record of person 0's are known.
+  const std::int64_t places = db.place.record_count();
+  for (int e = 0; e < linkable_records && e < places; ++e)
+    if (owners.event_blank(e)) summary->blank_places.add(e + 1);
+  summary->blank_places.add(blank_past);
+  // The records links could reach but do not write, read again: kept on
+  // their owners or told, with those past them.
+  for (int r = 0; r < linkable_records; ++r) {
+    if (owners.note_unwritten(r))
+      if (const unsigned char* raw = db.notes.record_at(r)) unlinked.count_note(r, raw);
+    if (owners.event_unwritten(r))
+      if (const unsigned char* raw = db.place.record_at(r)) unlinked.count_place(r, raw);
+  }
+  if (db.notes.error() != 0 || db.place.error() != 0) return false;
+  summary->places_naming_none = owners.events_naming_none();
+  summary->places_naming_other = owners.events_naming_other();
+  summary->notes_naming_none = owners.notes_naming_none();
+  summary->notes_naming_other = owners.notes_naming_other();
+  return true;
+}
+
+// The four record files of an input, in the order of export_summary's
+// shifts.
+record_file& record_file_of(database_input& db, int file) {
+  return file == 0 ? db.persons : file == 1 ? db.marriages : file == 2 ? db.place : db.notes;
+}
+
+// Whether some records of a file disagree with their places or links:
+// only then can it lie shifted.
+bool some_disagree(const export_summary& s, int file) {
+  if (file == 0) return s.persons_misnumbered >= 3;
+  if (file == 1) return s.families_misnumbered >= 3;
+  if (file == 2) return s.places_naming_none + s.places_naming_other >= 3;
+  return s.notes_naming_none + s.notes_naming_other >= 3;
+}
+
+// The first look, and again where a file is found to lie shifted: first
+// by the person and marriage records' own numbers, then, with the links
+// read right, by the persons the event records and note lines name.
+bool look_at_files(database_input* inputs, int input_count, page_finder* finder, export_summary* summary) {
+  if (!keep_cut_records(inputs, input_count, &summary->cut) || !first_look(inputs[0], finder, summary)) return false;
+  static const char kinds[] = {'I', 'F', 'E', 'N'};
+  for (int round = 0; round < 2; ++round) {
+    bool looked = false, moved = false;
+    for (int file = 2 * round; file < 2 * round + 2; ++file) {
+      if (!some_disagree(*summary, file)) continue;
+      looked = true;
+      record_file& reader = record_file_of(inputs[0], file);
+      summary->shifts[file] = file < 2 ? find_number_shift(reader, kinds[file])
+                                       : find_owner_shift(reader, kinds[file], owners);
+      if (reader.error() != 0) return false;
+      const shift_finding& found = summary->shifts[file];
+      if (!found.read_shifted) continue;
+      moved = true;
+      for (int i = 1; i < input_count; ++i) record_file_of(inputs[i], file).shift(found.from, found.by);
+    }
+    if (!looked) continue;
+    if (moved) {
+      export_summary again;
+      again.page = summary->page;
+      for (int file = 0; file < 4; ++file) again.shifts[file] = summary->shifts[file];
+      *summary = again;
+      if (finder != nullptr) *finder = page_finder();
+    }
+    // A record cut short that the look let go of is kept again.
+    if (!keep_cut_records(inputs, input_count, &summary->cut) || (moved && !first_look(inputs[0], finder, summary)))
+      return false;
+  }
   return true;
 }
 }  // namespace
@@ -77,7 +168,7 @@ export_result export_database(database_input* inputs, int input_count, const exp
   summary->page = settings.page;
   page_finder finder;
   const bool find_page = summary->page == nullptr;
-  if (!first_look(inputs[0], find_page ? &finder : nullptr, summary)) return export_result::read_failed;
+  if (!look_at_files(inputs, input_count, find_page ? &finder : nullptr, summary)) return export_result::read_failed;
   if (find_page) {
     if (const int load_error = finder.load_error()) {
       *error = load_error;
@@ -104,7 +195,8 @@ export_result export_database(database_input* inputs, int input_count, const exp
   summary->notes_listed = unlinked.notes_listed();
   summary->families = family_count(inputs[0]);
   findings_total found;
-  if (!export_batches(inputs, input_count, settings, summary->families, links, unlinked, written, decoder, out, log,
+  const export_tables tables{links, owners, unlinked, written, summary->cut};
+  if (!export_batches(inputs, input_count, settings, summary->families, links, tables, decoder, out, log,
                       &found, &summary->failed_input))
     return export_result::read_failed;
   summary->persons = links.persons();

@@ -10,9 +10,11 @@
 #include <string>
 
 #include "export/batches.h"
+#include "export/cut_record.h"
 #include "export/database_input.h"
 #include "export/exporter.h"
 #include "export/repair_log.h"
+#include "export/report.h"
 #include "export/text.h"
 
 struct export_summary {
@@ -36,6 +38,14 @@ struct export_summary {
   // Records no link reaches: kept on the persons they name, or listed in
   // the report.
   long long places_kept = 0, places_listed = 0, notes_kept = 0, notes_listed = 0;
+  // Records whose every byte is 0, of the person, marriage, place and
+  // notes files.
+  record_runs blank_persons, blank_families, blank_places, blank_notes;
+  // Event records and note lines written where a link reaches them whose
+  // number names no person, or a person whose own links do not reach them.
+  long long places_naming_none = 0, places_naming_other = 0, notes_naming_none = 0, notes_naming_other = 0;
+  cut_records cut;               // the last records cut short, and what is kept of them
+  shift_finding shifts[4];       // of the person, marriage, place and notes files
   int failed_input = 0;          // after read_failed: the input whose files tell why
 };
 

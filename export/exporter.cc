@@ -18,6 +18,10 @@ namespace {
 
 std::string number(long long n) { return std::to_string(n); }
 
+// After the text of the last note line, where the file is cut short
+// inside it.
+const char cut_mark[] = " [cut short here: the rest of the line is lost]";
+
 }  // namespace
 
 void written_records::clear() {
@@ -59,14 +63,18 @@ unicode_text exporter::decode(const unsigned char* chars, int length, const reco
 // A byte 0 or a tab in a name stands between its words: every word is
 // kept, as a blank between them.
 template <int N>
-name_text exporter::name_part(const text<N>& field, const record_name& owner) {
+name_text exporter::name_part(const text<N>& field, const record_name& owner, bool counted) {
   const unsigned char* chars = field.chars();
   const int length = field.length();
   name_text t;
   if (length == 0) return t;  // as most third given names, titles and maiden names are
   t.length = tidy_plain_name(chars, length, t.bytes);
   if (t.length >= 0) return t;
-  unicode_text u = decode(chars, length, owner);
+  unicode_text u;
+  if (counted)
+    u = decode(chars, length, owner);
+  else
+    told_.decode(chars, length, &u);
   trim_blanks(&u, true);
   title_case_words(&u);
   t.length = utf8_of(u, t.bytes);
@@ -141,6 +149,27 @@ void exporter::write_header() {
   out_.line(1, "CHAR", "UTF-8");
   out_.record('U', 1, "SUBM");
   out_.line(1, "NAME", "Unknown");
+}
+
+// The given names, then the birth surname, as write_names makes them.
+std::string exporter::name_of(std::int64_t p) {
+  const unsigned char* raw = db_.persons.record_at(p);
+  if (raw == nullptr || is_blank(raw, person_size)) return "";
+  person other;
+  decode_record(raw, &other);
+  const record_name owner{'I', p + 1};
+  name_text shown;
+  for (const text<11>* part : {&other.given_1, &other.given_2, &other.given_3}) {
+    const name_text t = name_part(*part, owner, false);
+    if (t.empty()) continue;
+    if (!shown.empty()) shown.push(' ');
+    shown.append(t.view());
+  }
+  const name_text maiden = name_part(other.maiden_name, owner, false);
+  const name_text birth = maiden.empty() ? name_part(other.surname, owner, false) : maiden;
+  if (!shown.empty() && !birth.empty()) shown.push(' ');
+  shown.append(birth.view());
+  return std::string(shown.view());
 }
 
 // "John Henry /Smith/" with its pieces; the title is the name's prefix.
@@ -243,7 +272,7 @@ std::string_view exporter::shown_value(const unsigned char* chars, int length, c
 // note): as its tag alone when nothing gives anything, as it is known to
 // have happened. The DATE is chosen by choose_date; the stored text of
 // what it does not carry goes into a NOTE. Returns whether it was written.
-bool exporter::write_event(std::string_view tag, int link, const text<11>* own_date,
+bool exporter::write_event(std::string_view tag, int link, event_link by, const text<11>* own_date,
                            const record_name& owner, const char* link_name, bool own_phrase_makes_event,
                            const char* type) {
   bool have_place = false;
@@ -252,6 +281,13 @@ bool exporter::write_event(std::string_view tag, int link, const text<11>* own_d
     if (!have_place && db_.place.error() == 0)
       log_.repair(report::event_record_missing(about(owner), link_name, link + 1LL, db_.place.name(),
                                                db_.place.record_count()));
+    const bool blank = have_place && !by.none() && owners_.event_blank(link);
+    const event_link writer = by.none() ? by : owners_.event_writer(link);
+    const bool elsewhere = have_place && !blank && !writer.none() && writer != by;
+    // A linked record is taken when its link is the one that writes it.
+    if (blank) log_.repair(report::event_record_blank(about(owner), link_name, link + 1LL));
+    if (elsewhere) tell_elsewhere(link, writer, owner, link_name);
+    have_place = have_place && !blank && !elsewhere;
   }
   const int date = have_place ? where_.date_length() : 0;
   const int place = have_place ? where_.place_length() : 0;
@@ -307,9 +343,29 @@ bool exporter::write_event(std::string_view tag, int link, const text<11>* own_d
   return true;
 }
 
+void exporter::tell_elsewhere(int link, event_link writer, const record_name& owner, const char* link_name) {
+  const standard_date d = convert_date(where_.date_chars(), where_.date_length());
+  std::string date;
+  if (d.phrase)
+    date = "(" + report_text(told_, reinterpret_cast<const unsigned char*>(d.chars) + 1, int(d.length) - 2, false) +
+           ")";
+  else
+    date = std::string(d.value());
+  const std::string place = report_text(told_, where_.place_chars(), where_.place_length(), true);
+  std::string name;
+  written_elsewhere where{{'F', writer.family_number() + 1LL, {}}, marriage_event, owners_.event_named(link)};
+  if (!writer.family()) {
+    const bool self = owner.kind == 'I' && writer.person() + 1 == owner.number;
+    name = self ? std::string(shown_.view()) : name_of(writer.person());
+    where.whose = {'I', writer.person() + 1, name};
+    where.event = event_names[writer.slot()];
+  }
+  log_.repair(report::event_elsewhere(about(owner), link_name, link + 1LL, where, date, place));
+}
+
 // NOTE, then a CONT line for each further record of the chain. A chain
 // that holds nothing but blanks writes nothing.
-void exporter::write_notes(int first, const record_name& owner) {
+void exporter::write_notes(std::int64_t p, int first, const record_name& owner) {
   if (first < 0) return;
   // First through the chain to find where it ends and whether it says
   // anything; then again to write it.
@@ -327,6 +383,21 @@ void exporter::write_notes(int first, const record_name& owner) {
                                               lines));
       break;
     }
+    // A line is written in the one note that the first look gave it.
+    const std::int64_t writer = owners_.note_writer(k);
+    if (writer != p && p < most_decided) {
+      if (owners_.note_blank(k)) {
+        // It holds no text: counted with the lines left out so.
+        log_.repair(report::note_line_blank(about(owner), k + 1LL, lines));
+        break;
+      }
+      const std::int64_t named = owners_.note_owner_other_than(k, p);
+      const std::int64_t whose = named >= 0 ? named : writer;
+      if (whose < 0) break;  // the first look stopped the chain here too
+      const std::string name = name_of(whose);
+      log_.repair(report::note_elsewhere(about(owner), k + 1LL, lines, {{'I', whose + 1, name}, nullptr, named >= 0}));
+      break;
+    }
     ++lines;
     any_text = any_text || decoder_.says_something(jottings_.notes.chars(), jottings_.notes.length());
   }
@@ -341,7 +412,8 @@ void exporter::write_notes(int first, const record_name& owner) {
     const unsigned char* chars = jottings_.notes.chars();
     const int length = jottings_.notes.length();
     ++found_.note_lines;
-    if (is_plain_ascii(chars, length)) {  // as nearly every line is
+    const bool cut = k == cut_.note_line;
+    if (!cut && is_plain_ascii(chars, length)) {  // as nearly every line is
       out_.line(level, tag, std::string_view(reinterpret_cast<const char*>(chars), std::size_t(length)));
       continue;
     }
@@ -350,6 +422,7 @@ void exporter::write_notes(int first, const record_name& owner) {
     append_escaped_utf8(t, &value_);
     keep_from_reading_as_pointer(&value_);
     remember_if_first(t, value_);
+    if (cut) value_ += cut_mark;
     out_.line(level, tag, value_);
   }
 }
@@ -369,6 +442,7 @@ bool exporter::write_unlinked_notes(std::int64_t p, const record_name& owner) {
     append_escaped_utf8(t, &value_);
     keep_from_reading_as_pointer(&value_);
     remember_if_first(t, value_);
+    if (k == cut_.note_line) value_ += cut_mark;
     out_.line(2, "CONT", value_);
     ++found_.note_lines;
   }
@@ -382,24 +456,45 @@ bool exporter::write_records(std::int64_t first, std::int64_t last) {
   return true;
 }
 
+// A record of zeros is told, and said in the file, as its own facts are
+// lost; what other records link to it stays.
+void exporter::write_blank(const record_name& owner) {
+  log_.repair(report::blank_record(about(owner)));
+  if (owner.kind == 'I') out_.line(1, "SEX", "U");
+  out_.line(1, "NOTE", owner.kind == 'I'
+                           ? "Nothing of this person is known: the record in the database is blank (every byte 0)."
+                           : "Nothing of this family is known: the record in the database is blank (every byte 0).");
+}
+
 bool exporter::write_individual(std::int64_t p) {
+  const unsigned char* raw = db_.persons.record_at(p);
+  if (raw == nullptr) return false;
+  const bool blank = is_blank(raw, person_size);
   person who;
-  if (!fetch_record(db_.persons, p, &who)) return false;
+  decode_record(raw, &who);
   const record_name owner{'I', p + 1};
   out_.record('I', p + 1, "INDI");
-  write_names(who, owner);
-  if (who.person_num != p) log_.repair(report::number_differs(about(owner), db_.persons.name(), who.person_num));
-  const char sex = family_links::sex_of(who.gender);
-  out_.line(1, "SEX", std::string_view(&sex, 1));
-  write_event("BIRT", who.birth, &who.date_birth, owner, "birth");
-  write_event("CHR", who.christening, nullptr, owner, "christening");
-  write_event("DEAT", who.death, &who.date_death, owner, "death");
-  write_event("BURI", who.burial, nullptr, owner, "burial");
+  if (blank) {
+    shown_.length = 0;
+    write_blank(owner);
+    who.family_num = who.childs_family = -1;
+  } else {
+    write_names(who, owner);
+    if (who.person_num != p && !db_.persons.is_cut_record(p))
+      log_.repair(report::number_differs(about(owner), db_.persons.name(), who.person_num));
+    const char sex = family_links::sex_of(who.gender);
+    out_.line(1, "SEX", std::string_view(&sex, 1));
+    write_event("BIRT", who.birth, event_link::of_person(p, 0), &who.date_birth, owner, event_names[0]);
+    write_event("CHR", who.christening, event_link::of_person(p, 1), nullptr, owner, event_names[1]);
+    write_event("DEAT", who.death, event_link::of_person(p, 2), &who.date_death, owner, event_names[2]);
+    write_event("BURI", who.burial, event_link::of_person(p, 3), nullptr, owner, event_names[3]);
+  }
   for (const std::int32_t event : unlinked_.events_of(p))
-    write_event("EVEN", event, nullptr, owner, "unlinked event", true, "Event not linked in the database");
-  write_notes(who.notes, owner);
+    write_event("EVEN", event, event_link(), nullptr, owner, "unlinked event", true,
+                "Event not linked in the database");
+  if (!blank) write_notes(p, who.notes, owner);
   if (!write_unlinked_notes(p, owner)) return false;
-  if (db_.place.error() != 0 || db_.notes.error() != 0) return false;
+  if (db_.place.error() != 0 || db_.notes.error() != 0 || db_.persons.error() != 0) return false;
 
   links_.spouse_families(p, who.family_num, visited_, log_, about(owner),
                         [&](int family) { out_.pointer(1, "FAMS", 'F', family + 1LL); });
@@ -423,15 +518,24 @@ bool exporter::write_individual(std::int64_t p) {
 }
 
 bool exporter::write_family(int f) {
+  const unsigned char* raw = db_.marriages.record_at(f);
+  if (raw == nullptr) return false;
+  const bool blank = is_blank(raw, marriage_size);
   marriage wed;
-  if (!fetch_record(db_.marriages, f, &wed)) return false;
+  decode_record(raw, &wed);
   const record_name owner{'F', f + 1LL};
-  if (wed.family_num != f) log_.repair(report::number_differs(about(owner), db_.marriages.name(), wed.family_num));
+  if (wed.family_num != f && !blank && !db_.marriages.is_cut_record(f))
+    log_.repair(report::number_differs(about(owner), db_.marriages.name(), wed.family_num));
   out_.record('F', f + 1, "FAM");
   if (links_.husband(f) >= 0) out_.pointer(1, "HUSB", 'I', links_.husband(f) + 1LL);
   if (links_.wife(f) >= 0) out_.pointer(1, "WIFE", 'I', links_.wife(f) + 1LL);
   for (const std::int16_t child : links_.children(f)) out_.pointer(1, "CHIL", 'I', child + 1LL);
-  const bool married = write_event("MARR", wed.place, &wed.date, owner, "marriage", false);
+  if (blank) {
+    write_blank(owner);
+    return true;
+  }
+  const bool married = write_event("MARR", wed.place, event_link::of_family(f), &wed.date, owner, marriage_event,
+                                   false);
   if (db_.place.error() != 0) return false;
   // A marriage date that is no date, with no event to carry it.
   if (!married && wed.date.length() >= 1 && convert_date(wed.date.chars(), wed.date.length()).phrase)

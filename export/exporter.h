@@ -18,10 +18,12 @@
 
 #include "core/chain.h"
 #include "core/records.h"
+#include "export/cut_record.h"
 #include "export/database_input.h"
 #include "export/date.h"
 #include "export/lines.h"
 #include "export/links.h"
+#include "export/owners.h"
 #include "export/repair_log.h"
 #include "export/report.h"
 #include "export/text.h"
@@ -68,8 +70,10 @@ struct written_records {
 // whole, the records no link reaches; and where each marks what it wrote.
 struct export_tables {
   const family_links& links;
+  const owned_records& owners;
   const unlinked_records& unlinked;
   written_records& written;
+  const cut_records& cut;
 };
 
 // Whose text or link a message is about: I5, F2.
@@ -106,8 +110,8 @@ class exporter {
  public:
   exporter(database_input& db, const export_settings& settings, const export_tables& tables,
            const code_page_decoder& decoder, gedcom_lines& out, repair_log& log)
-      : db_(db), settings_(settings), links_(tables.links), unlinked_(tables.unlinked), written_(tables.written),
-        out_(out), log_(log), decoder_(decoder) {}
+      : db_(db), settings_(settings), links_(tables.links), owners_(tables.owners), unlinked_(tables.unlinked),
+        written_(tables.written), cut_(tables.cut), out_(out), log_(log), decoder_(decoder), told_(decoder) {}
 
   void write_header();
   void write_trailer() { out_.line(0, "TRLR"); }
@@ -124,8 +128,13 @@ class exporter {
   // Decoding and the first text outside ASCII, for the summary.
   unicode_text decode(const unsigned char* chars, int length, const record_name& owner,
                       bool controls_as_blanks = false);
+  // With `counted` false, for the report: nothing of it goes into the
+  // summary's counts.
   template <int N>
-  name_text name_part(const text<N>& field, const record_name& owner);
+  name_text name_part(const text<N>& field, const record_name& owner, bool counted = true);
+  // Another person's name, as the report names them ("Mary Smith"); ""
+  // for a blank record or none.
+  std::string name_of(std::int64_t p);
   const std::string& value(const unicode_text& t);
   std::string_view value(const name_text& t);
   std::string_view stored_value(const unsigned char* chars, int length, const record_name& owner);
@@ -133,12 +142,19 @@ class exporter {
   void remember_if_first(bool non_ascii, std::string_view written);
 
   void write_names(const person& who, const record_name& owner);
-  bool write_event(std::string_view tag, int link, const text<11>* own_date, const record_name& owner,
+  // `by` is the link that leads to the event record: none for one no
+  // link reaches, kept on the person it names.
+  bool write_event(std::string_view tag, int link, event_link by, const text<11>* own_date, const record_name& owner,
                    const char* link_name, bool own_phrase_makes_event = true, const char* type = nullptr);
+  // Tells why the link `by` does not take event record `link`, which
+  // where_ holds.
+  void tell_elsewhere(int link, event_link writer, const record_name& owner, const char* link_name);
   bool write_unlinked_notes(std::int64_t p, const record_name& owner);
   std::string_view date_value(const standard_date& d, const record_name& owner);
   std::string_view shown_value(const unsigned char* chars, int length, const record_name& owner);
-  void write_notes(int first, const record_name& owner);
+  void write_notes(std::int64_t p, int first, const record_name& owner);
+  // A person or family record whose every byte is 0.
+  void write_blank(const record_name& owner);
   // The record a report line is about: a person with the name as written.
   report_record about(const record_name& owner) const {
     return {owner.kind, owner.number, owner.kind == 'I' ? shown_.view() : std::string_view()};
@@ -147,11 +163,14 @@ class exporter {
   database_input& db_;
   const export_settings& settings_;
   const family_links& links_;
+  const owned_records& owners_;
   const unlinked_records& unlinked_;
   written_records& written_;
+  const cut_records& cut_;
   gedcom_lines& out_;
   repair_log& log_;
   code_page_decoder decoder_;
+  code_page_decoder told_;  // for the report's texts, which the summary does not count
   batch_findings found_;
   long long non_ascii_told_ = 0;  // of the decoder's counts, in findings taken
   long long controls_told_ = 0;

@@ -26,15 +26,16 @@ int* begin_buckets(int* start, int n) {
   return fill;
 }
 
-void family_links::take_person(std::int64_t p, const person_relations& who) {
+void family_links::take_person(std::int64_t p, const person_relations& who, bool blank) {
   if (p >= linkable_records) return;
+  blank_[p] = blank;
   sex_[p] = (unsigned char)sex_of(who.gender);
   next_sibling_[p] = std::int16_t(who.next_sibling);
   childs_family_[p] = std::int16_t(who.childs_family);
 }
 
-void family_links::take_family(int f, const marriage& wed) {
-  family_[f] = {wed.spouse_male, wed.spouse_female, wed.next_wed_his, wed.next_wed_hers, wed.child_1, -1, -1};
+void family_links::take_family(int f, const marriage& wed, bool blank) {
+  family_[f] = {wed.spouse_male, wed.spouse_female, wed.next_wed_his, wed.next_wed_hers, wed.child_1, -1, -1, blank};
 }
 
 void family_links::files_read(const record_file& person_file, const record_file& marriage_file, int families) {
@@ -158,6 +159,10 @@ void family_links::gather_children(repair_log& log) {
       }
       add_child(f, c);
       previous = c;
+      if (blank_[c]) {
+        log.repair(report::children_reach_blank(f + 1LL, c + 1LL));
+        break;
+      }
     }
     for (int m = member_start_[f]; m < member_start_[f + 1]; ++m) {
       const int p = member_[m];

@@ -36,8 +36,9 @@ class family_links {
   // person record p (every whole record of the person file is a person,
   // and those a link can reach are kept) and marriage record f, of the
   // first `families`; then, both passes over, the files themselves.
-  void take_person(std::int64_t p, const person_relations& who);
-  void take_family(int f, const marriage& wed);
+  // A blank record (every byte 0) comes with no links.
+  void take_person(std::int64_t p, const person_relations& who, bool blank = false);
+  void take_family(int f, const marriage& wed, bool blank = false);
   void files_read(const record_file& person_file, const record_file& marriage_file, int families);
   // Then makes the tables, telling each repair to the log.
   void link(repair_log& log);
@@ -77,6 +78,7 @@ class family_links {
   struct family_record {
     int spouse_male, spouse_female, next_wed_his, next_wed_hers, child_1;
     int husband, wife;
+    bool blank;
   };
   void first_roles(unsigned char* role) const;
   void choose_spouses(repair_log& log);
@@ -97,6 +99,7 @@ class family_links {
 
   // Of the first linkable_records persons in the file.
   unsigned char sex_[linkable_records];
+  bool blank_[linkable_records];
   std::int16_t next_sibling_[linkable_records];
   std::int16_t childs_family_[linkable_records];
   family_record family_[linkable_records];
@@ -143,6 +146,10 @@ void family_links::spouse_families(std::int64_t person, int first_marriage, chai
       break;
     }
     const family_record& f = family_[number];
+    if (f.blank) {
+      log.repair(report::marriage_blank(who, number + 1LL));
+      break;
+    }
     int next;
     if (f.spouse_male == p) {
       next = f.next_wed_his;

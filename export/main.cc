@@ -326,6 +326,22 @@ int run(int argc, char** argv) {
     told.notes.listed = summary.notes_listed;
     told.control_bytes = std::int64_t(source.control_bytes());
     told.control_size = std::int64_t(zelcont_size);
+    told.persons.cut_kept = summary.cut.persons;
+    told.marriages.cut_kept = summary.cut.marriages;
+    told.places.cut_kept = summary.cut.places;
+    told.notes.cut_kept = summary.cut.notes;
+    told.persons.shift = summary.shifts[0];
+    told.marriages.shift = summary.shifts[1];
+    told.places.shift = summary.shifts[2];
+    told.notes.shift = summary.shifts[3];
+    told.persons.blank = summary.blank_persons;
+    told.marriages.blank = summary.blank_families;
+    told.places.blank = summary.blank_places;
+    told.notes.blank = summary.blank_notes;
+    told.places.naming_none = summary.places_naming_none;
+    told.places.naming_other = summary.places_naming_other;
+    told.notes.naming_none = summary.notes_naming_none;
+    told.notes.naming_other = summary.notes_naming_other;
     told.persons.misnumbered = summary.persons_misnumbered;
     told.marriages.misnumbered = summary.families_misnumbered;
     // A count the control file has lost bounds nothing.

@@ -284,6 +284,93 @@ repair_line children_overflow(long long most) {
                     "; the rest are left out");
 }
 
+namespace {
+
+const char blank_words[] = "blank (every byte 0, as a bad sector or an interrupted copy leaves it)";
+
+// "2 Feb 1860" for "2 FEB 1860", "between 1800 and 1899" for "BET 1800
+// AND 1899", a phrase without its parentheses.
+std::string date_words(const std::string& value) {
+  if (value.size() >= 2 && value.front() == '(' && value.back() == ')') return value.substr(1, value.size() - 2);
+  std::string words;
+  std::size_t at = 0;
+  while (at < value.size()) {
+    std::size_t end = value.find(' ', at);
+    if (end == std::string::npos) end = value.size();
+    std::string word = value.substr(at, end - at);
+    if (word == "BET")
+      word = "between";
+    else if (word == "AND")
+      word = "and";
+    else if (word.size() == 3 && word[0] >= 'A' && word[0] <= 'Z')
+      for (std::size_t i = 1; i < 3; ++i) word[i] = char(word[i] - 'A' + 'a');
+    words += (words.empty() ? "" : " ") + word;
+    at = end + 1;
+  }
+  return words;
+}
+
+// "the birth of I2 Mary Smith", "this person's birth", "the marriage of F3".
+std::string written_on(const report_record& who, const written_elsewhere& where) {
+  const report_record& w = where.whose;
+  if (w.kind == who.kind && w.number == who.number) return std::string("this person's ") + where.event;
+  std::string l = std::string("the ") + where.event + " of " + id(w.kind, w.number);
+  if (!w.name.empty()) l += " " + std::string(w.name);
+  return l;
+}
+
+// "the note of I2 Mary Smith"
+std::string note_of(const written_elsewhere& where) {
+  std::string l = "the note of " + id(where.whose.kind, where.whose.number);
+  if (!where.whose.name.empty()) l += " " + std::string(where.whose.name);
+  return l;
+}
+
+}  // namespace
+
+repair_line blank_record(const report_record& who) {
+  return line(who, std::string("the record is ") + blank_words +
+                       (who.kind == 'I' ? "; kept with no name, events, notes or families of its own"
+                                        : "; kept with no husband, wife, children or marriage of its own"));
+}
+
+repair_line event_record_blank(const report_record& who, const char* event, long long record) {
+  return line(who, std::string("the ") + event + "'s event record " + varying(record) + " is " + blank_words +
+                       "; nothing is taken from it");
+}
+
+repair_line note_line_blank(const report_record& who, long long record, int lines) {
+  return line(who, std::string(lines == 0 ? "the note, line " : "the note's next line, ") + varying(record) +
+                       ", is " + blank_words + "; " + after_lines(lines));
+}
+
+repair_line event_elsewhere(const report_record& who, const char* event, long long record,
+                            const written_elsewhere& where, const std::string& date, const std::string& place) {
+  std::string facts;
+  if (!date.empty()) facts = date_words(date);
+  if (!place.empty()) facts += (facts.empty() ? "" : ", ") + place;
+  if (!facts.empty()) facts = " (" + facts + ")";
+  std::string says = " is " + std::string(where.named ? "" : "written as ") + written_on(who, where) + facts;
+  if (!where.named) says += ", which links to it first";
+  return line(who, std::string("the ") + event + "'s event record " + varying(record) + says + "; left out here");
+}
+
+repair_line note_elsewhere(const report_record& who, long long record, int lines, const written_elsewhere& where) {
+  const std::string says = where.named ? " belongs to " + note_of(where)
+                                       : " is written in " + note_of(where) + ", which reaches it first";
+  return line(who, std::string(lines == 0 ? "the note, line " : "the note's next line, ") + varying(record) +
+                       "," + says + "; " + (lines == 0 ? std::string("left out here") : after_lines(lines)));
+}
+
+repair_line children_reach_blank(long long family, long long person) {
+  return family_line(family, "the chain of children reaches " + id('I', person) +
+                                 ", whose record is blank; kept as a child, and the chain ends there");
+}
+
+repair_line marriage_blank(const report_record& who, long long family) {
+  return line(who, "the chain of marriages leads on to " + id('F', family) + ", whose record is blank; it ends there");
+}
+
 }  // namespace report
 
 namespace {
@@ -415,6 +502,38 @@ std::string cut_short(const report_summary::file& f) {
   return std::string("; after ") + (f.records == 1 ? "it" : "them") + ", " + cut;
 }
 
+// "; the last of them, I11, is cut short (40 of its 117 bytes) and keeps
+// its names and sex; the rest is lost", or, for one that keeps nothing,
+// cut_short's.
+std::string cut_end(const report_summary::file& f, char kind, const char* one) {
+  if (f.cut_short == 0 || f.cut_kept == 0) return cut_short(f);
+  const struct {
+    unsigned field;
+    const char* words;
+  } fields[] = {{cut_names, "names"},
+                {cut_sex, "sex"},
+                {cut_husband, "husband"},
+                {cut_wife, "wife"},
+                {cut_dates, kind == 'F' ? "date" : "own dates"},
+                {cut_divorce, "divorce"},
+                {cut_date, "date"},
+                {cut_place, "place"},
+                {cut_text, "text"},
+                {cut_text_part, "text as far as it goes, marked as cut short"},
+                {cut_links, "links"}};
+  std::string kept;
+  int n = 0, total = 0;
+  for (const auto& w : fields) total += (f.cut_kept & w.field) != 0;
+  for (const auto& w : fields) {
+    if ((f.cut_kept & w.field) == 0) continue;
+    kept += std::string(n == 0 ? "" : n + 1 == total ? " and " : ", ") + w.words;
+    ++n;
+  }
+  const std::string which = kind != 0 ? id(kind, f.records) : std::string(one) + " " + number(f.records);
+  return "; the last of them, " + which + ", is cut short (" + number(f.cut_short) + " of its " +
+         number(f.record_size) + " bytes) and keeps its " + kept + "; the rest is lost";
+}
+
 // A file most of whose records hold another number than their place may
 // be another file altogether, copied under the database's name; of a file
 // of one or two records, a damaged number says no more than its repair.
@@ -441,17 +560,97 @@ std::string byte_name(int b) {
   return std::string("0x") + digits[b >> 4] + digits[b & 15];
 }
 
+// "zelplace.dta: event records 5 to 12 and 20 are blank (...)", "zelpers.dta:
+// I5 is blank (...)"; a file all of whose records are blank holds nothing
+// of the database.
+std::string blank_line(const report_summary::file& f, char kind, const char* one, const char* many) {
+  const record_runs& b = f.blank;
+  if (b.count == 0) return "";
+  std::string l = std::string(f.name) + ": ";
+  const char* why = " (every byte 0, as a bad sector or an interrupted copy leaves ";
+  if (b.count == f.records && f.records > 1)
+    return l + "all its " + counted(f.records, one, many) + " are blank" + why +
+           "them): the file holds nothing of the database; a copy from the old computer or a backup may still "
+           "hold it\n";
+  const bool several = b.count > 1;
+  if (kind == 0) l += std::string(several ? many : one) + " ";
+  for (int r = 0; r < b.runs; ++r) {
+    l += r == 0 ? "" : r + 1 == b.runs && !b.more ? " and " : ", ";
+    if (kind != 0)
+      l += span(kind, b.first[r], b.last[r]);
+    else
+      l += number(b.first[r]) +
+           (b.first[r] == b.last[r] ? "" : (b.first[r] + 1 == b.last[r] ? " and " : " to ") + number(b.last[r]));
+  }
+  if (b.more) l += " and others, " + number(b.count) + " in all,";
+  return l + (several ? " are blank" : " is blank") + why + (several ? "them)" : "it)") + "\n";
+}
+
+// "zelplace.dta: a byte too many before event record 31; read from there
+// one byte later: 87 of 87 records then name the person who links to them,
+// against 3", or, where no offset makes them agree, what was seen.
+std::string shift_line(const report_summary::file& f, char kind, const char* one, const char* many) {
+  const shift_finding& s = f.shift;
+  if (s.kind == 0) return "";
+  const std::string record = kind != 0 ? id(kind, s.from + 1) : std::string(one) + " " + number(s.from + 1);
+  const bool numbers = kind != 0;
+  const char* agree = numbers ? "hold the number of their place" : "name the person who links to them";
+  std::string l = std::string(f.name) + ": ";
+  const int bytes = s.by < 0 ? -s.by : s.by;
+  const std::string moved = (bytes == 1 ? std::string("one byte") : number(bytes) + " bytes") +
+                            (s.by > 0 ? " later" : " earlier");
+  if (!s.read_shifted) {
+    l += "from " + record + " on, " + number(s.agree_as_lying) + " of the " +
+         counted(s.evidence, numbers ? one : (std::string(one) + " that links reach").c_str(),
+                 numbers ? many : (std::string(many) + " that links reach").c_str()) +
+         " " + agree;
+    if (s.by == 0 || s.agree_shifted == 0)
+      l += ", and read a few bytes earlier or later none would";
+    else
+      l += "; read " + moved + ", " + number(s.agree_shifted) + " of " + number(s.evidence_shifted) +
+           " would, too few to tell";
+    return l + ": the file is read as it lies\n";
+  }
+  const std::string count = bytes == 1 ? "a byte" : number(bytes) + " bytes";
+  l += count + (s.by > 0 ? " too many " : " missing ") + (s.from == 0 ? "at its start" : "before " + record);
+  l += "; read from there " + moved;
+  return l + ": " + number(s.agree_shifted) + " of " + number(s.evidence) + " records then " + agree + ", against " +
+         number(s.agree_as_lying) + "\n";
+}
+
+// "zelplace.dta: 2 event records name no person of zelpers.dta as their
+// owner, and 1 names a person whose own links do not reach it: ..."
+std::string naming_line(const report_summary& s, const report_summary::file& f, const char* one,
+                        const char* many) {
+  if (f.naming_none == 0 && f.naming_other == 0) return "";
+  std::string l = std::string(f.name) + ": ";
+  if (f.naming_none > 0)
+    l += counted(f.naming_none, one, many) + (f.naming_none == 1 ? " names" : " name") + " no person of " +
+         s.persons.name + " as " + (f.naming_none == 1 ? "its" : "their") + " owner";
+  if (f.naming_other > 0)
+    l += std::string(f.naming_none > 0 ? ", and " : "") + counted(f.naming_other, one, many) +
+         (f.naming_other == 1 ? " names a person whose own links do not reach it"
+                              : " name a person whose own links do not reach them");
+  const long long n = f.naming_none + f.naming_other;
+  return l + ": " + (n == 1 ? "it is" : "each is") + " kept where a link reaches it, as nothing says otherwise\n";
+}
+
 }  // namespace
 
 std::string summary_text(const report_summary& s) {
   std::string t;
-  t += records_line(s, s.persons, 'I', "person", "persons") + cut_short(s.persons) +
+  t += records_line(s, s.persons, 'I', "person", "persons") + cut_end(s.persons, 'I', "person") +
        misnumbered(s.persons, "person", "persons") + "\n";
-  t += records_line(s, s.marriages, 'F', "marriage", "marriages") + cut_short(s.marriages) +
+  t += records_line(s, s.marriages, 'F', "marriage", "marriages") + cut_end(s.marriages, 'F', "marriage") +
        misnumbered(s.marriages, "marriage", "marriages") + "\n";
-  t += kept_line(s.places, event_words) + cut_short(s.places) + "\n";
-  t += kept_line(s.notes, note_words) + cut_short(s.notes) + "\n";
+  t += kept_line(s.places, event_words) + cut_end(s.places, 0, "event record") + "\n";
+  t += kept_line(s.notes, note_words) + cut_end(s.notes, 0, "note line") + "\n";
   t += control_line(s) + "\n";
+  t += blank_line(s.persons, 'I', "person", "persons") + blank_line(s.marriages, 'F', "marriage", "marriages") +
+       blank_line(s.places, 0, "event record", "event records") + blank_line(s.notes, 0, "note line", "note lines");
+  t += shift_line(s.persons, 'I', "person", "persons") + shift_line(s.marriages, 'F', "marriage", "marriages") +
+       shift_line(s.places, 0, "event record", "event records") + shift_line(s.notes, 0, "note line", "note lines");
+  t += naming_line(s, s.places, "event record", "event records") + naming_line(s, s.notes, "note line", "note lines");
   if (s.repairs == 0)
     t += "no repairs were needed\n";
   else if (s.repair_lines == s.repairs)
@@ -489,6 +688,28 @@ std::string summary_text(const report_summary& s) {
          counted(undefined, "byte", "bytes") + " of the database (" + which +
          "), written as \xef\xbf\xbd: the database may be in another code page\n";
   return t;
+}
+
+void record_runs::add(long long record) {
+  ++count;
+  if (runs > 0 && last[runs - 1] + 1 == record) {
+    last[runs - 1] = record;
+  } else if (runs < most_runs) {
+    first[runs] = last[runs] = record;
+    ++runs;
+  } else if (last[runs - 1] + 1 != record) {
+    more = true;
+  }
+}
+
+void record_runs::add(const record_runs& later) {
+  long long listed = 0;
+  for (int r = 0; r < later.runs; ++r) {
+    for (long long k = later.first[r]; k <= later.last[r]; ++k) add(k);
+    listed += later.last[r] - later.first[r] + 1;
+  }
+  count += later.count - listed;
+  more = more || later.more;
 }
 
 std::string repair_says::text() const {

@@ -45,6 +45,56 @@ struct spouse_sex {
 // What the export did with a link that failed.
 enum class link_end { left_out, chain_ends };
 
+// Records of a file by position from 1, in runs of consecutive ones, as
+// they are met in file order: the first few runs, and how many in all.
+struct record_runs {
+  static constexpr int most_runs = 4;
+  long long first[most_runs] = {}, last[most_runs] = {};
+  int runs = 0;
+  bool more = false;  // runs past the first most_runs
+  long long count = 0;
+  void add(long long record);
+  // Those of `later`, every one past the last here.
+  void add(const record_runs& later);
+};
+
+// The fields that a last record cut short keeps (see export/cut_record.h).
+enum cut_field : unsigned {
+  cut_names = 1u << 0,  // a person's: any of the names and the title
+  cut_sex = 1u << 1,
+  cut_dates = 1u << 2,  // the person's own dates of birth and death, or the marriage's own date
+  cut_links = 1u << 3,  // any of its links
+  cut_husband = 1u << 4,
+  cut_wife = 1u << 10,
+  cut_divorce = 1u << 5,
+  cut_date = 1u << 6,  // an event record's
+  cut_place = 1u << 7,
+  cut_text = 1u << 8,      // a note line's, whole
+  cut_text_part = 1u << 9  // a note line's, as far as it goes
+};
+
+// What a look at a file whose records may lie shifted saw (see
+// export/shifts.h).
+struct shift_finding {
+  char kind = 0;              // 'I', 'F', 'E', 'N'; 0 when nothing was seen
+  bool read_shifted = false;  // else the records disagree, and no offset makes them agree
+  std::int64_t from = 0;      // the first record, from 0, of those that disagree as they lie
+  int by = 0;                 // the bytes they are read further on (earlier, when negative), or would be at best
+  // Of the records from `from` on that have something to agree with:
+  // how many, how many agree as they lie; and, read `by` bytes on, how
+  // many have something to agree with, and how many agree.
+  long long evidence = 0, agree_as_lying = 0, evidence_shifted = 0, agree_shifted = 0;
+};
+
+// Where an event record or a note line that a link reaches is written
+// instead: on `whose` (a person, or for a marriage's event record a
+// family), as its `event` ("birth", "marriage"; for a note line unused).
+struct written_elsewhere {
+  report_record whose;
+  const char* event;
+  bool named;  // the record names `whose` (or a spouse of it) as its owner
+};
+
 namespace report {
 
 // An event's record (place and date) past the end of zelplace.dta.
@@ -112,6 +162,24 @@ repair_line children_loop(long long family, long long person);
 repair_line child_added(long long family, long long person);
 repair_line children_overflow(long long most);
 
+// A person or marriage record whose every byte is 0: its links, which
+// all read 0, are not followed.
+repair_line blank_record(const report_record& who);
+// A link into a blank event record or note line (see note_loop for
+// `lines`).
+repair_line event_record_blank(const report_record& who, const char* event, long long record);
+repair_line note_line_blank(const report_record& who, long long record, int lines);
+// A link into an event record or note line that is written elsewhere:
+// the record's date and place as the export writes them ("2 FEB 1860",
+// "York"), either empty.
+repair_line event_elsewhere(const report_record& who, const char* event, long long record,
+                            const written_elsewhere& where, const std::string& date, const std::string& place);
+repair_line note_elsewhere(const report_record& who, long long record, int lines, const written_elsewhere& where);
+// A chain of children, and a person's chain of marriages, that reach a
+// blank record.
+repair_line children_reach_blank(long long family, long long person);
+repair_line marriage_blank(const report_record& who, long long family);
+
 }  // namespace report
 
 // What the summary tells, for each file and in all.
@@ -120,13 +188,20 @@ struct report_summary {
   struct file {
     const char* name = "";       // as on disk
     std::int64_t records = 0;    // whole records
-    std::int64_t cut_short = 0;  // bytes of a last record cut short, 0 for none
+    std::int64_t cut_short = 0;  // bytes of a last record cut short, 0 for none; one that is kept is
+                                 // the last of `records`
     std::int64_t record_size = 0;
     std::int64_t used = 0;       // exported, or reached by links
     std::int64_t kept = 0;       // no link reaches them: kept on the persons they name
     std::int64_t listed = 0;     // no link reaches them, nor are they kept: listed in the report
     std::int64_t counted = -1;   // persons and marriages: what the control record counts
     std::int64_t misnumbered = 0;  // persons and marriages: records whose own number is not their place
+    unsigned cut_kept = 0;         // a last record cut short: the fields kept (cut_field bits), 0: left out
+    shift_finding shift;           // records that lie shifted
+    record_runs blank;             // records whose every byte is 0
+    // Event records and note lines written where a link reaches them,
+    // whose number names no person, or a person whose links do not.
+    std::int64_t naming_none = 0, naming_other = 0;
   } persons, marriages, places, notes;
   std::int64_t linkable = 0;     // links reach the first so many persons and families
   const char* control_name = "";

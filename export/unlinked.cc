@@ -28,35 +28,14 @@ bool says(const unsigned char* chars, int length, const code_page_decoder* page,
 
 }  // namespace
 
-void unlinked_records::start(std::int64_t persons) {
+void unlinked_records::start(std::int64_t persons, const owned_records& written) {
   persons_ = persons;
-  for (int k = 0; k < owners; ++k) note_reached_[k] = event_reached_[k] = false;
+  written_ = &written;
   for (by_owner* b : {&notes_, &events_}) {
     for (int o = 0; o <= owners; ++o) b->start[o] = 0;
     b->kept = b->others = 0;
     b->depend_on_page = false;
   }
-}
-
-void unlinked_records::mark_person(const unsigned char* raw, record_file& note_file) {
-  for (const int at : person_event_links) {
-    const int link = decode_person_link(raw, at);
-    if (link >= 0 && link < owners) event_reached_[link] = true;
-  }
-  // The chain as the person's NOTE follows it: to its end, a record
-  // already visited, or past the end of the file.
-  visited_.start();
-  for (int k = decode_person_link(raw, person_layout::notes); k >= 0 && visited_.first_visit(k);) {
-    const unsigned char* note = note_file.record_at(k);
-    if (note == nullptr) break;
-    note_reached_[k] = true;
-    k = decode_next_entry(note);
-  }
-}
-
-void unlinked_records::mark_marriage(const unsigned char* raw) {
-  const int link = decode_marriage_place(raw);
-  if (link >= 0 && link < owners) event_reached_[link] = true;
 }
 
 int unlinked_records::owner_of(int person_num) const {
@@ -65,7 +44,7 @@ int unlinked_records::owner_of(int person_num) const {
 
 bool unlinked_records::unreached_note(std::int64_t k, const unsigned char* raw, const code_page_decoder* page,
                                       bool* depends, int* owner) const {
-  if (k < owners && note_reached_[k]) return false;
+  if (k < owners && written_->note_writer(int(k)) >= 0) return false;
   const text_at<51> line = note_text(raw);
   if (!says(line.chars(), line.length(), page, depends)) return false;
   *owner = owner_of(decode_owner(raw));
@@ -74,7 +53,7 @@ bool unlinked_records::unreached_note(std::int64_t k, const unsigned char* raw, 
 
 bool unlinked_records::unreached_place(std::int64_t k, const unsigned char* raw, const code_page_decoder* page,
                                        bool* depends, int* owner) const {
-  if (k < owners && event_reached_[k]) return false;
+  if (k < owners && !written_->event_writer(int(k)).none()) return false;
   place where;
   decode_record(raw, &where);
   if (!gives_date(where) && !says(where.place_chars(), where.place_length(), page, depends)) return false;

@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/chain.h"
 #include "core/record_file.h"
 #include "export/database_input.h"
+#include "export/owners.h"
 #include "export/positions.h"
 #include "export/repair_log.h"
 #include "export/report.h"
@@ -24,20 +24,16 @@
 // Positions of records, in file order.
 using record_list = positions<std::int32_t>;
 
-// The records are looked at as they lie in their files, in one pass over
-// each beside the export's other first looks: first every person record
-// and every marriage record written, for what their links reach; then
-// every note and place record, counted by owner. A second pass, only
-// where a record is to be kept or told, puts them in place.
+// A record is reached when a link writes it (see owned_records): one
+// that only links its owner does not follow is kept on its owner too.
 class unlinked_records {
  public:
-  // Before the first record; `persons` person records are written.
-  void start(std::int64_t persons);
-  // A person record's links, and its chain of notes through `note_file`
-  // (whose error() tells of a failed read).
-  void mark_person(const unsigned char* raw, record_file& note_file);
-  void mark_marriage(const unsigned char* raw);
-  // Record k of the note or place file, once every link is marked.
+  // Before the first record; `persons` person records are written, and
+  // `written` tells, once decided, which records links write.
+  void start(std::int64_t persons, const owned_records& written);
+  // Record k of the note or place file: past the records links reach, as
+  // the first look meets it; before them, once it is decided that no link
+  // writes it.
   void count_note(std::int64_t k, const unsigned char* raw);
   void count_place(std::int64_t k, const unsigned char* raw);
   // The second passes, through `db`, where needed; texts told to the log
@@ -89,11 +85,9 @@ class unlinked_records {
   bool place_events(record_file& place_file, const char* person_file, code_page_decoder& page, repair_log& log);
 
   std::int64_t persons_ = 0;
-  bool note_reached_[owners];  // by position, of the first 32768: links reach no further
-  bool event_reached_[owners];
+  const owned_records* written_ = nullptr;
   by_owner notes_;
   by_owner events_;
-  chain_guard visited_;
 };
 
 // The note records of `lines` (file order) in the order of their chains:

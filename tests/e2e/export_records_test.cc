@@ -627,7 +627,9 @@ TEST(export_records, families) {
        "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n"
        "1 MARR\n2 DATE 18 JUN 1865\n2 PLAC Inverness\n1 DIV\n"
        "0 @F2@ FAM\n1 DIV\n0 @F3@ FAM\n",
-       ""},
+       // F3's event record holds nothing, and its owner is I1: every byte is 0.
+       "F3: the marriage's event record 2 is blank (every byte 0, as a bad sector or an interrupted copy leaves "
+       "it); nothing is taken from it\n"},
       {"the marriage record's own date",
        [](database_builder& db) {
          marriage_values m;
@@ -822,7 +824,7 @@ TEST(export_records, every_whole_record_is_a_person) {
   db.add_person(p);
   db.control_person = 1;
   database_files files = db.files();
-  files.persons += std::string(50, 'x');  // a last record cut short
+  files.persons += std::string(10, 'x');  // a last record cut short, with not one field whole
   ASSERT_TRUE(write_database(here.path(), files));
   const program_run r = run_export(here.path(), {});
   EXPECT_EQ(0, r.status);
@@ -840,11 +842,13 @@ TEST(export_records, every_whole_record_is_a_person) {
       "I32772 Al X: the record's own number is 0, not the one of its place in zelpers.dta; exported at its place "
       "all the same\n"
       "zelpers.dta: 32772 persons, all in the export as I1 to I32772; I2 to I32772 lie past the 1 person "
-      "zelcont.dta counts, and are exported all the same; after them, a last record cut short (50 of 117 bytes) "
+      "zelcont.dta counts, and are exported all the same; after them, a last record cut short (10 of 117 bytes) "
       "is left out; 32771 of its 32772 persons hold another number than their place, so zelpers.dta may not be "
       "a ZELMOR person file: check that it is the one the old computer had\n"
       "zelmarr.dta: no marriages\nzelplace.dta: no event records\nzelnotes.dta: no note lines\n"
       "zelcont.dta: counts 1 person and 0 marriages\n"
+      "zelpers.dta: from I2 on, 0 of the 32767 persons hold the number of their place, and read a few bytes earlier "
+      "or later none would: the file is read as it lies\n"
       "32771 repairs, told in 3 lines\n"
       "code page: none needed, no accented or special characters\n";
   EXPECT_EQ(report, r.err);
@@ -1042,13 +1046,13 @@ TEST(export_records, the_summary_of_each_file) {
   db.add_place("", "");                  // nothing to keep
   db.add_note("A line no one reads.");
   database_files files = db.files();
-  files.persons += std::string(40, 'x');
+  files.persons += std::string(10, 'x');  // not even the surname whole: nothing to keep
   files.notes += std::string(3, 'x');
   ASSERT_TRUE(write_database(here.path(), files));
   const program_run r = run_export(here.path(), {"-o", "family.ged"});
   EXPECT_EQ(0, r.status);
   EXPECT_EQ(
-      "zelpers.dta: 2 persons, all in family.ged as I1 and I2; after them, a last record cut short (40 of 117 "
+      "zelpers.dta: 2 persons, all in family.ged as I1 and I2; after them, a last record cut short (10 of 117 "
       "bytes) is left out\n"
       "zelmarr.dta: 3 marriages, all in family.ged as F1 to F3; F2 and F3 lie past the 1 marriage zelcont.dta "
       "counts, and are exported all the same\n"
@@ -1057,6 +1061,7 @@ TEST(export_records, the_summary_of_each_file) {
       "zelnotes.dta: 1 note line, kept on the person its record names, as no link reaches it; after it, a last "
       "record cut short (3 of 57 bytes) is left out\n"
       "zelcont.dta: counts 2 persons and 1 marriage\n"
+      "zelplace.dta: event record 2 is blank (every byte 0, as a bad sector or an interrupted copy leaves it)\n"
       "no repairs were needed\n"
       "code page: none needed, no accented or special characters\n",
       r.err);

@@ -3,10 +3,11 @@
 
 Exports the sample database and generated ones (a consistent tree with
 names typed in code page 437, the same tree damaged, a small database of
-what a damaged database holds that the old converter loses, the tree
-typed in code pages 850 and 1252, a small database of what people typed
-on DOS, and one typed in 1252 with a single accented letter), all without
---code-page, then:
+what a damaged database holds that the old converter loses, one of links
+its records do not agree with, blank, shifted and cut records, whose
+facts are checked, the tree typed in code pages 850 and 1252, a small
+database of what people typed on DOS, and one typed in 1252 with a single
+accented letter), all without --code-page, then:
 - each typed tree's file is the one --code-page gives for its page: the
   page is found from the texts;
 - Gedcom.pm's 5.5.1 grammar validates each file with no message at all;
@@ -229,6 +230,48 @@ def check_gramps(ged_text, xml_text, problems):
     return len(persons), len(families)
 
 
+def check_agreed(ged_text, problems):
+    """The facts of the agreed database (make_export_trees agreed), as its
+    records say them: the links they do not agree with are not followed,
+    blank records give nothing, the event records that lie shifted are read
+    where they lie, records cut short keep what the file holds of them."""
+    persons, families = parse_export(ged_text)
+
+    def events(n):
+        return [(e["tag"], e["date"], e["place"]) for e in persons[n]["events"]]
+
+    facts = [
+        (events(1) == [("BIRT", "1 JAN 1870", None)],
+         "I1: John's own birth date alone; his death link leads into Mary's birth"),
+        (events(2) == [("BIRT", "2 FEB 1860", "York")], "I2: Mary's birth in York"),
+        (persons[1]["notes"] == [["Born at sea.", "Sailor."]], "I1: John's note ends where it runs into Mary's"),
+        (persons[2]["notes"] == [["Married 1885.", "Convicted of theft 1890.", "Died 1901."]], "I2: Mary's note"),
+        (all(persons[n].get("sex") == "U" and not persons[n]["names"] and not persons[n]["events"]
+             and persons[n]["notes"][0][0].startswith("Nothing of this person is known") for n in range(3, 7)),
+         "I3 to I6: blank, with a note that says so"),
+        (families[1]["children"] == [3], "F1: the chain of children ends at the blank I3"),
+        ("HUSB" not in families[2] and "WIFE" not in families[2] and not families[2]["children"]
+         and families[2]["notes"][0][0].startswith("Nothing of this family is known"), "F2: blank"),
+        ([n for n in range(7, 12) if persons[n]["notes"]] == [7]
+         and persons[7]["notes"] == [["Emigrated 1880.", "Settled in Ohio."]],
+         "I7 to I11: the one note chain they all link is written once, on I7"),
+        (all(events(12 + i)[0] == ("BIRT", "%d MAY 1900" % (i + 1), "Perth") for i in range(20)),
+         "I12 to I31: every birth, before and after the byte too many in zelplace.dta"),
+        (all(e[0] != "DEAT" for e in events(14)), "I14: no death from a blank event record"),
+        (persons[15]["notes"] == [["Pat D's first line."]], "I15: the note ends at the blank line"),
+        (persons[32]["names"] and persons[32]["names"][0]["given"] == "Tom" and persons[32].get("sex") == "M",
+         "I32, cut short after its sex: names and sex"),
+        (persons[32]["notes"] and persons[32]["notes"][-1][-1].endswith("[cut short here: the rest of the line is lost]"),
+         "I32: the note line cut short, marked"),
+        (families[3].get("HUSB") == 12 and families[3].get("WIFE") == 13
+         and [(e["tag"], e["date"]) for e in families[3]["events"]] == [("MARR", "4 APR 1925"), ("DIV", None)],
+         "F3, cut short after its divorce flag: husband, wife, date and divorce"),
+    ]
+    for holds, fact in facts:
+        if not holds:
+            problems.append("agreed: not so in family.ged: " + fact)
+
+
 def run_gramps(ged, work, problems, label):
     home = os.path.join(work, "gramps-home")
     os.makedirs(home)
@@ -295,7 +338,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="dezuruvi-readers-") as work:
         # The page each was typed in, where the check that it is found applies.
         databases = [("sample", [make_sample], None), ("consistent", [make_trees, "consistent"], "437"),
-                     ("damaged", [make_trees, "damaged"], None), ("lossless", [make_trees, "lossless"], None)]
+                     ("damaged", [make_trees, "damaged"], None), ("lossless", [make_trees, "lossless"], None),
+                     ("agreed", [make_trees, "agreed"], None)]
         databases += [("typed in " + page, [make_trees, page], page) for page in ("850", "1252")]
         # As people typed on DOS (dates in words, blanks of every kind, a
         # frame drawn in a note), and a 1252 database of one accent.
@@ -310,6 +354,8 @@ def main():
                 problems.append("%s: the export failed: %s" % (label, result.stderr))
                 continue
             print("%s: %s" % (label, " / ".join(result.stderr.strip().splitlines()[-2:])))
+            if label == "agreed":
+                check_agreed(open(ged, encoding="utf-8").read(), problems)
             if page:
                 given = os.path.join(directory, "given.ged")
                 subprocess.run([export, "-q", "--code-page", page, "-o", given, directory], check=True)

@@ -1,6 +1,6 @@
 // tests/importer/make_export_trees.cc
 // Writes the databases that the real readers get from dezuruvi-export:
-//   make_export_trees consistent|damaged|lossless|850|1252|typed|sanchez DIRECTORY
+//   make_export_trees consistent|damaged|lossless|agreed|850|1252|typed|sanchez DIRECTORY
 // The consistent one is a few hundred persons over five generations, with
 // names typed on DOS in code page 437 (accented letters, several words,
 // maiden names, titles, a title alone), dates with unknown parts, places,
@@ -12,7 +12,9 @@
 // records past the counts and with wrong numbers, broken note chains and
 // event records no link reaches, husband and wife links against the
 // sexes and partners of one sex, a marriage with its own date and no
-// event record, dates of every shape. 850 and 1252 are the consistent
+// event record, dates of every shape. The agreed one holds links its
+// records do not agree with, blank records, a file whose records lie
+// shifted and records cut short. 850 and 1252 are the consistent
 // tree with names, places and notes typed in that code page. "typed"
 // holds what people typed into the fields on DOS, in code page 437:
 // dates in the layout with other signs, with a stray letter, and typed
@@ -285,6 +287,84 @@ database_files lossless_files() {
   return files;
 }
 
+// Links the records do not agree with, and the damage that old disks and
+// failed copies do, in one small database (the facts the readers must
+// show are checked by export_readers.py): a death link into another
+// person's birth, a note that runs into another's, a sector of zeros over
+// four persons, a blank marriage, a blank event record and note line that
+// links reach, one note chain five persons link, a byte too many before an
+// event record, and the last record of each file cut short.
+database_files agreed_files() {
+  database_builder db;
+  auto person = [&db](const char* given, const char* surname, char sex) {
+    person_values p;
+    p.given_1 = given;
+    p.surname = surname;
+    p.gender = sex;
+    return p;
+  };
+  person_values john = person("JOHN", "SMITH", 'M');
+  john.date_birth = "01/01/1870";
+  const int york = db.add_place("02/02/1860", "York", 1);
+  john.death = york;
+  john.notes = db.add_note("Born at sea.", 1, 0);
+  db.add_note("Sailor.", 3, 0);  // leads on into Mary's note
+  const int j = db.add_person(john);
+  person_values mary = person("MARY", "SMITH", 'F');
+  mary.birth = york;
+  mary.notes = db.add_note("Married 1885.", 3, 1);
+  db.add_note("Convicted of theft 1890.", 4, 1);
+  db.add_note("Died 1901.", -1, 1);
+  const int m = db.add_person(mary);
+  for (const char* given : {"AL", "BO", "CY", "DI"}) db.add_person(person(given, "GREY", 'M'));  // zeroed below
+  const int f = db.marry(j, m, db.add_place("18/06/1884", "Leith"));
+  db.add_child(f, 2);
+  db.marry(4, 5);  // zeroed below
+  const int shared = db.add_note_chain({"Emigrated 1880.", "Settled in Ohio."}, -1);
+  for (const char* given : {"EVA", "FAY", "GIL", "HAL", "IVY"}) {
+    person_values p = person(given, "WHITE", 'F');
+    p.notes = shared;
+    db.add_person(p);
+  }
+  int first_of_twenty = -1, blank_event = -1, blank_note = -1;
+  for (int i = 0; i < 20; ++i) {
+    person_values p = person("PAT", "BLACK", i % 2 == 0 ? 'M' : 'F');
+    p.given_2 = std::string(1, char('A' + i));
+    p.birth = db.add_place(two(1 + i) + "/05/1900", "Perth");
+    if (i == 2) p.death = blank_event = db.add_place("09/09/1999", "Zero");
+    if (i == 3) {
+      p.notes = db.add_note_chain({"Pat D's first line.", "A line a bad sector took."});
+      blank_note = p.notes + 1;
+    }
+    const int at = db.add_person(p);
+    if (i == 0) first_of_twenty = at;
+  }
+  person_values tom = person("TOM", "BROWN", 'M');
+  tom.notes = db.add_note("Emigrated to Canada in 1885, with his brothers.", -1, db.next_person());
+  db.add_person(tom);
+  const int last = db.marry(first_of_twenty, first_of_twenty + 1, -1, 'Y');
+  db.marriage(last).marriage = "04/04/1925";
+  db.add_place("05/05/1925", "Ottawa", first_of_twenty);  // the last event record, which no link reaches
+  database_files files = db.files();
+  auto zero = [](std::string* bytes, std::size_t at, std::size_t n) {
+    for (std::size_t i = at; i < at + n; ++i) (*bytes)[i] = '\0';
+  };
+  zero(&files.persons, 2 * person_size, 4 * person_size);
+  zero(&files.marriages, 1 * marriage_size, marriage_size);
+  zero(&files.place, std::size_t(blank_event) * place_size, place_size);
+  zero(&files.notes, std::size_t(blank_note) * notes_size, notes_size);
+  // A byte too many before the sixth of the twenty's births.
+  files.place.insert(std::size_t(blank_event + 3) * place_size, 1, '\x01');
+  // The last record of each file cut short: Tom after his sex, the last
+  // marriage after its divorce flag, the last event record after its
+  // date, Tom's note line inside its text.
+  files.persons.resize(files.persons.size() - person_size + 77);
+  files.marriages.resize(files.marriages.size() - marriage_size + 20);
+  files.place.resize(files.place.size() - place_size + 14);
+  files.notes.resize(files.notes.size() - notes_size + 24);
+  return files;
+}
+
 // What people typed into the fields on DOS, in code page 437.
 database_files typed_files() {
   database_builder db;
@@ -358,12 +438,14 @@ int main(int argc, char** argv) {
     files = damaged_files();
   } else if (kind == "lossless") {
     files = lossless_files();
+  } else if (kind == "agreed") {
+    files = agreed_files();
   } else if (kind == "typed") {
     files = typed_files();
   } else if (kind == "sanchez") {
     files = sanchez_files();
   } else {
-    std::fprintf(stderr, "usage: make_export_trees consistent|damaged|lossless|850|1252|typed|sanchez DIRECTORY\n");
+    std::fprintf(stderr, "usage: make_export_trees consistent|damaged|lossless|agreed|850|1252|typed|sanchez DIRECTORY\n");
     return 2;
   }
   if (!write_database(argv[2], files)) {
