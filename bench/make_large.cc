@@ -1,9 +1,12 @@
 // bench/make_large.cc
 // Writes a database at the format's own limits into the directory named
-// on the command line: 32767 persons, each with birth, christening, death
-// and burial events and a two-line note; 32767 place records; 32767 note
-// records; 16383 marriages, most with three children, every tenth
-// husband married twice.
+// on the command line, consistent as one entered by hand: 32767 persons;
+// 32767 event records, one for each person (a birth, a christening, a
+// death or a burial in turn), named by the person who links to it; 32767
+// note lines, a two-line note for each of the first 16383 persons and a
+// last line no link reaches, named by its person; 16383 marriages, most
+// with three children, every tenth husband married twice. Links are
+// 16-bit, so no more records can be reached, and each is reached once.
 #include <cstdio>
 #include <string>
 
@@ -34,13 +37,13 @@ int main(int argc, char** argv) {
   for (int i = 0; i < places; ++i) {
     const std::string date = two_digits(1 + i % 28) + "/" + two_digits(1 + i % 12) + "/" +
                              std::to_string(1700 + i % 300);
-    db.add_place(i % 17 == 0 ? "??/??/" + std::to_string(1700 + i % 300) : date, towns[i % 5]);
+    db.add_place(i % 17 == 0 ? "??/??/" + std::to_string(1700 + i % 300) : date, towns[i % 5], i);
   }
   for (int i = 0; i + 1 < note_records; i += 2) {
-    db.add_note("Born in the parish; the family moved often in those", i + 1);
-    db.add_note("years, and the records of it are few.");
+    db.add_note("Born in the parish; the family moved often in those", i + 1, i / 2);
+    db.add_note("years, and the records of it are few.", -1, i / 2);
   }
-  db.add_note("A last, lone line of notes.");
+  db.add_note("A last, lone line of notes.", -1, persons - 1);
 
   for (int i = 0; i < persons; ++i) {
     person_values p;
@@ -51,11 +54,9 @@ int main(int argc, char** argv) {
     if (i % 50 == 0) p.title = "REV.";
     p.gender = i % 2 == 0 ? 'M' : 'F';
     p.date_birth = "01/01/1800";
-    p.birth = i % places;
-    p.christening = (i + 1) % places;
-    p.death = (i + 2) % places;
-    p.burial = (i + 3) % places;
-    p.notes = 2 * (i % (note_records / 2));
+    int* const event[] = {&p.birth, &p.christening, &p.death, &p.burial};
+    *event[i % 4] = i;
+    if (i < note_records / 2) p.notes = 2 * i;
     db.add_person(p);
   }
   // Marriage m joins persons 2m and 2m + 1 (every tenth husband is the
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
   // 3m + 3 to 3m + 5, where they exist.
   for (int m = 0; m < marriages; ++m) {
     const int husband = m % 10 == 9 ? 2 * (m - 1) : 2 * m;
-    const int f = db.marry(husband, 2 * m + 1, m % places, m % 4 == 0 ? 'N' : ' ');
+    const int f = db.marry(husband, 2 * m + 1, -1, m % 4 == 0 ? 'N' : ' ');
     for (int c = 3 * m + 3; c <= 3 * m + 5 && c < persons; ++c) db.add_child(f, c);
   }
   if (!write_database(argv[1], db.files())) {
