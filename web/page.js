@@ -232,9 +232,14 @@ function lifeDates(p, short) {
   return [born && "born " + born, died && "died " + died].filter(Boolean).join(", ");
 }
 
+// A date in words that breaks between its words but never inside a day,
+// month and year: "between 1 Feb 1900 and 1999".
+const unbroken = (words) => words.replace(/\b(\d{1,2}) ([A-Z][a-z]{2}) (\d+)/g, "$1\u00a0$2\u00a0$3")
+  .replace(/\b([A-Z][a-z]{2}) (\d+)/g, "$1\u00a0$2");
+
 function eventCell(cell, event) {
   if (event.date) cell.appendChild(document.createElement("span")).className = "date";
-  if (event.date) cell.lastChild.textContent = dateInWords(event.date);
+  if (event.date) cell.lastChild.textContent = unbroken(dateInWords(event.date));
   if (event.place) {
     const place = document.createElement("span");
     place.className = "place";

@@ -284,12 +284,42 @@ async function walk(page, requests, label, url) {
       .map((v) => v.id + " (" + v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ") + ")"));
     check(found.length === 0, `${when}: axe-core finds ${found.join("; ")}`);
   }
-  // Nothing runs out of the page sideways at a phone's width.
-  async function narrow(when) {
-    await page.setViewport({ width: 390, height: 844 });
-    const [scroll, width] = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
-    check(scroll === width, `${when}: at 390 px the page is ${scroll} px wide`);
-    await page.setViewport({ width: 1280, height: 900 });
+  // At a phone's width and wider: nothing runs out of the page sideways
+  // (what scrolls in its own box, the chart, is measured as that box), no
+  // name in the table is broken inside a word, and at a phone's width and
+  // a desktop's axe-core finds nothing.
+  // Names of random bytes, which are no names, are measured only for width.
+  async function narrow(when, { names = true } = {}) {
+    for (const width of [390, 480, 640, 800, 1024, 1280]) {
+      await page.setViewport({ width, height: width < 800 ? 844 : 900 });
+      const is = await page.evaluate((names) => {
+        const right = document.documentElement.clientWidth;
+        const wide = [...document.querySelectorAll("body *")].filter((e) => {
+          if (e.closest("#chart-box") !== null && e.id !== "chart-box") return false;
+          const r = e.getBoundingClientRect();
+          return r.width > 0 && (r.right > right + 0.5 || r.left < -0.5);
+        }).map((e) => e.id || e.tagName.toLowerCase() + (e.className ? "." + e.className : ""));
+        // A word broken across lines has more than one line's box.
+        const broken = [];
+        for (const button of names ? document.querySelectorAll("#rows td:first-child button") : []) {
+          const node = button.firstChild;
+          if (!node) continue;
+          const range = document.createRange();
+          let at = 0;
+          for (const word of node.data.split(/(?<=[\s-])/)) {
+            range.setStart(node, at);
+            range.setEnd(node, at + word.trimEnd().length);
+            at += word.length;
+            if (new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top))).size > 1) broken.push(node.data);
+          }
+        }
+        return { scroll: document.documentElement.scrollWidth, right, wide: wide.slice(0, 5), broken: [...new Set(broken)].slice(0, 5) };
+      }, names);
+      check(is.scroll === is.right && is.wide.length === 0, `${when}: at ${width} px the page is ${is.scroll} px wide; wider: ${is.wide.join(", ")}`);
+      check(is.broken.length === 0, `${when}: at ${width} px names broken inside a word: ${is.broken.join("; ")}`);
+      if (width === 390) await accessible(when + " at 390 px");
+    }
+    await accessible(when + " at 1280 px");
   }
   // Dates as the export writes them, in words.
   const dates = [
@@ -299,7 +329,6 @@ async function walk(page, requests, label, url) {
     ["(20 AUG)", "20 Aug"], ["(AUG)", "Aug"], ["INT 1900 (TO 1901 AS HE SAID)", "1900 (TO 1901 AS HE SAID)"],
   ];
   for (const [date, words] of dates) same(await page.evaluate((d) => dateInWords(d), date), words, `the date ${date}`);
-  await accessible("the start page");
   await narrow("the start page");
 
   // Picks the files and waits for the page to show what they hold; the
@@ -471,13 +500,13 @@ async function walk(page, requests, label, url) {
     check(!is.result && (await saved("save-family")) === null && (await saved("save-zelmor")) === null, `${what}: no files to save`);
     check(await page.$eval("#message", (e) => e.getAttribute("role") === "alert"), `${what}: the message is an alert`);
   }
-  await accessible("a missing file");
   await narrow("a missing file");
 
   // The tree with names typed in code page 437, then read as 1252.
   const tree = directory(work, "consistent");
   execFileSync(makeTrees, ["consistent", tree]);
   await compare("consistent", tree, "auto");
+  await narrow("consistent");
   const accented = await rowsFor("Jérôme");
   check(accented.length > 0 && accented.every((n) => n.includes("Jérôme")), "consistent: names with accents in the table");
   const muller = await rowsFor("muller");
@@ -524,9 +553,8 @@ async function walk(page, requests, label, url) {
   same(await rowsFor("quebec 1842"), ["Pierre Gagné"], "a place and a year");
   same(await rowsFor("between 1900"), ["Pierre Gagné"], "a date in words");
   await rowsFor("");
-  const pierre = await page.$$eval("#rows tr", (rows) => rows.map((r) => [...r.cells].slice(0, 3).map((c) => c.textContent)));
+  const pierre = await page.$$eval("#rows tr", (rows) => rows.map((r) => [...r.cells].slice(0, 3).map((c) => c.textContent.replace(/\u00a0/g, " "))));
   same(pierre[0], ["Pierre Gagné", "14 Feb 1842Québec", "between 1900 and 1999"], "Pierre's row");
-  await accessible("after a conversion");
   await narrow("after a conversion");
 
   const focused = () => page.evaluate(() => {
@@ -588,6 +616,7 @@ async function walk(page, requests, label, url) {
     const dir = directory(work, what.replace(/ /g, "-"));
     make(dir);
     await compare(what, dir, "437", { warned: true });
+    if (what === "random bytes 1") await narrow(what, { names: false });
   }
 
   // The sample with a fifth marriage record that names no one: F5 is in
@@ -632,6 +661,7 @@ async function walk(page, requests, label, url) {
   // the whole time; the machine's load moves both figures alike.
   console.log(`largest: in ${took} ms, the page answered within ${slowest} ms`);
   check(slowest < took / 2, `largest: the page did not answer for ${slowest} of ${took} ms`);
+  await narrow("largest");
 
   // Other files picked while the largest is converted, and the code page
   // changed at once: what shows is the new files' in the new code page.
