@@ -155,12 +155,13 @@ function warnings(files, report) {
   for (const f of files) {
     const kind = databaseFiles.find((d) => d.name === f.name.toUpperCase());
     if (f.name.toUpperCase() === "ZELPERS.DTA" && f.size === 0) {
-      found.push("ZELPERS.DTA is empty: it holds no persons.");
+      found.push("ZELPERS.DTA, the file of the persons, is empty: this database holds no persons. A copy that failed, " +
+                 "as from a floppy disk, leaves such a file.");
     } else if (kind.name === "ZELCONT.DTA" && f.size !== 6) {
       found.push(`ZELCONT.DTA is ${f.size} bytes long; in a ZELMOR database it is 6.`);
     } else if (f.size % kind.size !== 0) {
-      found.push(`${kind.name} is ${f.size} bytes long, which is not a whole number of ${kind.what} records ` +
-                 `(each is ${kind.size} bytes).`);
+      found.push(`${kind.name} ends in a part of a ${kind.what} record: it is ${f.size} bytes long, and each ${kind.what} ` +
+                 `takes ${kind.size} bytes. The copy may have stopped before the file's end.`);
     }
   }
   // The export's summary tells of a file most of whose records hold
@@ -168,21 +169,27 @@ function warnings(files, report) {
   for (const m of report.matchAll(/so (\S+) may not be a ZELMOR (person|marriage) file/g))
     found.push(`${m[1].toUpperCase()} may not be a ZELMOR ${m[2]} file: most of its records hold another number than their place.`);
   const nameless = tree.nameless, count = personCount();
+  if (count === 0 && !files.some((f) => f.name.toUpperCase() === "ZELPERS.DTA" && f.size === 0))
+    found.push("No person could be read from ZELPERS.DTA, the file of the persons.");
   if (count > 0 && nameless * 2 > count)
     found.push(`${nameless} of the ${count} persons have no letter in their name.`);
   return found;
 }
 
+let damaged = false;  // the database shown has warnings
 function showWarnings(found) {
+  damaged = found.length > 0;
   const box = $("warning");
   box.textContent = "";
   if (found.length === 0) return;
   const title = document.createElement("p");
-  title.textContent = "These files may not be a ZELMOR database, or it may be damaged:";
+  title.textContent = "These files look damaged, or they are not a ZELMOR database:";
   const items = document.createElement("ul");
   for (const text of found) items.appendChild(document.createElement("li")).textContent = text;
   const after = document.createElement("p");
-  after.textContent = "The files below are what the programs make of them. Look through the persons before you use them.";
+  after.textContent = "What to do: copy the five files again, from the old computer or from a backup, and pick them " +
+    "here again. If these are the only copies, the files to save below hold all that could be read from them: " +
+    "look through the persons before you import them.";
   box.append(title, items, after);
 }
 
@@ -207,7 +214,7 @@ function showReport(report) {
   $("code-page-found").textContent = /code page: none needed/.test(report)
     ? "The database has no accented letters: no code page was needed."
     : !named ? ""
-    : chosen === "auto" ? `The export chose code page ${codePageNames[named[1]]}; its report below says why.`
+    : chosen === "auto" ? `The page chose code page ${codePageNames[named[1]]}; the report below says why.`
     : `Read as code page ${codePageNames[named[1]]}, as chosen.`;
 }
 
@@ -544,8 +551,10 @@ function finished() {
   $("working").hidden = true;
   $("result").hidden = false;
   if (rowsToCome) return;  // done once the table's other rows are in
-  const count = personCount();
-  announce(`Done: ${count} ${count === 1 ? "person" : "persons"}. The files are ready to save.`);
+  const count = personCount(), persons = `${count} ${count === 1 ? "person" : "persons"}`;
+  announce(count === 0 ? "Done, but no persons were found: the files look damaged or empty. Read the warning before you save."
+    : damaged ? `Done: ${persons}, but the files look damaged. Read the warning before you save.`
+    : `Done: ${persons}. The files are ready to save.`);
   setState("ready");
 }
 

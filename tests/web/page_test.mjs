@@ -424,11 +424,11 @@ async function walk(page, requests, label, url) {
     check(zelmor && zelmor.equals(want.zelmor), `${what}: zelmor.ged differs from the program's`);
     check(family && family.equals(want.family), `${what}: family.ged differs from the program's`);
     same(is.report, want.report, `${what}: the report`);
-    check(is.status.startsWith("Done: "), `${what}: the page announces ${JSON.stringify(is.status)}`);
+    check(/^Done\b/.test(is.status), `${what}: the page announces ${JSON.stringify(is.status)}`);
     same(is.table, personNames(want.family).slice(0, 200), `${what}: the table's names`);
     const named = /code page (437|850|1252|8859-1)\b/.exec(want.report);
     check(!named || is.found.includes(named[1]), `${what}: the page says ${JSON.stringify(is.found)} of the code page`);
-    check(warned ? is.warning.includes("may not be a ZELMOR database") : is.warning === "",
+    check(warned ? is.warning.includes("look damaged, or they are not a ZELMOR database") : is.warning === "",
           `${what}: ${warned ? "no warning" : "the warning " + JSON.stringify(is.warning)}`);
     return want;
   }
@@ -617,6 +617,30 @@ async function walk(page, requests, label, url) {
     make(dir);
     await compare(what, dir, "437", { warned: true });
     if (what === "random bytes 1") await narrow(what, { names: false });
+  }
+
+  // A person file that a failed copy left empty, or cut short: the page
+  // says so first, with what to do, and the save buttons come after it.
+  for (const [what, cut, said, status] of [
+    ["an empty person file", 0, "ZELPERS.DTA, the file of the persons, is empty",
+     "Done, but no persons were found: the files look damaged or empty. Read the warning before you save."],
+    ["a person file cut short", 117 * 5 + 40, "ZELPERS.DTA ends in a part of a person record: it is 625 bytes long",
+     "Done: 5 persons, but the files look damaged. Read the warning before you save."]]) {
+    const dir = directory(work, what.replace(/ /g, "-"));
+    execFileSync(makeSample, [dir]);
+    fs.truncateSync(path.join(dir, "zelpers.dta"), cut);
+    await compare(what, dir, "437", { warned: true });
+    const is = await shown();
+    check(is.warning.includes(said) && is.warning.includes("What to do: copy the five files again, from the old computer or from a backup"),
+          `${what}: the warning says ${JSON.stringify(is.warning)}`);
+    same(is.status, status, `${what}: the page announces`);
+    const order = await page.evaluate(() => {
+      const [warning, report, save] = ["warning", "report", "save-family"].map((id) => document.getElementById(id));
+      return { beforeReport: !!(warning.compareDocumentPosition(report) & Node.DOCUMENT_POSITION_FOLLOWING),
+               above: warning.getBoundingClientRect().bottom <= save.getBoundingClientRect().top, save: !!save.href };
+    });
+    same(order, { beforeReport: true, above: true, save: true }, `${what}: the warning first, then the report and the save buttons`);
+    if (cut === 0) await narrow(what);
   }
 
   // The sample with a fifth marriage record that names no one: F5 is in
