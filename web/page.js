@@ -46,7 +46,7 @@ function setLink(id, blob) {
 }
 
 function clearLinks() {
-  for (const id of ["save-family", "save-zelmor"]) {
+  for (const id of ["save-family", "save-zelmor", "save-report"]) {
     const link = $(id);
     if (link.href.startsWith("blob:")) URL.revokeObjectURL(link.href);
     link.removeAttribute("href");
@@ -600,6 +600,7 @@ converter.onmessage = exporter.onmessage = reader.onmessage = (e) => {
     if (!exported || !read || exported.id !== read.id) return;
     answers = {};
     setLink("save-family", exported.family);
+    setLink("save-report", exported.reportFile);
     showReport(exported.report);
     showPeople(read.tree);
     showWarnings(warnings(picked, exported.report));
@@ -632,6 +633,7 @@ $("code-page").addEventListener("change", () => {
   exporter.postMessage({ id: latestRun, type: "export", codePage: $("code-page").value });
 });
 $("search").addEventListener("input", () => renderRows());
+$("print-report").addEventListener("click", () => window.print());
 // A row chosen from the keyboard takes the focus to the chart's person.
 // The chart stays beside the table as it scrolls; where it cannot (on a
 // narrow screen it is above the table, and at the table's end it goes up

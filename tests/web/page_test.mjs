@@ -61,7 +61,7 @@ function natively(dir, codePage) {
   const option = codePage === "auto" ? [] : ["--code-page", codePage];
   const exported = spawnSync(exporter, [...option, "-o", "family.ged", "."], { cwd: dir, env });
   const family = exported.status === 0 ? fs.readFileSync(path.join(dir, "family.ged")) : null;
-  return { status: run.status, zelmor, family, report: summaryFirst(exported.stderr.toString("utf8")) };
+  return { status: run.status, zelmor, family, report: summaryFirst(exported.stderr.toString("utf8")), stderr: exported.stderr };
 }
 
 // The report as the page shows it: the summary (the export's last lines,
@@ -424,6 +424,8 @@ async function walk(page, requests, label, url) {
     check(zelmor && zelmor.equals(want.zelmor), `${what}: zelmor.ged differs from the program's`);
     check(family && family.equals(want.family), `${what}: family.ged differs from the program's`);
     same(is.report, want.report, `${what}: the report`);
+    const reportFile = await saved("save-report");
+    check(reportFile && reportFile.equals(want.stderr), `${what}: report.txt differs from what the program writes`);
     check(/^Done\b/.test(is.status), `${what}: the page announces ${JSON.stringify(is.status)}`);
     same(is.table, personNames(want.family).slice(0, 200), `${what}: the table's names`);
     const named = /code page (437|850|1252|8859-1)\b/.exec(want.report);
@@ -556,6 +558,20 @@ async function walk(page, requests, label, url) {
   const pierre = await page.$$eval("#rows tr", (rows) => rows.map((r) => [...r.cells].slice(0, 3).map((c) => c.textContent.replace(/\u00a0/g, " "))));
   same(pierre[0], ["Pierre Gagné", "14 Feb 1842Québec", "between 1900 and 1999"], "Pierre's row");
   await narrow("after a conversion");
+  // On paper: the report whole, what the page found, and none of the
+  // controls. (Firefox's driver cannot show the page as printed.)
+  if (label === "Chromium") {
+    await page.emulateMediaType("print");
+    const printed = await page.evaluate(() => {
+      const shows = (e) => e.getClientRects().length > 0;
+      const report = document.getElementById("report");
+      return { report: shows(report) && report.scrollHeight <= report.clientHeight + 1,
+               found: shows(document.getElementById("result-title")),
+               controls: [...document.querySelectorAll("a, button, input, select, table")].filter(shows).map((e) => e.id || e.tagName) };
+    });
+    await page.emulateMediaType(null);
+    same(printed, { report: true, found: true, controls: [] }, "printed: the report whole, without the controls");
+  }
 
   const focused = () => page.evaluate(() => {
     const e = document.activeElement;
