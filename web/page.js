@@ -138,12 +138,37 @@ function person(i) {
            parents, families: familiesOf(i), childIn };
 }
 
-function searchText(i) {
-  const t = tree, r = i * PERSON, p = t.persons;
-  const date = (slot, other) => unescaped(p[r + slot] >= 0 ? p[r + slot] : p[r + other]);
-  const dates = [date(3, 5), date(7, 9), ...familiesOf(i).map((f) => f.married)];
-  const places = [...t.places.subarray(p[r + 11], p[r + 11] + p[r + 12])].map(unescaped);
-  return folded([nameAt(i), ...places, ...dates, ...dates.map(dateInWords)].join("\n"));
+// What the search looks through, made at the first search from family.ged
+// itself: every value of each person's record (every name, married names
+// too, every event's date, in its words as well, and place, the notes)
+// and of the families they are a spouse in, as one folded text a person.
+let familyFile = null;  // family.ged of the tree shown, a Blob
+let searching = null;   // the making of `searched`, while it runs
+
+async function makeSearched() {
+  const shown = tree, file = await familyFile.text();
+  if (shown !== tree) return;
+  const persons = [], families = [];
+  let record = null;
+  for (const line of file.split(/\r?\n/)) {
+    const m = /^(\d+) (?:@[^@]*@ )?(\S+)(?: (.*))?$/.exec(line);
+    if (!m) continue;
+    if (m[1] === "0") {
+      record = m[2] === "INDI" ? persons[persons.length] = [] : m[2] === "FAM" ? families[families.length] = [] : null;
+      continue;
+    }
+    const value = m[3];
+    if (!record || !value || /^@[^@]+@$/.test(value)) continue;
+    const v = value.replace(/@@/g, "@").replace(/^\u200b/, "");
+    record.push(v);
+    if (m[2] === "DATE") record.push(dateInWords(v));
+  }
+  const t = tree;
+  searched = Array.from({ length: personCount() }, (_, i) => {
+    const own = [nameAt(i), ...(persons[i] || [])];
+    for (const f of run(t.fams, t.persons[i * PERSON + 15], t.persons[i * PERSON + 16])) own.push(...(families[f] || []));
+    return folded(own.join("\n"));
+  });
 }
 
 // --- What the database looks like --------------------------------------
@@ -221,6 +246,9 @@ function showReport(report) {
 function showPeople(read) {
   tree = read;
   searched = null;
+  searching = null;
+  sortKeys = {};
+  delete document.body.dataset.search;
   renderRows(true);
   const chosen = shownPerson();
   drawChart(chosen !== null && chosen < personCount() ? chosen : personCount() > 0 ? 0 : null, false);
@@ -271,8 +299,60 @@ function matcher(word) {
     return (i) => inFamily(t.fams, t.persons[i * PERSON + 15], t.persons[i * PERSON + 16]) ||
                   inFamily(t.famc, t.persons[i * PERSON + 13], t.persons[i * PERSON + 14]);
   }
-  if (!searched) searched = Array.from({ length: personCount() }, (_, i) => searchText(i));
   return (i) => searched[i].includes(word);
+}
+
+// --- Sorting by name, birth, death or number -----------------------------
+
+let sortBy = "number", sortDown = false;
+let sortKeys = {};  // for the tree shown: each kind's order, ascending
+
+const monthNumber = { JAN: 1, FEB: 2, MAR: 3, APR: 4, MAY: 5, JUN: 6, JUL: 7, AUG: 8, SEP: 9, OCT: 10, NOV: 11, DEC: 12 };
+// A date's place in time, by its first year, month and day ("BET 1900 AND
+// 1999" is 1900); -1 for a date without a year.
+function dateKey(date) {
+  const m = /(?:\b(\d{1,2}) )?(?:\b(JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC) )?\b(\d{3,4})\b/.exec(date);
+  return m ? Number(m[3]) * 10000 + (m[2] ? monthNumber[m[2]] * 100 : 0) + (m[1] ? Number(m[1]) : 0) : -1;
+}
+
+// The persons in the order asked: by surname, then given names; by the date
+// of birth (or christening) or death (or burial), those without one last;
+// or by number, as in family.ged.
+function sortedOrder() {
+  const count = personCount(), p = tree.persons;
+  if (!sortKeys[sortBy]) {
+    const order = Array.from({ length: count }, (_, i) => i);
+    if (sortBy === "name") {
+      const key = order.map((i) => {
+        const name = unescaped(p[i * PERSON + 1]), surname = /\/([^/]*)\//.exec(name);
+        return folded((surname ? surname[1] : "") + "\u0001" + name.replace(/\/[^/]*\/?/, " ")).replace(/\s+/g, " ").trim();
+      });
+      order.sort((a, b) => (key[a] < key[b] ? -1 : key[a] > key[b] ? 1 : a - b));
+    } else if (sortBy !== "number") {
+      const [slot, other] = sortBy === "birth" ? [3, 5] : [7, 9];
+      const key = order.map((i) => dateKey(unescaped(p[i * PERSON + slot] >= 0 ? p[i * PERSON + slot] : p[i * PERSON + other])));
+      order.sort((a, b) => (key[a] < 0) - (key[b] < 0) || key[a] - key[b] || a - b);
+      sortKeys[sortBy + "-without"] = key;
+    }
+    sortKeys[sortBy] = order;
+  }
+  const order = sortKeys[sortBy];
+  if (!sortDown) return order;
+  // Descending: those without a date stay last.
+  const without = sortKeys[sortBy + "-without"];
+  const dated = without ? order.filter((i) => without[i] >= 0) : order;
+  return [...dated].reverse().concat(without ? order.filter((i) => without[i] < 0) : []);
+}
+
+function sortTable(by) {
+  sortDown = by === sortBy ? !sortDown : false;
+  sortBy = by;
+  for (const th of document.querySelectorAll("#people thead th")) {
+    const button = th.querySelector("button");
+    if (button && button.dataset.sort === by) th.setAttribute("aria-sort", sortDown ? "descending" : "ascending");
+    else th.removeAttribute("aria-sort");
+  }
+  if (tree) renderRows();
 }
 
 // Why a search found no one, where a number in it tells more.
@@ -320,12 +400,28 @@ function renderRows(soon) {
   rowsToCome = null;
   const words = folded($("search").value).split(/\s+/).filter(Boolean);
   const count = personCount();
+  // A word that is no number looks through the texts, made once.
+  if (!searched && words.some((w) => !/^[if]\d+$/.test(w))) {
+    document.body.dataset.search = "busy";
+    $("more").textContent = "Searching…";
+    if (!searching) {
+      const shown = tree;
+      searching = makeSearched().then(() => {
+        if (tree !== shown) return;
+        searching = null;
+        delete document.body.dataset.search;
+        renderRows();
+      });
+    }
+    return;
+  }
+  const order = sortedOrder();
   let matching = [];
   if (words.length === 0) {
-    for (let i = 0; i < count && i < shownRows; i++) matching.push(i);
+    for (let k = 0; k < count && k < shownRows; k++) matching.push(order[k]);
   } else {
     const tests = words.map(matcher);
-    for (let i = 0; i < count; i++) if (tests.every((test) => test(i))) matching.push(i);
+    for (let k = 0; k < count; k++) if (tests.every((test) => test(order[k]))) matching.push(order[k]);
   }
   const found = words.length === 0 ? count : matching.length;
   $("rows").textContent = "";
@@ -600,6 +696,7 @@ converter.onmessage = exporter.onmessage = reader.onmessage = (e) => {
     if (!exported || !read || exported.id !== read.id) return;
     answers = {};
     setLink("save-family", exported.family);
+    familyFile = exported.family;
     setLink("save-report", exported.reportFile);
     showReport(exported.report);
     showPeople(read.tree);
@@ -634,6 +731,10 @@ $("code-page").addEventListener("change", () => {
 });
 $("search").addEventListener("input", () => renderRows());
 $("print-report").addEventListener("click", () => window.print());
+document.querySelector("#people thead").addEventListener("click", (e) => {
+  const button = e.target.closest("button[data-sort]");
+  if (button) sortTable(button.dataset.sort);
+});
 // A row chosen from the keyboard takes the focus to the chart's person.
 // The chart stays beside the table as it scrolls; where it cannot (on a
 // narrow screen it is above the table, and at the table's end it goes up

@@ -446,6 +446,7 @@ async function walk(page, requests, label, url) {
 
   async function rowsFor(query) {
     await page.$eval("#search", (e, q) => { e.value = q; e.dispatchEvent(new Event("input")); }, query);
+    await page.waitForFunction(() => !document.body.dataset.search, { timeout: 60000, polling: 20 });
     return page.$$eval("#rows tr", (rows) => rows.map((r) => r.cells[0].textContent));
   }
 
@@ -466,6 +467,13 @@ async function walk(page, requests, label, url) {
     same(await rowsFor("gagne"), ["Pierre Gagné", "Jean Gagné", "Anne Gagné", "Paul Gagné", "Louis Gagné"], "served: \"gagne\"");
     return;
   }
+  // Every name, married names too, every event's date and place, and the
+  // notes, to their last line.
+  for (const [query, want] of [["necropolis", ["William Henry McDonald"]], ["7 nov 1910", ["William Henry McDonald"]],
+                               ["old high church", ["William Henry McDonald"]], ["clyde 1871", ["William Henry McDonald"]],
+                               ["peggy", ["Margaret Ross"]], ["margaret mcdonald", ["Margaret Ross"]]])
+    same((await rowsFor(query)).filter((n) => want.includes(n)), want, `sample: the search for ${JSON.stringify(query)}`);
+  same(await rowsFor("necropolis"), ["William Henry McDonald"], "sample: a burial place finds its person alone");
   // A number, as the report names a person: that person alone, not I10 or I11.
   const sampleNames = personNames(fs.readFileSync(path.join(sample, "family.ged")));
   same(await rowsFor("I1"), [sampleNames[0]], "sample: the search for I1");
@@ -512,7 +520,13 @@ async function walk(page, requests, label, url) {
   const accented = await rowsFor("Jérôme");
   check(accented.length > 0 && accented.every((n) => n.includes("Jérôme")), "consistent: names with accents in the table");
   const muller = await rowsFor("muller");
-  check(muller.length > 0 && muller.every((n) => n.includes("Müller")), "consistent: \"muller\" finds the Müllers: " + muller.slice(0, 3));
+  // The Müllers by birth and by marriage (Inés De La Mare, married a Müller).
+  const mullers = [];
+  for (const record of fs.readFileSync(path.join(tree, "family.ged"), "utf8").split(/\r?\n(?=0 )/))
+    if (/^0 @[^@]+@ INDI/.test(record) && /^1 NAME .*Müller/m.test(record))
+      mullers.push(/^1 NAME (.*)$/m.exec(record)[1].replace(/\//g, "").replace(/\s+/g, " ").trim());
+  check(mullers.includes("Inés De La Mare"), "consistent: a Müller by marriage");
+  same(muller, mullers, "consistent: \"muller\" finds the Müllers");
   await rowsFor("");
   const chartPerson = await page.$eval("#chart", (e) => e.dataset.id);
   for (const name of ["Mary Ann Zoë Smith-Jones", "Jürgen Peter Straßer"]) {
@@ -558,6 +572,30 @@ async function walk(page, requests, label, url) {
   const pierre = await page.$$eval("#rows tr", (rows) => rows.map((r) => [...r.cells].slice(0, 3).map((c) => c.textContent.replace(/\u00a0/g, " "))));
   same(pierre[0], ["Pierre Gagné", "14 Feb 1842Québec", "between 1900 and 1999"], "Pierre's row");
   await narrow("after a conversion");
+  // Sorted by name (surname, then given names), by birth (those without
+  // one last, either way), then back by number.
+  const sortBy = async (column) => {
+    await page.click(`#people thead button[data-sort="${column}"]`);
+    return page.evaluate(() => ({
+      names: [...document.querySelectorAll("#rows tr")].map((r) => r.cells[0].textContent),
+      sorted: [...document.querySelectorAll("#people thead th")].filter((th) => th.hasAttribute("aria-sort"))
+        .map((th) => th.textContent.replace(/ [▲▼]$/, "") + " " + th.getAttribute("aria-sort")),
+    }));
+  };
+  const byNumber = ["Pierre Gagné", "Marie Müller", "Rose Lefèvre", "Jean Gagné", "Anne Gagné", "Paul Gagné", "Louis Gagné", "Claire Dubois"];
+  same(await sortBy("name"), { names: ["Claire Dubois", "Anne Gagné", "Jean Gagné", "Louis Gagné", "Paul Gagné", "Pierre Gagné",
+                                       "Rose Lefèvre", "Marie Müller"], sorted: ["Name ascending"] }, "sorted by name");
+  same((await sortBy("name")).names, ["Marie Müller", "Rose Lefèvre", "Pierre Gagné", "Paul Gagné", "Louis Gagné", "Jean Gagné",
+                                      "Anne Gagné", "Claire Dubois"], "sorted by name, descending");
+  same(await sortBy("birth"), { names: ["Pierre Gagné", "Marie Müller", "Jean Gagné", "Rose Lefèvre", "Anne Gagné", "Paul Gagné",
+                                        "Louis Gagné", "Claire Dubois"], sorted: ["Born ascending"] }, "sorted by birth");
+  same((await sortBy("birth")).names, ["Jean Gagné", "Marie Müller", "Pierre Gagné", "Rose Lefèvre", "Anne Gagné", "Paul Gagné",
+                                       "Louis Gagné", "Claire Dubois"], "sorted by birth, descending");
+  same((await sortBy("death")).names.slice(0, 1), ["Pierre Gagné"], "sorted by death");
+  same(await rowsFor("gagne"), ["Pierre Gagné", "Jean Gagné", "Anne Gagné", "Paul Gagné", "Louis Gagné"], "sorted by death, searched");
+  await rowsFor("");
+  await narrow("sorted by death");
+  same(await sortBy("number"), { names: byNumber, sorted: ["No. ascending"] }, "sorted by number again");
   // On paper: the report whole, what the page found, and none of the
   // controls. (Firefox's driver cannot show the page as printed.)
   if (label === "Chromium") {
