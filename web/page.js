@@ -37,7 +37,6 @@ let answers = {};       // the newest export's answer and the reader's tree, as 
 // How far the conversion of the database is: the persons and families in
 // the record files, and those each program has written so far.
 let progress = { total: 1, "zelmor.ged": 0, "family.ged": 0 };
-const shownRows = 200;  // rows of the table at once; the search finds the rest
 
 function setLink(id, blob) {
   const link = $(id);
@@ -376,11 +375,12 @@ const firstRows = 40;
 let rowsToCome = null;
 const afterFrame = (then) => (document.hidden ? setTimeout(then, 0) : requestAnimationFrame(() => setTimeout(then, 0)));
 
-function addRows(list) {
+function addRows(list, from) {
   const body = $("rows"), chosen = shownPerson();
-  for (const p of list.map(person)) {
+  for (const [k, p] of list.map(person).entries()) {
     const row = body.insertRow();
     row.dataset.id = p.id;
+    row.setAttribute("aria-rowindex", from + k + 2);
     if (p.id === chosen) row.className = "chosen";
     const button = document.createElement("button");
     button.type = "button";
@@ -418,32 +418,90 @@ function renderRows(soon) {
   const order = sortedOrder();
   let matching = [];
   if (words.length === 0) {
-    for (let k = 0; k < count && k < shownRows; k++) matching.push(order[k]);
+    matching = order;
   } else {
     const tests = words.map(matcher);
     for (let k = 0; k < count; k++) if (tests.every((test) => test(order[k]))) matching.push(order[k]);
   }
-  const found = words.length === 0 ? count : matching.length;
-  $("rows").textContent = "";
-  const rows = matching.slice(0, shownRows);
-  if (soon === true && rows.length > firstRows) {
-    const rest = (rowsToCome = rows.slice(firstRows));
-    addRows(rows.slice(0, firstRows));
+  inTable = matching;
+  $("table").setAttribute("aria-rowcount", inTable.length + 1);
+  if (soon === true && inTable.length > firstRows) {
+    drawWindow(0, firstRows);
+    const drawn = (rowsToCome = inTable);
     afterFrame(() => {
-      if (rowsToCome !== rest) return;
+      if (rowsToCome !== drawn) return;
       rowsToCome = null;
-      addRows(rest);
+      drawWindow(0, shownRows, true);
       finished();
     });
   } else {
-    addRows(rows);
+    drawWindow(0, shownRows, true);
     if (waited) finished();
   }
-  $("more").textContent = found > shownRows
-    ? `The first ${shownRows} of ${found} persons; search to find the others.`
-    : found === 0 ? nothingFound(words)
-    : found + (found === 1 ? " person" : " persons");
+  const found = inTable.length;
+  $("more").textContent = found === 0 ? nothingFound(words) : found + (found === 1 ? " person" : " persons");
 }
+
+// Only the rows in view and those near them are in the page: `inTable`
+// holds all the persons the table lists, in its order, and the rows from
+// `windowStart` on are drawn; what is above and below them is a space of
+// their estimated height, measured on the rows drawn. As the page scrolls,
+// the rows drawn follow, and the row at the top of the window stays where
+// it was.
+const shownRows = 100;
+let inTable = [], windowStart = 0, rowHeight = 40;
+
+function drawWindow(start, size, measure) {
+  const body = $("rows"), focused = document.activeElement && document.activeElement.closest("#rows tr");
+  body.textContent = "";
+  windowStart = start;
+  const end = Math.min(inTable.length, start + size);
+  addRows(inTable.slice(start, end), start);
+  if (measure && end > start && inTable.length > end) rowHeight = body.getBoundingClientRect().height / (end - start) || rowHeight;
+  $("above").rows[0].cells[0].style.height = start * rowHeight + "px";
+  $("below").rows[0].cells[0].style.height = (inTable.length - end) * rowHeight + "px";
+  if (focused) {
+    const again = body.querySelector(`tr[data-id="${focused.dataset.id}"]`);
+    if (again) again.cells[0].firstChild.focus({ preventScroll: true });
+  }
+}
+
+function followScroll() {
+  const body = $("rows"), rows = body.rows;
+  if (!tree || rowsToCome || rows.length === 0 || inTable.length <= rows.length) return;
+  const box = body.getBoundingClientRect(), drawnWith = rowHeight, end = windowStart + rows.length;
+  rowHeight = box.height / rows.length;
+  // The row at the top of the window: drawn, or as far into the rows not
+  // drawn as the window is into their space.
+  const above = $("above").getBoundingClientRect(), below = $("below").getBoundingClientRect();
+  let at, anchor = null;
+  if (box.top > 0) at = Math.floor(Math.max(0, -above.top) / Math.max(1, above.height) * windowStart);
+  else if (box.bottom <= 0) at = end + Math.floor(Math.min(1, -below.top / Math.max(1, below.height)) * (inTable.length - end));
+  else {
+    let j = 0;
+    while (j < rows.length - 1 && rows[j].getBoundingClientRect().bottom <= 0) j++;
+    at = windowStart + j;
+    anchor = rows[j].getBoundingClientRect().top;
+  }
+  at = Math.max(0, Math.min(inTable.length - 1, at));
+  const inView = Math.ceil(innerHeight / rowHeight), margin = Math.floor((shownRows - inView) / 4);
+  // The rows drawn serve while they fill the view and its margins, and
+  // the space of the others is about their height (a new width changes it).
+  if ((at >= windowStart + margin || windowStart === 0) && (at + inView <= end - margin || end === inTable.length) &&
+      Math.abs(rowHeight - drawnWith) < drawnWith / 10) { rowHeight = drawnWith; return; }
+  const start = Math.max(0, Math.min(inTable.length - shownRows, at - Math.floor((shownRows - inView) / 2)));
+  drawWindow(start, shownRows);
+  const row = rows[at - start];
+  if (row) window.scrollBy(0, row.getBoundingClientRect().top - (anchor === null ? 0 : anchor));
+}
+let following = false;
+const follow = () => {
+  if (following) return;
+  following = true;
+  requestAnimationFrame(() => { following = false; followScroll(); });
+};
+addEventListener("scroll", follow, { passive: true });
+addEventListener("resize", follow);
 
 // --- The chart ----------------------------------------------------------
 

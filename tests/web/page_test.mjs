@@ -427,7 +427,8 @@ async function walk(page, requests, label, url) {
     const reportFile = await saved("save-report");
     check(reportFile && reportFile.equals(want.stderr), `${what}: report.txt differs from what the program writes`);
     check(/^Done\b/.test(is.status), `${what}: the page announces ${JSON.stringify(is.status)}`);
-    same(is.table, personNames(want.family).slice(0, 200), `${what}: the table's names`);
+    // Only the rows near the view are in the page: the first 100.
+    same(is.table, personNames(want.family).slice(0, 100), `${what}: the table's names`);
     const named = /code page (437|850|1252|8859-1)\b/.exec(want.report);
     check(!named || is.found.includes(named[1]), `${what}: the page says ${JSON.stringify(is.found)} of the code page`);
     check(warned ? is.warning.includes("look damaged, or they are not a ZELMOR database") : is.warning === "",
@@ -534,7 +535,7 @@ async function walk(page, requests, label, url) {
     await readable("consistent, " + name);
   }
   // Rows far down the table: the chart shows each person, in view.
-  for (const [what, from] of [["a row far down", 120], ["the last row", -1]]) {
+  for (const [what, from] of [["a row far down", 80], ["the last row drawn", -1]]) {
     const chartBox = await page.evaluate((from) => {
       const rows = document.querySelectorAll("#rows tr");
       const row = rows[from < 0 ? rows.length - 1 : from];
@@ -551,7 +552,13 @@ async function walk(page, requests, label, url) {
     check(chartBox.id === chartBox.chosen && chartBox.top >= 0 && chartBox.bottom <= chartBox.height,
           `${what}: the person in the chart is at ${chartBox.top} to ${chartBox.bottom} px of the ${chartBox.height} px window`);
   }
-  await page.evaluate((id) => { document.querySelector(`#rows tr[data-id="${id}"] button`).click(); window.scrollTo(0, 0); }, chartPerson);
+  // Back at the top, the first rows are drawn again.
+  await page.evaluate(async (id) => {
+    window.scrollTo(0, 0);
+    for (let i = 0; i < 4; i++) await new Promise((r) => requestAnimationFrame(r));
+    document.querySelector(`#rows tr[data-id="${id}"] button`).click();
+    window.scrollTo(0, 0);
+  }, chartPerson);
   const read1252 = natively(tree, "1252");
   await choose("1252");
   check((await saved("save-family")).equals(read1252.family), "consistent: family.ged as 1252 differs from the program's");
@@ -729,7 +736,7 @@ async function walk(page, requests, label, url) {
   for (let at = 0; at < persons.length; at += 1000 * 117) if (persons[at] >= 2 && persons[at] <= 15) persons[at + 2] = 0x82;
   fs.writeFileSync(path.join(large, "zelpers.dta"), persons);
   await choose("437");
-  await compare("largest, changed to 1252", large, "1252", {
+  const want1252 = await compare("largest, changed to 1252", large, "1252", {
     meanwhile: async () => {
       await new Promise((r) => setTimeout(r, 50));
       await page.select("#code-page", "1252");
@@ -740,6 +747,37 @@ async function walk(page, requests, label, url) {
   console.log(`largest: in ${took} ms, the page answered within ${slowest} ms`);
   check(slowest < took / 2, `largest: the page did not answer for ${slowest} of ${took} ms`);
   await narrow("largest");
+  // Every row reachable by scrolling, and only those near the view in the
+  // page: the middle and the end of the table, at a desktop's width and a
+  // phone's, and a search that finds thousands.
+  const ids = [...want1252.family.toString("latin1").matchAll(/^0 (@I\d+@) INDI/gm)].map((m) => m[1].replace(/@/g, ""));
+  for (const width of [1280, 390]) {
+    await page.setViewport({ width, height: width < 800 ? 844 : 900 });
+    for (const [what, share] of [["the middle", 0.5], ["the end", 1]]) {
+      const is = await page.evaluate(async (share) => {
+        const frames = async (n) => { for (let i = 0; i < n; i++) await new Promise((r) => requestAnimationFrame(r)); };
+        const table = document.getElementById("table").getBoundingClientRect();
+        // Scrolled there as a scroll bar does, then a little further as a wheel does.
+        window.scrollTo(0, scrollY + table.top + share * (table.height - innerHeight));
+        await frames(4);
+        window.scrollBy(0, share < 1 ? 300 : 0);
+        await frames(4);
+        const rows = [...document.querySelectorAll("#rows tr")];
+        const seen = rows.filter((r) => { const b = r.getBoundingClientRect(); return b.bottom > 0 && b.top < innerHeight; });
+        const first = seen.length ? seen[0].getBoundingClientRect().top : null;
+        return { drawn: rows.length, seen: seen.map((r) => r.cells[5].textContent), first, height: innerHeight,
+                 indexes: seen.map((r) => Number(r.getAttribute("aria-rowindex"))) };
+      }, share);
+      const middle = Math.floor(ids.length / 2);
+      check(is.drawn <= 100 && is.seen.length > 3, `largest at ${width} px, ${what}: ${is.drawn} rows in the page, ${is.seen.length} in view`);
+      check(is.seen.every((id, k) => ids[is.indexes[k] - 2] === id && (k === 0 || is.indexes[k] === is.indexes[k - 1] + 1)),
+            `largest at ${width} px, ${what}: the rows in view are not in order: ${is.seen.slice(0, 5)}`);
+      if (share === 1) same(is.seen[is.seen.length - 1], ids[ids.length - 1], `largest at ${width} px: the last row`);
+      else check(Math.abs(is.indexes[0] - 2 - middle) < ids.length / 10, `largest at ${width} px: the middle shows ${is.seen[0]}`);
+    }
+  }
+  await page.setViewport({ width: 1280, height: 900 });
+  await page.evaluate(() => window.scrollTo(0, 0));
 
   // Other files picked while the largest is converted, and the code page
   // changed at once: what shows is the new files' in the new code page.
