@@ -231,8 +231,18 @@ function summaryFirst(report) {
 }
 
 // The export's report, and the code page its summary names.
+// Each person's and family's number in it (I9, F4) leads to them in the
+// table and the chart; past the first thousand, the numbers are text.
 function showReport(report) {
-  $("report").textContent = summaryFirst(report);
+  const box = $("report"), parts = summaryFirst(report).split(/\b([IF]\d+)\b/);
+  box.textContent = "";
+  for (let k = 0; k < parts.length; k++) {
+    if (k % 2 === 0 || k > 2000) { if (parts[k]) box.append(parts[k]); continue; }
+    const link = box.appendChild(document.createElement("a"));
+    link.href = "#people";
+    link.className = "number";
+    link.textContent = parts[k];
+  }
   const named = /code page (437|850|1252|8859-1)\b/.exec(report);
   const chosen = $("code-page").value;
   $("code-page-found").textContent = /code page: none needed/.test(report)
@@ -789,6 +799,21 @@ $("code-page").addEventListener("change", () => {
 });
 $("search").addEventListener("input", () => renderRows());
 $("print-report").addEventListener("click", () => window.print());
+// A number in the report: the table searched for it, and a person's in the chart.
+$("report").addEventListener("click", (e) => {
+  const link = e.target.closest("a.number");
+  if (!link || !tree) return;
+  e.preventDefault();
+  $("search").value = link.textContent;
+  renderRows();
+  const id = "@" + link.textContent + "@";
+  let found = -1;
+  if (id[1] === "I") for (let i = 0; i < personCount() && found < 0; i++) if (personId(i) === id) found = i;
+  if (found >= 0) drawChart(found, false);
+  $("people").scrollIntoView({ block: "start" });
+  const first = $("rows").querySelector("button");
+  (first || $("search")).focus({ preventScroll: true });
+});
 document.querySelector("#people thead").addEventListener("click", (e) => {
   const button = e.target.closest("button[data-sort]");
   if (button) sortTable(button.dataset.sort);

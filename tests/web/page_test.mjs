@@ -612,7 +612,7 @@ async function walk(page, requests, label, url) {
       const report = document.getElementById("report");
       return { report: shows(report) && report.scrollHeight <= report.clientHeight + 1,
                found: shows(document.getElementById("result-title")),
-               controls: [...document.querySelectorAll("a, button, input, select, table")].filter(shows).map((e) => e.id || e.tagName) };
+               controls: [...document.querySelectorAll("a:not(#report a), button, input, select, table")].filter(shows).map((e) => e.id || e.tagName) };
     });
     await page.emulateMediaType(null);
     same(printed, { report: true, found: true, controls: [] }, "printed: the report whole, without the controls");
@@ -672,6 +672,31 @@ async function walk(page, requests, label, url) {
   const damaged = directory(work, "damaged");
   execFileSync(makeTrees, ["damaged", damaged]);
   await compare("damaged", damaged, "850", { warned: true });  // its person file ends in a part of a record
+  // Each number in the report leads to its person, in the table and the
+  // chart, or to a family's members; the focus goes to the table.
+  const damagedGed = fs.readFileSync(path.join(damaged, "family.ged"), "latin1");
+  const membersOf = (f) => [...(new RegExp(`^0 @${f}@ FAM\\r?\\n((?:[1-9].*\\r?\\n)*)`, "m").exec(damagedGed) || ["", ""])[1]
+    .matchAll(/^1 (?:HUSB|WIFE|CHIL) @(I\d+)@/gm)].map((m) => m[1]);
+  for (const number of ["I7", "F7", "I30006"]) {
+    const is = await page.evaluate((number) => {
+      const link = [...document.querySelectorAll("#report a")].find((a) => a.textContent === number);
+      if (!link) return null;
+      link.click();
+      const rows = [...document.querySelectorAll("#rows tr")];
+      return { search: document.getElementById("search").value, numbers: rows.map((r) => r.cells[5].textContent),
+               chart: document.getElementById("chart").dataset.id, first: rows.length ? rows[0].dataset.id : null,
+               focus: document.activeElement.closest("#rows tr") !== null, more: document.getElementById("more").textContent };
+    }, number);
+    if (!check(is !== null, `damaged: no link for ${number} in the report`)) continue;
+    same(is.search, number, `damaged: the report's ${number} searched`);
+    // I30006 is not in zelpers.dta: the search says so.
+    check(number === "I30006" ? is.numbers.length === 0 && is.more.startsWith("No person or family I30006 in family.ged")
+          : is.focus && (number[0] === "F" ? is.numbers.sort().join() === membersOf(number).sort().join()
+                                           : is.numbers.join() === number && is.chart === is.first),
+          `damaged: the report's ${number} leads to ${JSON.stringify(is)}`);
+  }
+  await accessible("damaged, a number of the report chosen");
+  await rowsFor("");
   for (const [what, make] of [["random bytes 1", (d) => randomBytes(d, 1)], ["random bytes 2", (d) => randomBytes(d, 2)],
                               ["empty files", emptyFiles], ["zero bytes", zeroRecords]]) {
     const dir = directory(work, what.replace(/ /g, "-"));
