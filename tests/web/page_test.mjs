@@ -276,12 +276,11 @@ async function walk(page, requests, label, url) {
         intro.includes("GEDCON File format") && intro.trimEnd().endsWith("OK."),
         "the old introductory screen is whole, without its prompts: " + JSON.stringify(intro));
 
-  // No violation axe-core counts as serious or critical.
+  // No violation axe-core finds, of any impact.
   async function accessible(when) {
     if (!(await page.evaluate(() => typeof axe !== "undefined"))) await page.addScriptTag({ content: axeSource });
     const found = await page.evaluate(async () => (await axe.run(document, { resultTypes: ["violations"] })).violations
-      .filter((v) => v.impact === "serious" || v.impact === "critical")
-      .map((v) => v.id + " (" + v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ") + ")"));
+      .map((v) => v.impact + " " + v.id + " (" + v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ") + ")"));
     check(found.length === 0, `${when}: axe-core finds ${found.join("; ")}`);
   }
   // At a phone's width and wider: nothing runs out of the page sideways
