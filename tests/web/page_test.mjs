@@ -489,6 +489,7 @@ async function walk(page, requests, label, url) {
   same(await rowsFor("I1 nowhere"), [], "sample: the search for I1 and another word");
   same(await page.$eval("#more", (e) => e.textContent), "0 persons: no one matches all the words.",
        "sample: I1 and another word");
+  await accessible("a search without a hit");
   await rowsFor("");
   await compare("sample in a folder dropped", sample, "auto",
                 { files: names.map((n) => path.join(sample, n.toUpperCase())), dropped: true });
