@@ -707,16 +707,17 @@ async function walk(page, requests, label, url) {
 
   // A person file that a failed copy left empty, or cut short: the page
   // says so first, with what to do, and the save buttons come after it.
-  for (const [what, cut, said, status] of [
+  for (let [what, cut, said, status] of [
     ["an empty person file", 0, "ZELPERS.DTA, the file of the persons, is empty",
      "Done, but no persons were found: the files look damaged or empty. Read the warning before you save."],
     ["a person file cut short", 117 * 5 + 40, "ZELPERS.DTA ends in a part of a person record: it is 625 bytes long",
-     "Done: 5 persons, but the files look damaged. Read the warning before you save."]]) {
+     "Done: N persons, but the files look damaged. Read the warning before you save."]]) {
     const dir = directory(work, what.replace(/ /g, "-"));
     execFileSync(makeSample, [dir]);
     fs.truncateSync(path.join(dir, "zelpers.dta"), cut);
-    await compare(what, dir, "437", { warned: true });
+    const want = await compare(what, dir, "437", { warned: true });
     const is = await shown();
+    status = status.replace("N", want ? String(personNames(want.family).length) : "N");
     check(is.warning.includes(said) && is.warning.includes("What to do: copy the five files again, from the old computer or from a backup"),
           `${what}: the warning says ${JSON.stringify(is.warning)}`);
     same(is.status, status, `${what}: the page announces`);
