@@ -37,7 +37,6 @@ let answers = {};       // the newest export's answer and the reader's tree, as 
 // How far the conversion of the database is: the persons and families in
 // the record files, and those each program has written so far.
 let progress = { total: 1, "zelmor.ged": 0, "family.ged": 0 };
-const shownRows = 200;  // rows of the table at once; the search finds the rest
 
 function setLink(id, blob) {
   const link = $(id);
@@ -46,7 +45,7 @@ function setLink(id, blob) {
 }
 
 function clearLinks() {
-  for (const id of ["save-family", "save-zelmor"]) {
+  for (const id of ["save-family", "save-zelmor", "save-report"]) {
     const link = $(id);
     if (link.href.startsWith("blob:")) URL.revokeObjectURL(link.href);
     link.removeAttribute("href");
@@ -138,12 +137,37 @@ function person(i) {
            parents, families: familiesOf(i), childIn };
 }
 
-function searchText(i) {
-  const t = tree, r = i * PERSON, p = t.persons;
-  const date = (slot, other) => unescaped(p[r + slot] >= 0 ? p[r + slot] : p[r + other]);
-  const dates = [date(3, 5), date(7, 9), ...familiesOf(i).map((f) => f.married)];
-  const places = [...t.places.subarray(p[r + 11], p[r + 11] + p[r + 12])].map(unescaped);
-  return folded([nameAt(i), ...places, ...dates, ...dates.map(dateInWords)].join("\n"));
+// What the search looks through, made at the first search from family.ged
+// itself: every value of each person's record (every name, married names
+// too, every event's date, in its words as well, and place, the notes)
+// and of the families they are a spouse in, as one folded text a person.
+let familyFile = null;  // family.ged of the tree shown, a Blob
+let searching = null;   // the making of `searched`, while it runs
+
+async function makeSearched() {
+  const shown = tree, file = await familyFile.text();
+  if (shown !== tree) return;
+  const persons = [], families = [];
+  let record = null;
+  for (const line of file.split(/\r?\n/)) {
+    const m = /^(\d+) (?:@[^@]*@ )?(\S+)(?: (.*))?$/.exec(line);
+    if (!m) continue;
+    if (m[1] === "0") {
+      record = m[2] === "INDI" ? persons[persons.length] = [] : m[2] === "FAM" ? families[families.length] = [] : null;
+      continue;
+    }
+    const value = m[3];
+    if (!record || !value || /^@[^@]+@$/.test(value)) continue;
+    const v = value.replace(/@@/g, "@").replace(/^\u200b/, "");
+    record.push(v);
+    if (m[2] === "DATE") record.push(dateInWords(v));
+  }
+  const t = tree;
+  searched = Array.from({ length: personCount() }, (_, i) => {
+    const own = [nameAt(i), ...(persons[i] || [])];
+    for (const f of run(t.fams, t.persons[i * PERSON + 15], t.persons[i * PERSON + 16])) own.push(...(families[f] || []));
+    return folded(own.join("\n"));
+  });
 }
 
 // --- What the database looks like --------------------------------------
@@ -155,12 +179,13 @@ function warnings(files, report) {
   for (const f of files) {
     const kind = databaseFiles.find((d) => d.name === f.name.toUpperCase());
     if (f.name.toUpperCase() === "ZELPERS.DTA" && f.size === 0) {
-      found.push("ZELPERS.DTA is empty: it holds no persons.");
+      found.push("ZELPERS.DTA, the file of the persons, is empty: this database holds no persons. A copy that failed, " +
+                 "as from a floppy disk, leaves such a file.");
     } else if (kind.name === "ZELCONT.DTA" && f.size !== 6) {
       found.push(`ZELCONT.DTA is ${f.size} bytes long; in a ZELMOR database it is 6.`);
     } else if (f.size % kind.size !== 0) {
-      found.push(`${kind.name} is ${f.size} bytes long, which is not a whole number of ${kind.what} records ` +
-                 `(each is ${kind.size} bytes).`);
+      found.push(`${kind.name} ends in a part of a ${kind.what} record: it is ${f.size} bytes long, and each ${kind.what} ` +
+                 `takes ${kind.size} bytes. The copy may have stopped before the file's end.`);
     }
   }
   // The export's summary tells of a file most of whose records hold
@@ -168,21 +193,27 @@ function warnings(files, report) {
   for (const m of report.matchAll(/so (\S+) may not be a ZELMOR (person|marriage) file/g))
     found.push(`${m[1].toUpperCase()} may not be a ZELMOR ${m[2]} file: most of its records hold another number than their place.`);
   const nameless = tree.nameless, count = personCount();
+  if (count === 0 && !files.some((f) => f.name.toUpperCase() === "ZELPERS.DTA" && f.size === 0))
+    found.push("No person could be read from ZELPERS.DTA, the file of the persons.");
   if (count > 0 && nameless * 2 > count)
     found.push(`${nameless} of the ${count} persons have no letter in their name.`);
   return found;
 }
 
+let damaged = false;  // the database shown has warnings
 function showWarnings(found) {
+  damaged = found.length > 0;
   const box = $("warning");
   box.textContent = "";
   if (found.length === 0) return;
   const title = document.createElement("p");
-  title.textContent = "These files may not be a ZELMOR database, or it may be damaged:";
+  title.textContent = "These files look damaged, or they are not a ZELMOR database:";
   const items = document.createElement("ul");
   for (const text of found) items.appendChild(document.createElement("li")).textContent = text;
   const after = document.createElement("p");
-  after.textContent = "The files below are what the programs make of them. Look through the persons before you use them.";
+  after.textContent = "What to do: copy the five files again, from the old computer or from a backup, and pick them " +
+    "here again. If these are the only copies, the files to save below hold all that could be read from them: " +
+    "look through the persons before you import them.";
   box.append(title, items, after);
 }
 
@@ -200,20 +231,33 @@ function summaryFirst(report) {
 }
 
 // The export's report, and the code page its summary names.
+// Each person's and family's number in it (I9, F4) leads to them in the
+// table and the chart; past the first thousand, the numbers are text.
 function showReport(report) {
-  $("report").textContent = summaryFirst(report);
+  const box = $("report"), parts = summaryFirst(report).split(/\b([IF]\d+)\b/);
+  box.textContent = "";
+  for (let k = 0; k < parts.length; k++) {
+    if (k % 2 === 0 || k > 2000) { if (parts[k]) box.append(parts[k]); continue; }
+    const link = box.appendChild(document.createElement("a"));
+    link.href = "#people";
+    link.className = "number";
+    link.textContent = parts[k];
+  }
   const named = /code page (437|850|1252|8859-1)\b/.exec(report);
   const chosen = $("code-page").value;
   $("code-page-found").textContent = /code page: none needed/.test(report)
     ? "The database has no accented letters: no code page was needed."
     : !named ? ""
-    : chosen === "auto" ? `The export chose code page ${codePageNames[named[1]]}; its report below says why.`
+    : chosen === "auto" ? `The page chose code page ${codePageNames[named[1]]}; the report below says why.`
     : `Read as code page ${codePageNames[named[1]]}, as chosen.`;
 }
 
 function showPeople(read) {
   tree = read;
   searched = null;
+  searching = null;
+  sortKeys = {};
+  delete document.body.dataset.search;
   renderRows(true);
   const chosen = shownPerson();
   drawChart(chosen !== null && chosen < personCount() ? chosen : personCount() > 0 ? 0 : null, false);
@@ -232,9 +276,14 @@ function lifeDates(p, short) {
   return [born && "born " + born, died && "died " + died].filter(Boolean).join(", ");
 }
 
+// A date in words that breaks between its words but never inside a day,
+// month and year: "between 1 Feb 1900 and 1999".
+const unbroken = (words) => words.replace(/\b(\d{1,2}) ([A-Z][a-z]{2}) (\d+)/g, "$1\u00a0$2\u00a0$3")
+  .replace(/\b([A-Z][a-z]{2}) (\d+)/g, "$1\u00a0$2");
+
 function eventCell(cell, event) {
   if (event.date) cell.appendChild(document.createElement("span")).className = "date";
-  if (event.date) cell.lastChild.textContent = dateInWords(event.date);
+  if (event.date) cell.lastChild.textContent = unbroken(dateInWords(event.date));
   if (event.place) {
     const place = document.createElement("span");
     place.className = "place";
@@ -259,8 +308,60 @@ function matcher(word) {
     return (i) => inFamily(t.fams, t.persons[i * PERSON + 15], t.persons[i * PERSON + 16]) ||
                   inFamily(t.famc, t.persons[i * PERSON + 13], t.persons[i * PERSON + 14]);
   }
-  if (!searched) searched = Array.from({ length: personCount() }, (_, i) => searchText(i));
   return (i) => searched[i].includes(word);
+}
+
+// --- Sorting by name, birth, death or number -----------------------------
+
+let sortBy = "number", sortDown = false;
+let sortKeys = {};  // for the tree shown: each kind's order, ascending
+
+const monthNumber = { JAN: 1, FEB: 2, MAR: 3, APR: 4, MAY: 5, JUN: 6, JUL: 7, AUG: 8, SEP: 9, OCT: 10, NOV: 11, DEC: 12 };
+// A date's place in time, by its first year, month and day ("BET 1900 AND
+// 1999" is 1900); -1 for a date without a year.
+function dateKey(date) {
+  const m = /(?:\b(\d{1,2}) )?(?:\b(JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC) )?\b(\d{3,4})\b/.exec(date);
+  return m ? Number(m[3]) * 10000 + (m[2] ? monthNumber[m[2]] * 100 : 0) + (m[1] ? Number(m[1]) : 0) : -1;
+}
+
+// The persons in the order asked: by surname, then given names; by the date
+// of birth (or christening) or death (or burial), those without one last;
+// or by number, as in family.ged.
+function sortedOrder() {
+  const count = personCount(), p = tree.persons;
+  if (!sortKeys[sortBy]) {
+    const order = Array.from({ length: count }, (_, i) => i);
+    if (sortBy === "name") {
+      const key = order.map((i) => {
+        const name = unescaped(p[i * PERSON + 1]), surname = /\/([^/]*)\//.exec(name);
+        return folded((surname ? surname[1] : "") + "\u0001" + name.replace(/\/[^/]*\/?/, " ")).replace(/\s+/g, " ").trim();
+      });
+      order.sort((a, b) => (key[a] < key[b] ? -1 : key[a] > key[b] ? 1 : a - b));
+    } else if (sortBy !== "number") {
+      const [slot, other] = sortBy === "birth" ? [3, 5] : [7, 9];
+      const key = order.map((i) => dateKey(unescaped(p[i * PERSON + slot] >= 0 ? p[i * PERSON + slot] : p[i * PERSON + other])));
+      order.sort((a, b) => (key[a] < 0) - (key[b] < 0) || key[a] - key[b] || a - b);
+      sortKeys[sortBy + "-without"] = key;
+    }
+    sortKeys[sortBy] = order;
+  }
+  const order = sortKeys[sortBy];
+  if (!sortDown) return order;
+  // Descending: those without a date stay last.
+  const without = sortKeys[sortBy + "-without"];
+  const dated = without ? order.filter((i) => without[i] >= 0) : order;
+  return [...dated].reverse().concat(without ? order.filter((i) => without[i] < 0) : []);
+}
+
+function sortTable(by) {
+  sortDown = by === sortBy ? !sortDown : false;
+  sortBy = by;
+  for (const th of document.querySelectorAll("#people thead th")) {
+    const button = th.querySelector("button");
+    if (button && button.dataset.sort === by) th.setAttribute("aria-sort", sortDown ? "descending" : "ascending");
+    else th.removeAttribute("aria-sort");
+  }
+  if (tree) renderRows();
 }
 
 // Why a search found no one, where a number in it tells more.
@@ -284,11 +385,12 @@ const firstRows = 40;
 let rowsToCome = null;
 const afterFrame = (then) => (document.hidden ? setTimeout(then, 0) : requestAnimationFrame(() => setTimeout(then, 0)));
 
-function addRows(list) {
+function addRows(list, from) {
   const body = $("rows"), chosen = shownPerson();
-  for (const p of list.map(person)) {
+  for (const [k, p] of list.map(person).entries()) {
     const row = body.insertRow();
     row.dataset.id = p.id;
+    row.setAttribute("aria-rowindex", from + k + 2);
     if (p.id === chosen) row.className = "chosen";
     const button = document.createElement("button");
     button.type = "button";
@@ -308,34 +410,108 @@ function renderRows(soon) {
   rowsToCome = null;
   const words = folded($("search").value).split(/\s+/).filter(Boolean);
   const count = personCount();
+  // A word that is no number looks through the texts, made once.
+  if (!searched && words.some((w) => !/^[if]\d+$/.test(w))) {
+    document.body.dataset.search = "busy";
+    $("more").textContent = "Searching…";
+    if (!searching) {
+      const shown = tree;
+      searching = makeSearched().then(() => {
+        if (tree !== shown) return;
+        searching = null;
+        delete document.body.dataset.search;
+        renderRows();
+      });
+    }
+    return;
+  }
+  const order = sortedOrder();
   let matching = [];
   if (words.length === 0) {
-    for (let i = 0; i < count && i < shownRows; i++) matching.push(i);
+    matching = order;
   } else {
     const tests = words.map(matcher);
-    for (let i = 0; i < count; i++) if (tests.every((test) => test(i))) matching.push(i);
+    for (let k = 0; k < count; k++) if (tests.every((test) => test(order[k]))) matching.push(order[k]);
   }
-  const found = words.length === 0 ? count : matching.length;
-  $("rows").textContent = "";
-  const rows = matching.slice(0, shownRows);
-  if (soon === true && rows.length > firstRows) {
-    const rest = (rowsToCome = rows.slice(firstRows));
-    addRows(rows.slice(0, firstRows));
+  inTable = matching;
+  $("table").setAttribute("aria-rowcount", inTable.length + 1);
+  if (soon === true && inTable.length > firstRows) {
+    drawWindow(0, firstRows);
+    const drawn = (rowsToCome = inTable);
     afterFrame(() => {
-      if (rowsToCome !== rest) return;
+      if (rowsToCome !== drawn) return;
       rowsToCome = null;
-      addRows(rest);
+      drawWindow(0, shownRows, true);
       finished();
     });
   } else {
-    addRows(rows);
+    drawWindow(0, shownRows, true);
     if (waited) finished();
   }
-  $("more").textContent = found > shownRows
-    ? `The first ${shownRows} of ${found} persons; search to find the others.`
-    : found === 0 ? nothingFound(words)
-    : found + (found === 1 ? " person" : " persons");
+  const found = inTable.length;
+  $("more").textContent = found === 0 ? nothingFound(words) : found + (found === 1 ? " person" : " persons");
 }
+
+// Only the rows in view and those near them are in the page: `inTable`
+// holds all the persons the table lists, in its order, and the rows from
+// `windowStart` on are drawn; what is above and below them is a space of
+// their estimated height, measured on the rows drawn. As the page scrolls,
+// the rows drawn follow, and the row at the top of the window stays where
+// it was.
+const shownRows = 100;
+let inTable = [], windowStart = 0, rowHeight = 40;
+
+function drawWindow(start, size, measure) {
+  const body = $("rows"), focused = document.activeElement && document.activeElement.closest("#rows tr");
+  body.textContent = "";
+  windowStart = start;
+  const end = Math.min(inTable.length, start + size);
+  addRows(inTable.slice(start, end), start);
+  if (measure && end > start && inTable.length > end) rowHeight = body.getBoundingClientRect().height / (end - start) || rowHeight;
+  $("above").rows[0].cells[0].style.height = start * rowHeight + "px";
+  $("below").rows[0].cells[0].style.height = (inTable.length - end) * rowHeight + "px";
+  if (focused) {
+    const again = body.querySelector(`tr[data-id="${focused.dataset.id}"]`);
+    if (again) again.cells[0].firstChild.focus({ preventScroll: true });
+  }
+}
+
+function followScroll() {
+  const body = $("rows"), rows = body.rows;
+  if (!tree || rowsToCome || rows.length === 0 || inTable.length <= rows.length) return;
+  const box = body.getBoundingClientRect(), drawnWith = rowHeight, end = windowStart + rows.length;
+  rowHeight = box.height / rows.length;
+  // The row at the top of the window: drawn, or as far into the rows not
+  // drawn as the window is into their space.
+  const above = $("above").getBoundingClientRect(), below = $("below").getBoundingClientRect();
+  let at, anchor = null;
+  if (box.top > 0) at = Math.floor(Math.max(0, -above.top) / Math.max(1, above.height) * windowStart);
+  else if (box.bottom <= 0) at = end + Math.floor(Math.min(1, -below.top / Math.max(1, below.height)) * (inTable.length - end));
+  else {
+    let j = 0;
+    while (j < rows.length - 1 && rows[j].getBoundingClientRect().bottom <= 0) j++;
+    at = windowStart + j;
+    anchor = rows[j].getBoundingClientRect().top;
+  }
+  at = Math.max(0, Math.min(inTable.length - 1, at));
+  const inView = Math.ceil(innerHeight / rowHeight), margin = Math.floor((shownRows - inView) / 4);
+  // The rows drawn serve while they fill the view and its margins, and
+  // the space of the others is about their height (a new width changes it).
+  if ((at >= windowStart + margin || windowStart === 0) && (at + inView <= end - margin || end === inTable.length) &&
+      Math.abs(rowHeight - drawnWith) < drawnWith / 10) { rowHeight = drawnWith; return; }
+  const start = Math.max(0, Math.min(inTable.length - shownRows, at - Math.floor((shownRows - inView) / 2)));
+  drawWindow(start, shownRows);
+  const row = rows[at - start];
+  if (row) window.scrollBy(0, row.getBoundingClientRect().top - (anchor === null ? 0 : anchor));
+}
+let following = false;
+const follow = () => {
+  if (following) return;
+  following = true;
+  requestAnimationFrame(() => { following = false; followScroll(); });
+};
+addEventListener("scroll", follow, { passive: true });
+addEventListener("resize", follow);
 
 // --- The chart ----------------------------------------------------------
 
@@ -539,8 +715,10 @@ function finished() {
   $("working").hidden = true;
   $("result").hidden = false;
   if (rowsToCome) return;  // done once the table's other rows are in
-  const count = personCount();
-  announce(`Done: ${count} ${count === 1 ? "person" : "persons"}. The files are ready to save.`);
+  const count = personCount(), persons = `${count} ${count === 1 ? "person" : "persons"}`;
+  announce(count === 0 ? "Done, but no persons were found: the files look damaged or empty. Read the warning before you save."
+    : damaged ? `Done: ${persons}, but the files look damaged. Read the warning before you save.`
+    : `Done: ${persons}. The files are ready to save.`);
   setState("ready");
 }
 
@@ -586,6 +764,8 @@ converter.onmessage = exporter.onmessage = reader.onmessage = (e) => {
     if (!exported || !read || exported.id !== read.id) return;
     answers = {};
     setLink("save-family", exported.family);
+    familyFile = exported.family;
+    setLink("save-report", exported.reportFile);
     showReport(exported.report);
     showPeople(read.tree);
     showWarnings(warnings(picked, exported.report));
@@ -618,6 +798,26 @@ $("code-page").addEventListener("change", () => {
   exporter.postMessage({ id: latestRun, type: "export", codePage: $("code-page").value });
 });
 $("search").addEventListener("input", () => renderRows());
+$("print-report").addEventListener("click", () => window.print());
+// A number in the report: the table searched for it, and a person's in the chart.
+$("report").addEventListener("click", (e) => {
+  const link = e.target.closest("a.number");
+  if (!link || !tree) return;
+  e.preventDefault();
+  $("search").value = link.textContent;
+  renderRows();
+  const id = "@" + link.textContent + "@";
+  let found = -1;
+  if (id[1] === "I") for (let i = 0; i < personCount() && found < 0; i++) if (personId(i) === id) found = i;
+  if (found >= 0) drawChart(found, false);
+  $("people").scrollIntoView({ block: "start" });
+  const first = $("rows").querySelector("button");
+  (first || $("search")).focus({ preventScroll: true });
+});
+document.querySelector("#people thead").addEventListener("click", (e) => {
+  const button = e.target.closest("button[data-sort]");
+  if (button) sortTable(button.dataset.sort);
+});
 // A row chosen from the keyboard takes the focus to the chart's person.
 // The chart stays beside the table as it scrolls; where it cannot (on a
 // narrow screen it is above the table, and at the table's end it goes up

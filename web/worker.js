@@ -41,10 +41,11 @@ function pipe(m, fd, take) {
   if (FS.open("/dev/pipe" + fd, "w").fd !== fd) throw new Error("the program's output could not be taken");
 }
 
-// What is written to a pipe, kept; `text` decodes it.
+// What is written to a pipe, kept; `text` decodes it, `bytes` gives it as written.
 function collected() {
   const pieces = [];
-  return { take: (bytes) => pieces.push(bytes.slice()), text: (encoding) => new TextDecoder(encoding).decode(joined(pieces)) };
+  return { take: (bytes) => pieces.push(bytes.slice()), text: (encoding) => new TextDecoder(encoding).decode(joined(pieces)),
+           bytes: () => joined(pieces) };
 }
 
 function joined(pieces) {
@@ -131,7 +132,8 @@ function watchWrites(m, take) {
 }
 
 // dezuruvi-export with a code page ("auto": the export finds it); its
-// report is its standard error. The reader of family.ged (reader.js, in a
+// report is its standard error, given as text to show and as the bytes
+// written, for report.txt. The reader of family.ged (reader.js, in a
 // worker of its own) gets the file through the page, by `toReader`, as the
 // export writes it at its end; written otherwise, it gets the file whole
 // once the export is done.
@@ -160,7 +162,7 @@ function exportWith(codePage, toReader) {
       toReader({ type: "piece", bytes: family.slice() });
     }
     toReader({ type: "end" });
-    return { status, report: report.text(), family: saved(family) };
+    return { status, report: report.text(), reportFile: new Blob([report.bytes()], { type: "text/plain" }), family: saved(family) };
   });
 }
 

@@ -61,7 +61,7 @@ function natively(dir, codePage) {
   const option = codePage === "auto" ? [] : ["--code-page", codePage];
   const exported = spawnSync(exporter, [...option, "-o", "family.ged", "."], { cwd: dir, env });
   const family = exported.status === 0 ? fs.readFileSync(path.join(dir, "family.ged")) : null;
-  return { status: run.status, zelmor, family, report: summaryFirst(exported.stderr.toString("utf8")) };
+  return { status: run.status, zelmor, family, report: summaryFirst(exported.stderr.toString("utf8")), stderr: exported.stderr };
 }
 
 // The report as the page shows it: the summary (the export's last lines,
@@ -276,20 +276,49 @@ async function walk(page, requests, label, url) {
         intro.includes("GEDCON File format") && intro.trimEnd().endsWith("OK."),
         "the old introductory screen is whole, without its prompts: " + JSON.stringify(intro));
 
-  // No violation axe-core counts as serious or critical.
+  // No violation axe-core finds, of any impact.
   async function accessible(when) {
     if (!(await page.evaluate(() => typeof axe !== "undefined"))) await page.addScriptTag({ content: axeSource });
     const found = await page.evaluate(async () => (await axe.run(document, { resultTypes: ["violations"] })).violations
-      .filter((v) => v.impact === "serious" || v.impact === "critical")
-      .map((v) => v.id + " (" + v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ") + ")"));
+      .map((v) => v.impact + " " + v.id + " (" + v.nodes.map((n) => n.target.join(" ")).slice(0, 3).join(", ") + ")"));
     check(found.length === 0, `${when}: axe-core finds ${found.join("; ")}`);
   }
-  // Nothing runs out of the page sideways at a phone's width.
-  async function narrow(when) {
-    await page.setViewport({ width: 390, height: 844 });
-    const [scroll, width] = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
-    check(scroll === width, `${when}: at 390 px the page is ${scroll} px wide`);
-    await page.setViewport({ width: 1280, height: 900 });
+  // At a phone's width and wider: nothing runs out of the page sideways
+  // (what scrolls in its own box, the chart, is measured as that box), no
+  // name in the table is broken inside a word, and at a phone's width and
+  // a desktop's axe-core finds nothing.
+  // Names of random bytes, which are no names, are measured only for width.
+  async function narrow(when, { names = true } = {}) {
+    for (const width of [390, 480, 640, 800, 1024, 1280]) {
+      await page.setViewport({ width, height: width < 800 ? 844 : 900 });
+      const is = await page.evaluate((names) => {
+        const right = document.documentElement.clientWidth;
+        const wide = [...document.querySelectorAll("body *")].filter((e) => {
+          if (e.closest("#chart-box") !== null && e.id !== "chart-box") return false;
+          const r = e.getBoundingClientRect();
+          return r.width > 0 && (r.right > right + 0.5 || r.left < -0.5);
+        }).map((e) => e.id || e.tagName.toLowerCase() + (e.className ? "." + e.className : ""));
+        // A word broken across lines has more than one line's box.
+        const broken = [];
+        for (const button of names ? document.querySelectorAll("#rows td:first-child button") : []) {
+          const node = button.firstChild;
+          if (!node) continue;
+          const range = document.createRange();
+          let at = 0;
+          for (const word of node.data.split(/(?<=[\s-])/)) {
+            range.setStart(node, at);
+            range.setEnd(node, at + word.trimEnd().length);
+            at += word.length;
+            if (new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top))).size > 1) broken.push(node.data);
+          }
+        }
+        return { scroll: document.documentElement.scrollWidth, right, wide: wide.slice(0, 5), broken: [...new Set(broken)].slice(0, 5) };
+      }, names);
+      check(is.scroll === is.right && is.wide.length === 0, `${when}: at ${width} px the page is ${is.scroll} px wide; wider: ${is.wide.join(", ")}`);
+      check(is.broken.length === 0, `${when}: at ${width} px names broken inside a word: ${is.broken.join("; ")}`);
+      if (width === 390) await accessible(when + " at 390 px");
+    }
+    await accessible(when + " at 1280 px");
   }
   // Dates as the export writes them, in words.
   const dates = [
@@ -299,7 +328,6 @@ async function walk(page, requests, label, url) {
     ["(20 AUG)", "20 Aug"], ["(AUG)", "Aug"], ["INT 1900 (TO 1901 AS HE SAID)", "1900 (TO 1901 AS HE SAID)"],
   ];
   for (const [date, words] of dates) same(await page.evaluate((d) => dateInWords(d), date), words, `the date ${date}`);
-  await accessible("the start page");
   await narrow("the start page");
 
   // Picks the files and waits for the page to show what they hold; the
@@ -395,11 +423,14 @@ async function walk(page, requests, label, url) {
     check(zelmor && zelmor.equals(want.zelmor), `${what}: zelmor.ged differs from the program's`);
     check(family && family.equals(want.family), `${what}: family.ged differs from the program's`);
     same(is.report, want.report, `${what}: the report`);
-    check(is.status.startsWith("Done: "), `${what}: the page announces ${JSON.stringify(is.status)}`);
-    same(is.table, personNames(want.family).slice(0, 200), `${what}: the table's names`);
+    const reportFile = await saved("save-report");
+    check(reportFile && reportFile.equals(want.stderr), `${what}: report.txt differs from what the program writes`);
+    check(/^Done\b/.test(is.status), `${what}: the page announces ${JSON.stringify(is.status)}`);
+    // Only the rows near the view are in the page: the first 100.
+    same(is.table, personNames(want.family).slice(0, 100), `${what}: the table's names`);
     const named = /code page (437|850|1252|8859-1)\b/.exec(want.report);
     check(!named || is.found.includes(named[1]), `${what}: the page says ${JSON.stringify(is.found)} of the code page`);
-    check(warned ? is.warning.includes("may not be a ZELMOR database") : is.warning === "",
+    check(warned ? is.warning.includes("look damaged, or they are not a ZELMOR database") : is.warning === "",
           `${what}: ${warned ? "no warning" : "the warning " + JSON.stringify(is.warning)}`);
     return want;
   }
@@ -415,6 +446,7 @@ async function walk(page, requests, label, url) {
 
   async function rowsFor(query) {
     await page.$eval("#search", (e, q) => { e.value = q; e.dispatchEvent(new Event("input")); }, query);
+    await page.waitForFunction(() => !document.body.dataset.search, { timeout: 60000, polling: 20 });
     return page.$$eval("#rows tr", (rows) => rows.map((r) => r.cells[0].textContent));
   }
 
@@ -435,6 +467,13 @@ async function walk(page, requests, label, url) {
     same(await rowsFor("gagne"), ["Pierre Gagné", "Jean Gagné", "Anne Gagné", "Paul Gagné", "Louis Gagné"], "served: \"gagne\"");
     return;
   }
+  // Every name, married names too, every event's date and place, and the
+  // notes, to their last line.
+  for (const [query, want] of [["necropolis", ["William Henry McDonald"]], ["7 nov 1910", ["William Henry McDonald"]],
+                               ["old high church", ["William Henry McDonald"]], ["clyde 1871", ["William Henry McDonald"]],
+                               ["peggy", ["Margaret Ross"]], ["margaret mcdonald", ["Margaret Ross"]]])
+    same((await rowsFor(query)).filter((n) => want.includes(n)), want, `sample: the search for ${JSON.stringify(query)}`);
+  same(await rowsFor("necropolis"), ["William Henry McDonald"], "sample: a burial place finds its person alone");
   // A number, as the report names a person: that person alone, not I10 or I11.
   const sampleNames = personNames(fs.readFileSync(path.join(sample, "family.ged")));
   same(await rowsFor("I1"), [sampleNames[0]], "sample: the search for I1");
@@ -450,6 +489,7 @@ async function walk(page, requests, label, url) {
   same(await rowsFor("I1 nowhere"), [], "sample: the search for I1 and another word");
   same(await page.$eval("#more", (e) => e.textContent), "0 persons: no one matches all the words.",
        "sample: I1 and another word");
+  await accessible("a search without a hit");
   await rowsFor("");
   await compare("sample in a folder dropped", sample, "auto",
                 { files: names.map((n) => path.join(sample, n.toUpperCase())), dropped: true });
@@ -471,17 +511,23 @@ async function walk(page, requests, label, url) {
     check(!is.result && (await saved("save-family")) === null && (await saved("save-zelmor")) === null, `${what}: no files to save`);
     check(await page.$eval("#message", (e) => e.getAttribute("role") === "alert"), `${what}: the message is an alert`);
   }
-  await accessible("a missing file");
   await narrow("a missing file");
 
   // The tree with names typed in code page 437, then read as 1252.
   const tree = directory(work, "consistent");
   execFileSync(makeTrees, ["consistent", tree]);
   await compare("consistent", tree, "auto");
+  await narrow("consistent");
   const accented = await rowsFor("Jérôme");
   check(accented.length > 0 && accented.every((n) => n.includes("Jérôme")), "consistent: names with accents in the table");
   const muller = await rowsFor("muller");
-  check(muller.length > 0 && muller.every((n) => n.includes("Müller")), "consistent: \"muller\" finds the Müllers: " + muller.slice(0, 3));
+  // The Müllers by birth and by marriage (Inés De La Mare, married a Müller).
+  const mullers = [];
+  for (const record of fs.readFileSync(path.join(tree, "family.ged"), "utf8").split(/\r?\n(?=0 )/))
+    if (/^0 @[^@]+@ INDI/.test(record) && /^1 NAME .*Müller/m.test(record))
+      mullers.push(/^1 NAME (.*)$/m.exec(record)[1].replace(/\//g, "").replace(/\s+/g, " ").trim());
+  check(mullers.includes("Inés De La Mare"), "consistent: a Müller by marriage");
+  same(muller, mullers, "consistent: \"muller\" finds the Müllers");
   await rowsFor("");
   const chartPerson = await page.$eval("#chart", (e) => e.dataset.id);
   for (const name of ["Mary Ann Zoë Smith-Jones", "Jürgen Peter Straßer"]) {
@@ -489,7 +535,7 @@ async function walk(page, requests, label, url) {
     await readable("consistent, " + name);
   }
   // Rows far down the table: the chart shows each person, in view.
-  for (const [what, from] of [["a row far down", 120], ["the last row", -1]]) {
+  for (const [what, from] of [["a row far down", 80], ["the last row drawn", -1]]) {
     const chartBox = await page.evaluate((from) => {
       const rows = document.querySelectorAll("#rows tr");
       const row = rows[from < 0 ? rows.length - 1 : from];
@@ -506,7 +552,13 @@ async function walk(page, requests, label, url) {
     check(chartBox.id === chartBox.chosen && chartBox.top >= 0 && chartBox.bottom <= chartBox.height,
           `${what}: the person in the chart is at ${chartBox.top} to ${chartBox.bottom} px of the ${chartBox.height} px window`);
   }
-  await page.evaluate((id) => { document.querySelector(`#rows tr[data-id="${id}"] button`).click(); window.scrollTo(0, 0); }, chartPerson);
+  // Back at the top, the first rows are drawn again.
+  await page.evaluate(async (id) => {
+    window.scrollTo(0, 0);
+    for (let i = 0; i < 4; i++) await new Promise((r) => requestAnimationFrame(r));
+    document.querySelector(`#rows tr[data-id="${id}"] button`).click();
+    window.scrollTo(0, 0);
+  }, chartPerson);
   const read1252 = natively(tree, "1252");
   await choose("1252");
   check((await saved("save-family")).equals(read1252.family), "consistent: family.ged as 1252 differs from the program's");
@@ -524,10 +576,47 @@ async function walk(page, requests, label, url) {
   same(await rowsFor("quebec 1842"), ["Pierre Gagné"], "a place and a year");
   same(await rowsFor("between 1900"), ["Pierre Gagné"], "a date in words");
   await rowsFor("");
-  const pierre = await page.$$eval("#rows tr", (rows) => rows.map((r) => [...r.cells].slice(0, 3).map((c) => c.textContent)));
+  const pierre = await page.$$eval("#rows tr", (rows) => rows.map((r) => [...r.cells].slice(0, 3).map((c) => c.textContent.replace(/\u00a0/g, " "))));
   same(pierre[0], ["Pierre Gagné", "14 Feb 1842Québec", "between 1900 and 1999"], "Pierre's row");
-  await accessible("after a conversion");
   await narrow("after a conversion");
+  // Sorted by name (surname, then given names), by birth (those without
+  // one last, either way), then back by number.
+  const sortBy = async (column) => {
+    await page.click(`#people thead button[data-sort="${column}"]`);
+    return page.evaluate(() => ({
+      names: [...document.querySelectorAll("#rows tr")].map((r) => r.cells[0].textContent),
+      sorted: [...document.querySelectorAll("#people thead th")].filter((th) => th.hasAttribute("aria-sort"))
+        .map((th) => th.textContent.replace(/ [▲▼]$/, "") + " " + th.getAttribute("aria-sort")),
+    }));
+  };
+  const byNumber = ["Pierre Gagné", "Marie Müller", "Rose Lefèvre", "Jean Gagné", "Anne Gagné", "Paul Gagné", "Louis Gagné", "Claire Dubois"];
+  same(await sortBy("name"), { names: ["Claire Dubois", "Anne Gagné", "Jean Gagné", "Louis Gagné", "Paul Gagné", "Pierre Gagné",
+                                       "Rose Lefèvre", "Marie Müller"], sorted: ["Name ascending"] }, "sorted by name");
+  same((await sortBy("name")).names, ["Marie Müller", "Rose Lefèvre", "Pierre Gagné", "Paul Gagné", "Louis Gagné", "Jean Gagné",
+                                      "Anne Gagné", "Claire Dubois"], "sorted by name, descending");
+  same(await sortBy("birth"), { names: ["Pierre Gagné", "Marie Müller", "Jean Gagné", "Rose Lefèvre", "Anne Gagné", "Paul Gagné",
+                                        "Louis Gagné", "Claire Dubois"], sorted: ["Born ascending"] }, "sorted by birth");
+  same((await sortBy("birth")).names, ["Jean Gagné", "Marie Müller", "Pierre Gagné", "Rose Lefèvre", "Anne Gagné", "Paul Gagné",
+                                       "Louis Gagné", "Claire Dubois"], "sorted by birth, descending");
+  same((await sortBy("death")).names.slice(0, 1), ["Pierre Gagné"], "sorted by death");
+  same(await rowsFor("gagne"), ["Pierre Gagné", "Jean Gagné", "Anne Gagné", "Paul Gagné", "Louis Gagné"], "sorted by death, searched");
+  await rowsFor("");
+  await narrow("sorted by death");
+  same(await sortBy("number"), { names: byNumber, sorted: ["No. ascending"] }, "sorted by number again");
+  // On paper: the report whole, what the page found, and none of the
+  // controls. (Firefox's driver cannot show the page as printed.)
+  if (label === "Chromium") {
+    await page.emulateMediaType("print");
+    const printed = await page.evaluate(() => {
+      const shows = (e) => e.getClientRects().length > 0;
+      const report = document.getElementById("report");
+      return { report: shows(report) && report.scrollHeight <= report.clientHeight + 1,
+               found: shows(document.getElementById("result-title")),
+               controls: [...document.querySelectorAll("a:not(#report a), button, input, select, table")].filter(shows).map((e) => e.id || e.tagName) };
+    });
+    await page.emulateMediaType(null);
+    same(printed, { report: true, found: true, controls: [] }, "printed: the report whole, without the controls");
+  }
 
   const focused = () => page.evaluate(() => {
     const e = document.activeElement;
@@ -583,11 +672,62 @@ async function walk(page, requests, label, url) {
   const damaged = directory(work, "damaged");
   execFileSync(makeTrees, ["damaged", damaged]);
   await compare("damaged", damaged, "850", { warned: true });  // its person file ends in a part of a record
+  // Each number in the report leads to its person, in the table and the
+  // chart, or to a family's members; the focus goes to the table.
+  const damagedGed = fs.readFileSync(path.join(damaged, "family.ged"), "latin1");
+  const membersOf = (f) => [...(new RegExp(`^0 @${f}@ FAM\\r?\\n((?:[1-9].*\\r?\\n)*)`, "m").exec(damagedGed) || ["", ""])[1]
+    .matchAll(/^1 (?:HUSB|WIFE|CHIL) @(I\d+)@/gm)].map((m) => m[1]);
+  for (const number of ["I7", "F7", "I30006"]) {
+    const is = await page.evaluate((number) => {
+      const link = [...document.querySelectorAll("#report a")].find((a) => a.textContent === number);
+      if (!link) return null;
+      link.click();
+      const rows = [...document.querySelectorAll("#rows tr")];
+      return { search: document.getElementById("search").value, numbers: rows.map((r) => r.cells[5].textContent),
+               chart: document.getElementById("chart").dataset.id, first: rows.length ? rows[0].dataset.id : null,
+               focus: document.activeElement.closest("#rows tr") !== null, more: document.getElementById("more").textContent };
+    }, number);
+    if (!check(is !== null, `damaged: no link for ${number} in the report`)) continue;
+    same(is.search, number, `damaged: the report's ${number} searched`);
+    // I30006 is not in zelpers.dta: the search says so.
+    check(number === "I30006" ? is.numbers.length === 0 && is.more.startsWith("No person or family I30006 in family.ged")
+          : is.focus && (number[0] === "F" ? is.numbers.sort().join() === membersOf(number).sort().join()
+                                           : is.numbers.join() === number && is.chart === is.first),
+          `damaged: the report's ${number} leads to ${JSON.stringify(is)}`);
+  }
+  await accessible("damaged, a number of the report chosen");
+  await rowsFor("");
   for (const [what, make] of [["random bytes 1", (d) => randomBytes(d, 1)], ["random bytes 2", (d) => randomBytes(d, 2)],
                               ["empty files", emptyFiles], ["zero bytes", zeroRecords]]) {
     const dir = directory(work, what.replace(/ /g, "-"));
     make(dir);
     await compare(what, dir, "437", { warned: true });
+    if (what === "random bytes 1") await narrow(what, { names: false });
+  }
+
+  // A person file that a failed copy left empty, or cut short: the page
+  // says so first, with what to do, and the save buttons come after it.
+  for (let [what, cut, said, status] of [
+    ["an empty person file", 0, "ZELPERS.DTA, the file of the persons, is empty",
+     "Done, but no persons were found: the files look damaged or empty. Read the warning before you save."],
+    ["a person file cut short", 117 * 5 + 40, "ZELPERS.DTA ends in a part of a person record: it is 625 bytes long",
+     "Done: N persons, but the files look damaged. Read the warning before you save."]]) {
+    const dir = directory(work, what.replace(/ /g, "-"));
+    execFileSync(makeSample, [dir]);
+    fs.truncateSync(path.join(dir, "zelpers.dta"), cut);
+    const want = await compare(what, dir, "437", { warned: true });
+    const is = await shown();
+    status = status.replace("N", want ? String(personNames(want.family).length) : "N");
+    check(is.warning.includes(said) && is.warning.includes("What to do: copy the five files again, from the old computer or from a backup"),
+          `${what}: the warning says ${JSON.stringify(is.warning)}`);
+    same(is.status, status, `${what}: the page announces`);
+    const order = await page.evaluate(() => {
+      const [warning, report, save] = ["warning", "report", "save-family"].map((id) => document.getElementById(id));
+      return { beforeReport: !!(warning.compareDocumentPosition(report) & Node.DOCUMENT_POSITION_FOLLOWING),
+               above: warning.getBoundingClientRect().bottom <= save.getBoundingClientRect().top, save: !!save.href };
+    });
+    same(order, { beforeReport: true, above: true, save: true }, `${what}: the warning first, then the report and the save buttons`);
+    if (cut === 0) await narrow(what);
   }
 
   // The sample with a fifth marriage record that names no one: F5 is in
@@ -622,7 +762,7 @@ async function walk(page, requests, label, url) {
   for (let at = 0; at < persons.length; at += 1000 * 117) if (persons[at] >= 2 && persons[at] <= 15) persons[at + 2] = 0x82;
   fs.writeFileSync(path.join(large, "zelpers.dta"), persons);
   await choose("437");
-  await compare("largest, changed to 1252", large, "1252", {
+  const want1252 = await compare("largest, changed to 1252", large, "1252", {
     meanwhile: async () => {
       await new Promise((r) => setTimeout(r, 50));
       await page.select("#code-page", "1252");
@@ -632,6 +772,38 @@ async function walk(page, requests, label, url) {
   // the whole time; the machine's load moves both figures alike.
   console.log(`largest: in ${took} ms, the page answered within ${slowest} ms`);
   check(slowest < took / 2, `largest: the page did not answer for ${slowest} of ${took} ms`);
+  await narrow("largest");
+  // Every row reachable by scrolling, and only those near the view in the
+  // page: the middle and the end of the table, at a desktop's width and a
+  // phone's, and a search that finds thousands.
+  const ids = [...want1252.family.toString("latin1").matchAll(/^0 (@I\d+@) INDI/gm)].map((m) => m[1].replace(/@/g, ""));
+  for (const width of [1280, 390]) {
+    await page.setViewport({ width, height: width < 800 ? 844 : 900 });
+    for (const [what, share] of [["the middle", 0.5], ["the end", 1]]) {
+      const is = await page.evaluate(async (share) => {
+        const frames = async (n) => { for (let i = 0; i < n; i++) await new Promise((r) => requestAnimationFrame(r)); };
+        const table = document.getElementById("table").getBoundingClientRect();
+        // Scrolled there as a scroll bar does, then a little further as a wheel does.
+        window.scrollTo(0, scrollY + table.top + share * (table.height - innerHeight));
+        await frames(4);
+        window.scrollBy(0, share < 1 ? 300 : 0);
+        await frames(4);
+        const rows = [...document.querySelectorAll("#rows tr")];
+        const seen = rows.filter((r) => { const b = r.getBoundingClientRect(); return b.bottom > 0 && b.top < innerHeight; });
+        const first = seen.length ? seen[0].getBoundingClientRect().top : null;
+        return { drawn: rows.length, seen: seen.map((r) => r.cells[5].textContent), first, height: innerHeight,
+                 indexes: seen.map((r) => Number(r.getAttribute("aria-rowindex"))) };
+      }, share);
+      const middle = Math.floor(ids.length / 2);
+      check(is.drawn <= 100 && is.seen.length > 3, `largest at ${width} px, ${what}: ${is.drawn} rows in the page, ${is.seen.length} in view`);
+      check(is.seen.every((id, k) => ids[is.indexes[k] - 2] === id && (k === 0 || is.indexes[k] === is.indexes[k - 1] + 1)),
+            `largest at ${width} px, ${what}: the rows in view are not in order: ${is.seen.slice(0, 5)}`);
+      if (share === 1) same(is.seen[is.seen.length - 1], ids[ids.length - 1], `largest at ${width} px: the last row`);
+      else check(Math.abs(is.indexes[0] - 2 - middle) < ids.length / 10, `largest at ${width} px: the middle shows ${is.seen[0]}`);
+    }
+  }
+  await page.setViewport({ width: 1280, height: 900 });
+  await page.evaluate(() => window.scrollTo(0, 0));
 
   // Other files picked while the largest is converted, and the code page
   // changed at once: what shows is the new files' in the new code page.
