@@ -226,9 +226,6 @@ class helper {
   pthread_t thread_{};
 };
 
-// The header, the records a batch at a time, and the trailer: on this
-// thread, which writes, and on helpers up to the settings' count of
-// threads, one for each input, where there are two batches or more.
 }  // namespace
 
 bool export_batches(database_input* inputs, int input_count, const export_settings& settings, int families,

@@ -85,7 +85,7 @@ unsigned whole_event(cut_copy& c) {
   return kept;
 }
 
-unsigned whole_note(cut_copy& c, bool* text_cut) {
+unsigned whole_note(cut_copy& c) {
   namespace at = notes_layout;
   unsigned kept = 0;
   c.link(at::owner);
@@ -94,38 +94,27 @@ unsigned whole_note(cut_copy& c, bool* text_cut) {
     const int there = int(c.present) - at::text - 1 < length ? int(c.present) - at::text - 1 : length;
     c.record[at::text] = (unsigned char)there;
     std::memcpy(c.record + at::text + 1, c.bytes + at::text + 1, std::size_t(there));
-    *text_cut = there < length;
-    if (there > 0) kept |= *text_cut ? cut_text_part : cut_text;
+    if (there > 0) kept |= there < length ? cut_text_part : cut_text;
   }
   c.link(at::previous);
   c.link(at::next_entry);
   return kept;
 }
 
-std::size_t reader_size(char kind) {
-  return kind == 'I' ? person_size : kind == 'F' ? marriage_size : kind == 'E' ? place_size : notes_size;
-}
-
-// The reader of each file in an input, in the order of keep_cut_records.
-record_file& reader_of(database_input& db, int file) {
-  return file == 0 ? db.persons : file == 1 ? db.marriages : file == 2 ? db.place : db.notes;
-}
-
 }  // namespace
 
 unsigned make_whole(char kind, const unsigned char* bytes, std::size_t present, unsigned char* record) {
-  const std::size_t size = reader_size(kind);
+  const std::size_t size = record_size_of(kind);
   std::memset(record, 0xff, size);
   // The bytes of a record begun and cut off in a bad sector are no
   // record's.
   if (present == 0 || present >= size || is_blank(bytes, present)) return 0;
   cut_copy c{bytes, present, record};
-  bool text_cut = false;
   switch (kind) {
     case 'I': return whole_person(c);
     case 'F': return whole_marriage(c);
     case 'E': return whole_event(c);
-    default: return whole_note(c, &text_cut);
+    default: return whole_note(c);
   }
 }
 
@@ -134,7 +123,7 @@ bool keep_cut_records(database_input* inputs, int count, cut_records* cut) {
   static const char kinds[] = {'I', 'F', 'E', 'N'};
   unsigned* const kept[] = {&cut->persons, &cut->marriages, &cut->places, &cut->notes};
   for (int file = 0; file < 4; ++file) {
-    record_file& reader = reader_of(inputs[0], file);
+    record_file& reader = record_file_of(inputs[0], file);
     unsigned char bytes[person_size], record[person_size];
     const std::size_t present = reader.read_cut_record(bytes);
     if (reader.error() != 0) return false;
@@ -143,7 +132,7 @@ bool keep_cut_records(database_input* inputs, int count, cut_records* cut) {
     *kept[file] = make_whole(kinds[file], bytes, present, record);
     if (*kept[file] == 0) continue;
     if (kinds[file] == 'N' && (*kept[file] & cut_text_part) != 0) cut->note_line = position;
-    for (int i = 0; i < count; ++i) reader_of(inputs[i], file).keep_cut_record(record);
+    for (int i = 0; i < count; ++i) record_file_of(inputs[i], file).keep_cut_record(record);
   }
   return true;
 }

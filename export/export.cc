@@ -110,12 +110,6 @@ bool first_look(database_input& db, page_finder* finder, export_summary* summary
   return true;
 }
 
-// The four record files of an input, in the order of export_summary's
-// shifts.
-record_file& record_file_of(database_input& db, int file) {
-  return file == 0 ? db.persons : file == 1 ? db.marriages : file == 2 ? db.place : db.notes;
-}
-
 // Whether some records of a file disagree with their places or links:
 // only then can it lie shifted.
 bool some_disagree(const export_summary& s, int file) {

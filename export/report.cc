@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "core/words.h"
+
 namespace {
 
 std::string number(long long n) { return std::to_string(n); }
@@ -303,7 +305,7 @@ std::string date_words(const std::string& value) {
     else if (word == "AND")
       word = "and";
     else if (word.size() == 3 && word[0] >= 'A' && word[0] <= 'Z')
-      for (std::size_t i = 1; i < 3; ++i) word[i] = char(word[i] - 'A' + 'a');
+      for (std::size_t i = 1; i < 3; ++i) word[i] = to_ascii_lower(word[i]);
     words += (words.empty() ? "" : " ") + word;
     at = end + 1;
   }

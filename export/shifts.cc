@@ -4,15 +4,12 @@
 #include <cstdlib>
 
 #include "core/records.h"
+#include "export/database_input.h"
 
 namespace {
 
 // Who each record names, were it as the links say.
 std::int16_t event_first[linkable_records], event_second[linkable_records], note_first[linkable_records];
-
-std::size_t size_of(char kind) {
-  return kind == 'I' ? person_size : kind == 'F' ? marriage_size : kind == 'E' ? place_size : notes_size;
-}
 
 // Whether record k, read at `raw`, agrees with what links or its place
 // say of it; whether it has anything to agree with. A record that names
@@ -46,7 +43,7 @@ constexpr int choosing = 8;
 
 shift_finding find_shift(record_file& file, char kind) {
   const evidence ev{kind};
-  const std::size_t size = size_of(kind);
+  const std::size_t size = record_size_of(kind);
   shift_finding found;
   // As the records lie: the first that disagrees, and the last before it
   // that agrees, after which the shift would begin.
