@@ -26,11 +26,17 @@ struct repair_says {
   }
 };
 
+// What a line tells: a repair the export made; a date that family.ged
+// gives otherwise than it is stored; facts that cannot all be true,
+// which family.ged gives as they are stored. The summary counts each.
+enum class line_kind : unsigned char { repair, date, doubt };
+
 struct repair_line {
   char kind = 0;          // 'I' a person, 'F' a family; 0: no record of the export
   long long number = 0;   // from 1, as in the export
   std::string name;       // a person's name as exported, or empty
   repair_says says;
+  line_kind what = line_kind::repair;
 
   // "I12 John Smith: ...", "F3: ..."; a line about no record of the
   // export is what it says.
