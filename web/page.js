@@ -103,7 +103,7 @@ function folded(text) {
 // show of them.
 let tree = null;
 let searched = null;  // each person's text for the search, made at the first search
-const PERSON = 17, FAMILY = 6;
+const PERSON = 21, FAMILY = 8;
 const personCount = () => (tree ? tree.persons.length / PERSON : 0);
 const familyCount = () => (tree ? tree.families.length / FAMILY : 0);
 const text = (k) => (k < 0 ? "" : tree.texts.slice(tree.at[k], tree.at[k + 1] - 1));
@@ -124,17 +124,40 @@ function familiesOf(i) {
   });
 }
 
+// The parents of a person, from the families they are a child in.
+function parentsOf(i) {
+  const t = tree, parents = [];
+  for (const f of run(t.famc, t.persons[i * PERSON + 13], t.persons[i * PERSON + 14]))
+    for (const q of [t.families[f * FAMILY + 1], t.families[f * FAMILY + 2]]) if (q >= 0 && !parents.includes(q)) parents.push(q);
+  return parents;
+}
+
 function person(i) {
   const t = tree, r = i * PERSON, p = t.persons;
   const event = (slot) => ({ date: unescaped(p[r + slot]), place: unescaped(p[r + slot + 1]) });
   const none = { date: "", place: "" };
-  const childIn = run(t.famc, p[r + 13], p[r + 14]), parents = [];
-  for (const f of childIn)
-    for (const q of [t.families[f * FAMILY + 1], t.families[f * FAMILY + 2]]) if (q >= 0 && !parents.includes(q)) parents.push(q);
+  const childIn = run(t.famc, p[r + 13], p[r + 14]);
   return { id: i, number: numberOf(text(p[r])), name: nameAt(i), sex: text(p[r + 2]),
            birth: p[r + 3] >= 0 ? event(3) : p[r + 5] >= 0 ? event(5) : none,
            death: p[r + 7] >= 0 ? event(7) : p[r + 9] >= 0 ? event(9) : none,
-           parents, families: familiesOf(i), childIn };
+           parents: parentsOf(i), families: familiesOf(i), childIn };
+}
+
+// The chart's relatives of a person: the parents of each parent; the
+// brothers and sisters, those of the same parents first, then those of
+// one parent's other families; and the partners family.ged ties to the
+// person outside a family (ASSO), as they are not spouses in one.
+function relatives(p) {
+  const t = tree, r = p.id * PERSON;
+  const grandparents = p.parents.map((q) => ({ of: q, parents: parentsOf(q) })).filter((g) => g.parents.length > 0);
+  const siblings = [], seen = new Set([p.id]);
+  const add = (list, half) => { for (const c of list) if (!seen.has(c)) { seen.add(c); siblings.push({ id: c, half }); } };
+  for (const f of p.childIn) add(run(t.children, t.families[f * FAMILY + 4], t.families[f * FAMILY + 5]), false);
+  for (const q of p.parents)
+    for (const f of familiesOf(q)) if (!p.childIn.some((g) => familyId(g) === f.id)) add(f.children, true);
+  const spouses = new Set(p.families.map((f) => f.spouse));
+  const partners = run(t.partners, t.persons[r + 17], t.persons[r + 18]).filter((q, k, all) => !spouses.has(q) && all.indexOf(q) === k);
+  return { grandparents, siblings, partners };
 }
 
 // What the search looks through, made at the first search from family.ged
@@ -234,6 +257,8 @@ function summaryFirst(report) {
 // Each person's and family's number in it (I9, F4) leads to them in the
 // table and the chart; past the first thousand, the numbers are text.
 function showReport(report) {
+  reportText = report;
+  linesNaming = null;
   const box = $("report"), parts = summaryFirst(report).split(/\b([IF]\d+)\b/);
   box.textContent = "";
   for (let k = 0; k < parts.length; k++) {
@@ -516,7 +541,9 @@ addEventListener("resize", follow);
 // --- The chart ----------------------------------------------------------
 
 function relation(p, kind) {
-  const words = { parent: ["Father", "Mother", "Parent"], spouse: ["Husband", "Wife", "Partner"],
+  const words = { grandparent: ["Grandfather", "Grandmother", "Grandparent"], parent: ["Father", "Mother", "Parent"],
+                  sibling: ["Brother", "Sister", "Sibling"], half: ["Half-brother", "Half-sister", "Half-sibling"],
+                  spouse: ["Husband", "Wife", "Partner"], partner: ["Partner", "Partner", "Partner"],
                   child: ["Son", "Daughter", "Child"], self: ["", "", ""] }[kind];
   return p.sex === "M" ? words[0] : p.sex === "F" ? words[1] : words[2];
 }
@@ -558,22 +585,44 @@ function group(className, label) {
   return g;
 }
 
-// The parents above, the person, and under the person each family: the
-// partner with the children of that couple.
+// Above the person their grandparents and parents; on the person's line
+// their brothers and sisters; under them each family: the partner with the
+// children of that couple, and the partners family.ged ties to them
+// outside a family. Under the chart what family.ged tells of the person:
+// every event, with the marriages of their families, every note, and every
+// line of the report that names them.
 function drawChart(id, focus) {
   const chart = $("chart");
   chart.textContent = "";
   chart.dataset.id = id === null ? "" : id;
-  if (id === null) { $("chart-title").textContent = "Family"; return; }
-  const p = person(id);
+  if (id === null) {
+    $("chart-title").textContent = "Family";
+    showFacts(null);
+    return;
+  }
+  const p = person(id), kin = relatives(p);
   $("chart-title").textContent = "Family of " + (p.name || "a person with no name");
+  if (kin.grandparents.length > 0) {
+    const line = chart.appendChild(document.createElement("div"));
+    line.className = "grandparents";
+    for (const g of kin.grandparents) {
+      const pair = line.appendChild(group("pair", "Parents of " + nameOf(g.of)));
+      for (const q of g.parents) pair.appendChild(personBox(q, "grandparent", 0));
+    }
+  }
   if (p.parents.length > 0) {
     const parents = chart.appendChild(group("parents", "Parents"));
-    for (const q of p.parents) parents.appendChild(personBox(q, "parent", 0));
+    for (const q of p.parents) parents.appendChild(personBox(q, "parent", 1));
   }
   const self = chart.appendChild(document.createElement("div"));
-  self.className = "self-line" + (p.parents.length ? " has-parents" : "") + (p.families.length ? " has-families" : "");
-  self.appendChild(personBox(p.id, "self", 1));
+  self.className = "self-line" + (p.parents.length ? " has-parents" : "");
+  const own = self.appendChild(document.createElement("div"));
+  own.className = "self-box" + (p.families.length && kin.siblings.length === 0 ? " has-families" : "");
+  own.appendChild(personBox(p.id, "self", 2));
+  if (kin.siblings.length > 0) {
+    const siblings = self.appendChild(group("siblings", "Brothers and sisters"));
+    for (const s of kin.siblings) siblings.appendChild(personBox(s.id, s.half ? "half" : "sibling", 2));
+  }
   if (p.families.length > 0) {
     const families = chart.appendChild(document.createElement("div"));
     families.className = p.families.length > 1 ? "families many" : "families";
@@ -582,15 +631,19 @@ function drawChart(id, focus) {
       const family = families.appendChild(group("family", label));
       const couple = family.appendChild(document.createElement("div"));
       couple.className = "couple";
-      if (f.spouse !== null) couple.appendChild(personBox(f.spouse, "spouse", 2));
+      if (f.spouse !== null) couple.appendChild(personBox(f.spouse, "spouse", 3));
       else couple.appendChild(document.createElement("span")).textContent = "Partner not recorded";
       if (f.married) couple.appendChild(document.createElement("span")).className = "married";
       if (f.married) couple.lastChild.textContent = "married " + dateInWords(f.married);
       if (f.children.length > 0) {
         const children = family.appendChild(group("children", "Children with " + (f.spouse !== null ? nameOf(f.spouse) : "a partner not recorded")));
-        for (const c of f.children) children.appendChild(personBox(c, "child", 3));
+        for (const c of f.children) children.appendChild(personBox(c, "child", 4));
       }
     }
+  }
+  if (kin.partners.length > 0) {
+    const partners = chart.appendChild(group("partners", "Partners outside a family"));
+    for (const q of kin.partners) partners.appendChild(personBox(q, "partner", 3));
   }
   for (const row of $("rows").rows) {
     row.className = Number(row.dataset.id) === id ? "chosen" : "";
@@ -598,7 +651,137 @@ function drawChart(id, focus) {
     if (Number(row.dataset.id) === id) button.setAttribute("aria-current", "true");
     else button.removeAttribute("aria-current");
   }
+  showFacts(p);
   if (focus) chart.querySelector("button.self").focus();
+}
+
+// --- What family.ged and the report tell of the person in the chart ----
+
+const eventWords = { BIRT: "Birth", CHR: "Christening", DEAT: "Death", BURI: "Burial", MARR: "Marriage", DIV: "Divorce",
+                     EVEN: "Event", BAPM: "Baptism", CREM: "Cremation", ENGA: "Engagement", RESI: "Residence",
+                     OCCU: "Occupation", EMIG: "Emigration", IMMI: "Immigration", CENS: "Census" };
+// Tags of a record's lines that are no event.
+const notEvents = new Set(["NAME", "SEX", "FAMS", "FAMC", "ASSO", "NOTE", "HUSB", "WIFE", "CHIL", "SOUR", "OBJE",
+                           "CHAN", "REFN", "RIN", "SUBM"]);
+
+// A record of family.ged as lines of level, tag and value.
+function recordLines(record) {
+  return record.split(/\r?\n/).map((line) => /^(\d+) (?:@[^@]*@ )?(\S+)(?: (.*))?$/.exec(line)).filter(Boolean)
+    .map((m) => ({ level: Number(m[1]), tag: m[2], value: (m[3] || "").replace(/@@/g, "@").replace(/^\u200b/, "") }));
+}
+
+// The events and notes of a record: each event with its kind, date,
+// place and its own notes; each note whole, its CONT lines as lines.
+function eventsAndNotes(record) {
+  const events = [], notes = [];
+  let event = null, note = null;
+  for (const { level, tag, value } of recordLines(record)) {
+    if (level === 0) continue;
+    if (level === 1) {
+      event = note = null;
+      if (tag === "NOTE") notes.push(note = { text: value });
+      else if (!notEvents.has(tag)) events.push(event = { what: eventWords[tag] || tag, date: "", place: "", type: "", notes: [] });
+      continue;
+    }
+    if (level === 2 && event) {
+      note = null;
+      if (tag === "DATE") event.date = value;
+      else if (tag === "PLAC") event.place = value;
+      else if (tag === "TYPE") event.type = value;
+      else if (tag === "NOTE") event.notes.push(note = { text: value });
+      continue;
+    }
+    const owner = note && (level === 2 || (level === 3 && event));
+    if (owner && tag === "CONT") note.text += "\n" + value;
+    else if (owner && tag === "CONC") note.text += value;
+  }
+  return { events, notes };
+}
+
+// Each line of the report by the persons it names: the lines that name
+// "I12" as a whole number, not "I120". Made once for each report.
+let reportText = "", linesNaming = null;
+function reportLinesOf(number) {
+  if (!linesNaming) {
+    linesNaming = new Map();
+    for (const line of summaryFirst(reportText).split("\n"))
+      for (const n of new Set(line.match(/\bI\d+\b/g) || [])) {
+        if (!linesNaming.has(n)) linesNaming.set(n, []);
+        linesNaming.get(n).push(line);
+      }
+  }
+  return linesNaming.get(number) || [];
+}
+
+// A line of the report with each number in it as a link to that person or
+// family, as in the report.
+function withNumbers(parent, line) {
+  line.split(/\b([IF]\d+)\b/).forEach((part, k) => {
+    if (k % 2 === 0) { if (part) parent.append(part); return; }
+    const link = parent.appendChild(document.createElement("a"));
+    link.href = "#people";
+    link.className = "number";
+    link.textContent = part;
+  });
+}
+
+const element = (parent, tag, className, text) => {
+  const e = parent.appendChild(document.createElement(tag));
+  if (className) e.className = className;
+  if (text !== undefined) e.textContent = text;
+  return e;
+};
+
+// The person's events and notes, read from their record in family.ged and
+// those of their families, and the report's lines about them. The record
+// is read from the file, so this comes a moment after the chart;
+// data-busy is on #facts meanwhile.
+let factsTurn = 0;
+async function showFacts(p) {
+  const box = $("facts"), turn = ++factsTurn;
+  if (!p) { box.textContent = ""; delete box.dataset.busy; return; }
+  box.dataset.busy = "true";
+  const t = tree, file = familyFile, r = p.id * PERSON;
+  const slice = (from, to) => (file ? file.slice(from, to).text() : Promise.resolve(""));
+  const [own, ...theirs] = await Promise.all([slice(t.persons[r + 19], t.persons[r + 20]),
+    ...run(t.fams, t.persons[r + 15], t.persons[r + 16]).map((f) => slice(t.families[f * FAMILY + 6], t.families[f * FAMILY + 7]))]);
+  if (turn !== factsTurn || t !== tree) return;
+  const { events, notes } = eventsAndNotes(own);
+  p.families.forEach((f, k) => {
+    const of = eventsAndNotes(theirs[k]);
+    const other = f.spouse !== null ? " with " + nameOf(f.spouse) : "";
+    for (const e of of.events) events.push({ ...e, what: e.what + other });
+    for (const n of of.notes) notes.push({ text: n.text, about: "The family" + other + " (" + f.id.replace(/@/g, "") + ")" });
+  });
+  box.textContent = "";
+  const who = (p.name || "a person with no name") + " (" + p.number + ")";
+  element(box, "h4", "", "Events of " + who);
+  if (events.length === 0) element(box, "p", "none", "family.ged gives no event.");
+  else {
+    const list = element(box, "ul", "events");
+    for (const e of events) {
+      const item = element(list, "li");
+      element(item, "span", "what", e.what + (e.type ? " (" + e.type + ")" : ""));
+      const said = [e.date && unbroken(dateInWords(e.date)), e.place].filter(Boolean).join(", ");
+      if (said) item.append(": " + said);
+      for (const n of e.notes) element(item, "span", "note", n.text);
+    }
+  }
+  element(box, "h4", "", "Notes");
+  if (notes.length === 0) element(box, "p", "none", "family.ged gives no note.");
+  for (const n of notes) {
+    const note = element(box, "p", "note");
+    if (n.about) element(note, "span", "about", n.about + ": ");
+    note.append(n.text);
+  }
+  element(box, "h4", "", "What the report says about " + p.number);
+  const lines = reportLinesOf(p.number);
+  if (lines.length === 0) element(box, "p", "none", "The report names " + p.number + " on no line.");
+  else {
+    const list = element(box, "ul", "said");
+    for (const line of lines) withNumbers(element(list, "li"), line);
+  }
+  delete box.dataset.busy;
 }
 
 // The arrow keys walk the chart: left and right along a line of persons,
@@ -800,7 +983,8 @@ $("code-page").addEventListener("change", () => {
 $("search").addEventListener("input", () => renderRows());
 $("print-report").addEventListener("click", () => window.print());
 // A number in the report: the table searched for it, and a person's in the chart.
-$("report").addEventListener("click", (e) => {
+// The same for a number in what the report says about the chart's person.
+const toNumber = (e) => {
   const link = e.target.closest("a.number");
   if (!link || !tree) return;
   e.preventDefault();
@@ -813,7 +997,9 @@ $("report").addEventListener("click", (e) => {
   $("people").scrollIntoView({ block: "start" });
   const first = $("rows").querySelector("button");
   (first || $("search")).focus({ preventScroll: true });
-});
+};
+$("report").addEventListener("click", toNumber);
+$("facts").addEventListener("click", toNumber);
 document.querySelector("#people thead").addEventListener("click", (e) => {
   const button = e.target.closest("button[data-sort]");
   if (button) sortTable(button.dataset.sort);

@@ -5,9 +5,12 @@
 //
 // For each person: the number in family.ged (its id), the first name,
 // the sex, the date and place of birth, christening, death and burial,
-// the places of all the person's events, and the families the person is
-// a child and a spouse in. For each family: its id, the husband, the
-// wife, the date of marriage and the children. The page gets them as
+// the places of all the person's events, the families the person is a
+// child and a spouse in, the partners family.ged ties to the person (ASSO)
+// and where the person's record is in family.ged. For each family: its id,
+// the husband, the wife, the date of marriage, the children and where its
+// record is. The page reads a person's other events and notes from the
+// record itself, when it shows the person. The page gets them as
 // tables of numbers, which it takes over without a copy, and every text
 // in one string: 32767 persons cost it a few arrays, not a few hundred
 // thousand objects.
@@ -17,22 +20,26 @@
 // tree.texts.slice(tree.at[k], tree.at[k + 1] - 1); 0 is the empty text,
 // -1 none. An event is -1 in both its slots when the person has none.
 // Lists (places, the families of a person, the children of a family) are
-// runs in tree.places, tree.famc, tree.fams and tree.children, given by
-// their start and length; persons and families are their indexes there,
+// runs in tree.places, tree.famc, tree.fams, tree.partners and
+// tree.children, given by their start and length; a record's place is the
+// byte it starts at and the byte after its end; persons and families are their indexes there,
 // and a link to an id that family.ged lacks is left out. tree.nameless
 // counts the persons without a letter in their name.
 "use strict";
 
-const PERSON = 17, FAMILY = 6;
+const PERSON = 21, FAMILY = 8;
 // Person:  0 id, 1 name, 2 sex, 3 and 4 the birth's date and place, 5 and 6 the christening's,
 //          7 and 8 the death's, 9 and 10 the burial's, 11 and 12 the places, 13 and 14 the
-//          families as a child, 15 and 16 as a spouse.
-// Family:  0 id, 1 husband, 2 wife, 3 the marriage's date, 4 and 5 the children.
+//          families as a child, 15 and 16 as a spouse, 17 and 18 the partners, 19 and 20 the
+//          record's place.
+// Family:  0 id, 1 husband, 2 wife, 3 the marriage's date, 4 and 5 the children, 6 and 7 the
+//          record's place.
 const tagCode = (tag) => [...tag].reduce((k, c) => (k << 8) | c.charCodeAt(0), 0);
 const INDI = tagCode("INDI"), FAM = tagCode("FAM"), NAME = tagCode("NAME"), SEX = tagCode("SEX"),
       FAMC = tagCode("FAMC"), FAMS = tagCode("FAMS"), HUSB = tagCode("HUSB"), WIFE = tagCode("WIFE"),
       CHIL = tagCode("CHIL"), BIRT = tagCode("BIRT"), CHR = tagCode("CHR"), DEAT = tagCode("DEAT"),
-      BURI = tagCode("BURI"), MARR = tagCode("MARR"), DATE = tagCode("DATE"), PLAC = tagCode("PLAC");
+      BURI = tagCode("BURI"), MARR = tagCode("MARR"), DATE = tagCode("DATE"), PLAC = tagCode("PLAC"),
+      ASSO = tagCode("ASSO");
 
 // A growable array of 32-bit numbers.
 class Numbers {
@@ -89,13 +96,16 @@ function treeReader() {
   const persons = new Numbers(), families = new Numbers(), places = new Numbers();
   // Links, by key until every record is known; a family's spouses are two
   // places in `spouses`.
-  const famc = [], fams = [], children = [], spouses = [];
+  const famc = [], fams = [], children = [], spouses = [], partners = [];
   const personAt = new Map(), familyAt = new Map();
   // The record being read (kind 1 a person, 2 a family, 0 another), where
   // its row starts, and within an event the slots of its date and place
   // (-1: not kept).
   let kind = 0, r = 0, inEvent = false, dateSlot = -1, placeSlot = -1;
   let rest = new Uint8Array(0);  // a line not yet whole
+  // Where in family.ged the bytes read start, and the slot of the end of
+  // the record being read (-1: none).
+  let offset = 0, endSlot = -1, endIn = null;
 
   // Reads the whole lines of b and, at the end, the last one; returns
   // where the first line not read starts.
@@ -108,6 +118,10 @@ function treeReader() {
       while (end < n && b[end] !== 10) end++;
       if (end === n && !last) break;
       if ((level === 2 && !inEvent) || level < 0 || level > 2 || b[at + 1] !== 32) continue;
+      if (level === 0 && endSlot >= 0) {
+        endIn.a[endSlot] = offset + at;
+        endSlot = -1;
+      }
       const stop = b[end - 1] === 13 ? end - 1 : end, id = at + 2;
       let p = id;
       if (level === 0 && b[p] === 64) {
@@ -130,6 +144,10 @@ function treeReader() {
           persons.push(places.n); persons.push(0);
           persons.push(famc.length); persons.push(0);
           persons.push(fams.length); persons.push(0);
+          persons.push(partners.length); persons.push(0);
+          persons.push(offset + at); persons.push(offset + at);
+          endSlot = r + 20;
+          endIn = persons;
         } else if (kind === 2) {
           r = families.n;
           familyAt.set(key(b, id, p - 1), r / FAMILY);
@@ -138,6 +156,9 @@ function treeReader() {
           spouses.push(-1, -1);
           families.push(-1);
           families.push(children.length); families.push(0);
+          families.push(offset + at); families.push(offset + at);
+          endSlot = r + 7;
+          endIn = families;
         }
       } else if (kind === 0) {
         continue;
@@ -157,6 +178,7 @@ function treeReader() {
         else if (tag === SEX) row[r + 2] = text(b, v, stop);
         else if (tag === FAMC) { famc.push(key(b, v, stop)); row[r + 14]++; }
         else if (tag === FAMS) { fams.push(key(b, v, stop)); row[r + 16]++; }
+        else if (tag === ASSO) { partners.push(key(b, v, stop)); row[r + 18]++; }
         else if (tag === BIRT || tag === CHR || tag === DEAT || tag === BURI || tag === MARR) {
           // A marriage's place counts among the person's places, and no more.
           const slot = tag === BIRT ? 3 : tag === CHR ? 5 : tag === DEAT ? 7 : tag === BURI ? 9 : -1;
@@ -188,11 +210,14 @@ function treeReader() {
       b.set(rest);
       b.set(piece, rest.length);
     }
-    rest = b.slice(lines(b, false));
+    const at = lines(b, false);
+    offset += at;
+    rest = b.slice(at);
   }
 
   function end() {
     lines(rest, true);
+    if (endSlot >= 0) endIn.a[endSlot] = offset + rest.length;
     const linked = (keys, to) => {
       const a = new Int32Array(keys.length);
       for (let i = 0; i < keys.length; i++) {
@@ -218,6 +243,7 @@ function treeReader() {
     return {
       texts, at, nameless, persons: people, families: fam, places: places.done(),
       famc: linked(famc, familyAt), fams: linked(fams, familyAt), children: linked(children, personAt),
+      partners: linked(partners, personAt),
     };
   }
 
@@ -228,7 +254,8 @@ function treeReader() {
 }
 
 // The tables' buffers, to hand over without a copy.
-const buffers = (tree) => [tree.at, tree.persons, tree.families, tree.places, tree.famc, tree.fams, tree.children].map((a) => a.buffer);
+const buffers = (tree) => [tree.at, tree.persons, tree.families, tree.places, tree.famc, tree.fams, tree.children, tree.partners]
+  .map((a) => a.buffer);
 
 // The export's worker, through the page, says "start", hands the pieces
 // over ("piece") and asks for the tree ("end"), or says "stop" when the
