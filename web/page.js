@@ -270,11 +270,39 @@ function showReport(report) {
   }
   const named = /code page (437|850|1252|8859-1)\b/.exec(report);
   const chosen = $("code-page").value;
+  showCodePageAdvice(report);
   $("code-page-found").textContent = /code page: none needed/.test(report)
     ? "The database has no accented letters: no code page was needed."
     : !named ? ""
     : chosen === "auto" ? `The page chose code page ${codePageNames[named[1]]}; the report below says why.`
     : `Read as code page ${codePageNames[named[1]]}, as chosen.`;
+}
+
+// A code page chosen by hand that reads the texts worse than another:
+// the export's summary says so on a line of its own, with its evidence.
+// The page warns in plain words, with a button that converts again with
+// the better page, the menu set to it.
+function showCodePageAdvice(report) {
+  const box = $("code-page-advice");
+  box.textContent = "";
+  const m = /^code page ([^ ,]+), as chosen, though ([^ ]+) reads the texts better: (.*)$/m.exec(report);
+  if (!m) return;
+  const [, chosen, better, evidence] = m;
+  const name = (page) => "code page " + (codePageNames[page] || page);
+  const said = element(box, "p");
+  element(said, "strong", "", `The ${name(chosen)}, as chosen, reads the names and notes of this database worse than ` +
+    `${name(better)} does.`);
+  said.append(" Accented letters read wrong in it: the names in the table and in family.ged are not as typed. " +
+              "What the conversion found: ");
+  withNumbers(said, evidence);
+  const again = element(box, "p");
+  if ([...$("code-page").options].some((o) => o.value === better)) {
+    const button = element(again, "button", "", `Convert again with ${name(better)}`);
+    button.type = "button";
+    button.id = "better-page";
+    button.dataset.page = better;
+  }
+  again.append(" Or look at a few names with accents in the table before you save.");
 }
 
 function showPeople(read) {
@@ -846,13 +874,75 @@ function showReading() {
   $("progress-text").textContent = "Reading the files…";
 }
 
-async function pick(list) {
-  let chosen = list.filter((p) => /\.dta$/i.test(p.file.name));
-  // From a folder with subfolders, the database is the first folder that
-  // holds a person file.
-  const folders = chosen.filter((p) => /^zelpers\.dta$/i.test(p.file.name)).map((p) => p.folder).sort();
-  if (folders.length > 0) chosen = chosen.filter((p) => p.folder === folders[0]);
-  const files = chosen.map((p) => p.file).filter((f) => databaseFiles.some((d) => d.name === f.name.toUpperCase()));
+// A database is a folder that holds a person file. Files picked from
+// one such folder are converted at once; from several (the tree and an
+// old backup, say), the page lists them and converts the one chosen.
+function pick(list) {
+  const found = list.filter((p) => databaseFiles.some((d) => d.name === p.file.name.toUpperCase()));
+  const folders = [...new Set(found.filter((p) => /^zelpers\.dta$/i.test(p.file.name)).map((p) => p.folder))].sort();
+  const inFolder = (folder) => found.filter((p) => p.folder === folder).map((p) => p.file);
+  if (folders.length > 1) {
+    showDatabases(folders.map((folder) => ({ folder, files: inFolder(folder) })));
+    return;
+  }
+  databases = [];
+  $("databases").hidden = true;
+  convert(folders.length === 1 ? inFolder(folders[0]) : found.map((p) => p.file), folders.length === 1 ? folders[0] : "");
+}
+
+// The databases of the folder picked, to choose from: each one's folder,
+// its persons and marriages, as many as the sizes of its files hold (the
+// records the programs read; a backup's control file may count others),
+// and the day its files were last changed.
+let databases = [];
+function showDatabases(list) {
+  databases = list;
+  databaseRun = latestRun = 0;
+  $("working").hidden = true;
+  $("result").hidden = true;
+  clearLinks();
+  showMessage("");
+  const items = $("database-list");
+  items.textContent = "";
+  list.forEach((d, k) => {
+    const item = items.appendChild(document.createElement("li"));
+    const button = item.appendChild(document.createElement("button"));
+    button.type = "button";
+    button.dataset.database = k;
+    button.textContent = "Convert " + d.folder;
+    const size = (name) => d.files.filter((f) => f.name.toUpperCase() === name).reduce((n, f) => n + f.size, 0);
+    const persons = Math.floor(size("ZELPERS.DTA") / 117), marriages = Math.floor(size("ZELMARR.DTA") / 28);
+    const missing = databaseFiles.filter((f) => !d.files.some((g) => g.name.toUpperCase() === f.name)).map((f) => f.name);
+    const changed = new Date(Math.max(...d.files.map((f) => f.lastModified)));
+    const said = item.appendChild(document.createElement("span"));
+    said.textContent = `${persons} ${persons === 1 ? "person" : "persons"}, ${marriages} ${marriages === 1 ? "marriage" : "marriages"}` +
+      (missing.length ? `; ${listed(missing)} ${missing.length === 1 ? "is" : "are"} missing` : "") +
+      `; last changed ${changed.getDate()} ${Object.values(months)[changed.getMonth()]} ${changed.getFullYear()}`;
+  });
+  $("databases-title").textContent = `The folder holds ${list.length} databases: choose the one to convert`;
+  $("databases").hidden = false;
+  announce(`The folder holds ${list.length} databases: choose the one to convert.`);
+  setState("choose");
+}
+
+$("database-list").addEventListener("click", (e) => {
+  const button = e.target.closest("button[data-database]");
+  if (!button) return;
+  const d = databases[Number(button.dataset.database)];
+  for (const b of $("database-list").querySelectorAll("button")) {
+    if (b === button) b.setAttribute("aria-current", "true");
+    else b.removeAttribute("aria-current");
+  }
+  convert(d.files, d.folder);
+});
+
+// The folder of the database shown, for the results.
+function showSource(folder) {
+  $("source").textContent = folder ? `The database in the folder ${folder}.` : "The database of the files picked.";
+}
+
+async function convert(files, folder) {
+  showSource(folder);
   $("result").hidden = true;
   $("search").value = "";
   rowsToCome = null;
@@ -960,6 +1050,7 @@ converter.onmessage = exporter.onmessage = reader.onmessage = (e) => {
 // Each pick has a turn: a folder dropped is read first, and what it gives
 // is dropped in turn if the files were picked again meanwhile.
 let pickTurn = 0;
+for (const button of document.querySelectorAll("button.pick")) button.addEventListener("click", () => $(button.dataset.input).click());
 $("files").addEventListener("change", (e) => { ++pickTurn; pick(picks(e.target.files)); });
 $("folder").addEventListener("change", (e) => { ++pickTurn; pick(picks(e.target.files)); });
 const drop = $("drop");
@@ -1000,6 +1091,13 @@ const toNumber = (e) => {
 };
 $("report").addEventListener("click", toNumber);
 $("facts").addEventListener("click", toNumber);
+$("code-page-advice").addEventListener("click", (e) => {
+  const button = e.target.closest("#better-page");
+  if (!button) return toNumber(e);
+  $("code-page").value = button.dataset.page;
+  $("code-page").dispatchEvent(new Event("change"));
+  $("code-page").focus();
+});
 document.querySelector("#people thead").addEventListener("click", (e) => {
   const button = e.target.closest("button[data-sort]");
   if (button) sortTable(button.dataset.sort);
