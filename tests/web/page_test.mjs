@@ -45,6 +45,8 @@ try {
 }
 
 const env = { ...process.env, TZ: "UTC" };
+// The code pages as the page names them.
+const pageNames = { "437": "437 (DOS)", "850": "850 (DOS, Western Europe)", "1252": "1252 (Windows)", "8859-1": "8859-1 (Latin-1)" };
 const names = ["zelplace.dta", "zelpers.dta", "zelmarr.dta", "zelnotes.dta", "zelcont.dta"];
 const recordSize = { "zelplace.dta": 55, "zelpers.dta": 117, "zelmarr.dta": 28, "zelnotes.dta": 57, "zelcont.dta": 6 };
 const workRoot = fs.mkdtempSync(path.join(os.tmpdir(), "dezuruvi-page-"));
@@ -295,6 +297,9 @@ async function walk(page, requests, label, url) {
         const right = document.documentElement.clientWidth;
         const wide = [...document.querySelectorAll("body *")].filter((e) => {
           if (e.closest("#chart-box") !== null && e.id !== "chart-box") return false;
+          // Firefox keeps the boxes of a closed <details>'s content as they were last drawn.
+          const details = e.closest("details");
+          if (details && !details.open && !e.closest("summary")) return false;
           const r = e.getBoundingClientRect();
           return r.width > 0 && (r.right > right + 0.5 || r.left < -0.5);
         }).map((e) => e.id || e.tagName.toLowerCase() + (e.className ? "." + e.className : ""));
@@ -358,11 +363,14 @@ async function walk(page, requests, label, url) {
 
   // The files as a folder dropped on the page, inside another folder
   // with a stray file, as a drag from a file manager gives them: entries
-  // of folders, read through their readers.
-  async function dropFolder(paths) {
+  // of folders, read through their readers. `folders` names each folder
+  // of database files in the one dropped ("backup") and its files; each
+  // file was last changed on the 3rd of March 1998.
+  async function dropFolder(folders) {
     await page.evaluate(() => { document.body.dataset.state = "picking"; });
-    const files = paths.map((p) => ({ name: path.basename(p), base64: fs.readFileSync(p).toString("base64") }));
-    await page.evaluate((files) => {
+    const given = Object.entries(folders).map(([name, paths]) =>
+      [name, paths.map((p) => ({ name: path.basename(p), base64: fs.readFileSync(p).toString("base64") }))]);
+    await page.evaluate((given) => {
       const fileEntry = (file) => ({ isFile: true, isDirectory: false, name: file.name, file: (done) => done(file) });
       const folder = (name, inside) => ({
         isFile: false, isDirectory: true, name,
@@ -372,13 +380,14 @@ async function walk(page, requests, label, url) {
         },
       });
       const bytes = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-      const database = files.map((f) => fileEntry(new File([bytes(f.base64)], f.name)));
-      const root = folder("backup", [fileEntry(new File(["a note"], "readme.txt")), folder("ZELMOR", database)]);
+      const changed = Date.UTC(1998, 2, 3, 12);
+      const root = folder("backup", [fileEntry(new File(["a note"], "readme.txt")), ...given.map(([name, files]) =>
+        folder(name, files.map((f) => fileEntry(new File([bytes(f.base64)], f.name, { lastModified: changed })))))]);
       const drop = new Event("drop", { bubbles: true, cancelable: true });
       Object.defineProperty(drop, "dataTransfer", { value: { items: [{ webkitGetAsEntry: () => root }], files: [] } });
       document.getElementById("drop").dispatchEvent(drop);
-    }, files);
-    await page.waitForFunction(() => ["ready", "error"].includes(document.body.dataset.state), { timeout: 300000, polling: 50 });
+    }, given);
+    await page.waitForFunction(() => ["ready", "error", "choose"].includes(document.body.dataset.state), { timeout: 300000, polling: 50 });
   }
 
   async function saved(id) {
@@ -406,15 +415,21 @@ async function walk(page, requests, label, url) {
     result: !document.getElementById("result").hidden,
     found: document.getElementById("code-page-found").textContent,
     status: document.getElementById("status").textContent,
+    advice: document.getElementById("code-page-advice").textContent,
+    better: document.getElementById("better-page") ? document.getElementById("better-page").dataset.page : null,
+    source: document.getElementById("source").textContent,
     table: [...document.querySelectorAll("#rows tr")].map((r) => r.cells[0].textContent),
   }));
 
   // One database through the page, against the programs: both saved
   // files, the report as the export writes it, the table's names, and a
   // warning exactly where one is due.
-  async function compare(what, dir, codePage, { warned = false, files = names.map((n) => path.join(dir, n)), meanwhile, dropped = false } = {}) {
+  // `give` gives the files another way than the file picker.
+  async function compare(what, dir, codePage, { warned = false, files = names.map((n) => path.join(dir, n)), meanwhile, dropped = false,
+                                                give } = {}) {
     if (!meanwhile && (await page.$eval("#code-page", (e) => e.value)) !== codePage) await choose(codePage);
-    if (dropped) await dropFolder(files);
+    if (give) await give();
+    else if (dropped) await dropFolder({ ZELMOR: files });
     else await pickFiles(files, meanwhile);
     const want = natively(dir, codePage);
     const is = await shown();
@@ -432,6 +447,11 @@ async function walk(page, requests, label, url) {
     check(!named || is.found.includes(named[1]), `${what}: the page says ${JSON.stringify(is.found)} of the code page`);
     check(warned ? is.warning.includes("look damaged, or they are not a ZELMOR database") : is.warning === "",
           `${what}: ${warned ? "no warning" : "the warning " + JSON.stringify(is.warning)}`);
+    // A code page chosen that reads worse than another: warned, naming it,
+    // exactly where the export's summary says so.
+    const worse = /^code page ([^ ,]+), as chosen, though ([^ ]+) reads the texts better: /m.exec(want.report);
+    check(worse ? is.advice.includes(`worse than code page ${worse[2]}`) && is.better === worse[2] : is.advice === "",
+          `${what}: the code page's warning is ${JSON.stringify(is.advice)}${worse ? ", not one naming " + worse[2] : ""}`);
     return want;
   }
 
@@ -450,11 +470,44 @@ async function walk(page, requests, label, url) {
     return page.$$eval("#rows tr", (rows) => rows.map((r) => r.cells[0].textContent));
   }
 
+  // What the chart's person has under the chart: events, notes and the
+  // report's lines, once read from family.ged.
+  async function facts() {
+    await page.waitForFunction(() => !document.getElementById("facts").dataset.busy, { timeout: 30000, polling: 20 });
+    return page.$eval("#facts", (f) => ({
+      events: [...f.querySelectorAll("ul.events li")].map((li) => li.textContent.replace(/\u00a0/g, " ")),
+      notes: [...f.querySelectorAll(":scope > p.note")].map((p) => p.textContent),
+      said: [...f.querySelectorAll("ul.said li")].map((li) => li.textContent),
+    }));
+  }
+  const clickRow = (name) => page.evaluate((name) =>
+    [...document.querySelectorAll("#rows tr")].find((r) => r.cells[0].textContent === name).cells[0].firstChild.click(), name);
+  // The lines of a report that name a person's number.
+  const linesNaming = (report, number) => report.split("\n").filter((l) => new RegExp(`\\b${number}\\b`).test(l));
+
+  // Each file picker has a button of its own, named for what it picks,
+  // which opens the browser's picker.
+  same(await page.$$eval("#drop button", (b) => b.map((e) => e.textContent)), ["Pick the five files…", "Pick their folder…"],
+       "the pickers' buttons");
+  if (label === "Chromium") {
+    const named = [];
+    const walkTree = (node) => { if (node.role === "button") named.push(node.name); (node.children || []).forEach(walkTree); };
+    walkTree(await page.accessibility.snapshot());
+    check(named.includes("Pick the five files…") && named.includes("Pick their folder…") &&
+          new Set(named).size === named.length, `the buttons' accessible names: ${JSON.stringify(named)}`);
+    for (const [k, multiple] of [[0, true], [1, true]]) {
+      const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), page.evaluate((k) => document.querySelectorAll("#drop button")[k].click(), k)]);
+      same(chooser.isMultiple(), multiple, `the picker of button ${k + 1} takes several`);
+      await chooser.cancel();
+    }
+  }
+
   // The sample, named in capitals as it comes from DOS disks.
   const sample = directory(work, "sample");
   execFileSync(makeSample, [sample]);
   for (const n of names) fs.renameSync(path.join(sample, n), path.join(sample, n.toUpperCase()));
   await compare("sample", sample, "auto", { files: names.map((n) => path.join(sample, n.toUpperCase())) });
+  same((await shown()).source, "The database of the files picked.", "sample: where the database is from");
   check((await rowsFor("mcdonald")).length >= 3, "sample: the search finds the McDonalds");
   if (served) {
     // From the web server: the sample dropped as a folder, and the small
@@ -491,15 +544,82 @@ async function walk(page, requests, label, url) {
        "sample: I1 and another word");
   await accessible("a search without a hit");
   await rowsFor("");
-  await compare("sample in a folder dropped", sample, "auto",
-                { files: names.map((n) => path.join(sample, n.toUpperCase())), dropped: true });
+  const sampleFiles = names.map((n) => path.join(sample, n.toUpperCase()));
+  const sampleWant = await compare("sample in a folder dropped", sample, "auto", { files: sampleFiles, dropped: true });
+  same(await page.evaluate(() => [document.getElementById("source").textContent, document.getElementById("databases").hidden]),
+       ["The database in the folder backup/ZELMOR.", true], "sample in a folder: the folder named, no list");
+
+  // The page as the README shows it: the table and James McDonald's chart.
   if (shots && label === "Chromium") {
     await rowsFor("");
-    await page.evaluate(() => [...document.querySelectorAll("#rows tr")].find((r) => r.cells[0].textContent === "James McDonald").cells[0].firstChild.click());
+    await clickRow("James McDonald");
+    await facts();
     fs.mkdirSync(shots, { recursive: true });
-    await page.evaluate(() => window.scrollTo(0, document.getElementById("result-title").offsetTop - 8));
+    await page.evaluate(() => { document.activeElement.blur(); window.scrollTo(0, document.getElementById("browse").offsetTop - 60); });
     await page.screenshot({ path: path.join(shots, "page.png"), fullPage: false });
+    await page.evaluate(() => window.scrollTo(0, 0));
   }
+
+  // The chart's person: every event, with the marriages, every note, and
+  // the report's lines that name them.
+  await rowsFor("");
+  await clickRow("William Henry McDonald");
+  same(await facts(), {
+    events: ["Birth: 14 Feb 1842, Inverness, Scotland", "Christening: 2 Mar 1842, Old High Church, Inverness",
+             "Death: 3 Nov 1910, Glasgow, Scotland", "Burial: 7 Nov 1910, Southern Necropolis, Glasgow",
+             "Marriage with Margaret Ross: 18 Jun 1865, Inverness"],
+    notes: ["Ship's carpenter on the Clyde from 1861.\nMoved the family to Glasgow in 1871."],
+    said: linesNaming(sampleWant.report, "I1"),
+  }, "sample: William Henry McDonald's events, notes and report lines");
+  await clickRow("James McDonald");
+  const james = await facts();
+  same(james.events.slice(-1), ["Marriage with Mary Kate O'Brien: 1898Date as recorded: 05/??/1898"],
+       "sample: James's second marriage, with its date as stored");
+  same(james.notes, ["Engine fitter.\n\nServed in the Boer War, 1899-1902."], "sample: James's note, its blank line kept");
+  same(await page.$$eval("#chart button.sibling .name", (b) => b.map((e) => e.textContent)), ["Elizabeth Ann McDonald"],
+       "sample: James's sister");
+  await readable("sample, James McDonald");
+
+  // A folder that holds two databases, the tree and an old backup: both
+  // listed with their folders, persons and marriages, as the sizes of
+  // their files hold, and the one chosen converted; the results name it.
+  const backup = directory(work, "old-backup");
+  writeFamily(backup);
+  const twoDatabases = { tree: sampleFiles, "old backup": names.map((n) => path.join(backup, n)) };
+  await dropFolder(twoDatabases);
+  same(await page.evaluate(() => ({
+    state: document.body.dataset.state, result: !document.getElementById("result").hidden,
+    title: document.getElementById("databases-title").textContent, status: document.getElementById("status").textContent,
+    items: [...document.querySelectorAll("#database-list li")].map((li) => [li.querySelector("button").textContent, li.querySelector("span").textContent]),
+  })), {
+    state: "choose", result: false, title: "The folder holds 2 databases: choose the one to convert",
+    status: "The folder holds 2 databases: choose the one to convert.",
+    items: [["Convert backup/old backup", "8 persons, 3 marriages; last changed 3 Mar 1998"],
+            ["Convert backup/tree", "11 persons, 4 marriages; last changed 3 Mar 1998"]],
+  }, "two databases: the list");
+  await narrow("the list of databases", { names: false });
+  const convertListed = (k) => async () => {
+    await page.evaluate(() => { document.body.dataset.state = "picking"; });
+    await page.evaluate((k) => document.querySelectorAll("#database-list button")[k].click(), k);
+    await page.waitForFunction(() => ["ready", "error"].includes(document.body.dataset.state), { timeout: 300000, polling: 50 });
+  };
+  for (const [k, what, dir, folder] of [[1, "two databases: the tree", sample, "backup/tree"],
+                                        [0, "two databases: the old backup", backup, "backup/old backup"]]) {
+    await compare(what, dir, "auto", { files: twoDatabases[folder.slice(7)], give: convertListed(k) });
+    same(await page.evaluate(() => ({
+      source: document.getElementById("source").textContent, list: !document.getElementById("databases").hidden,
+      current: [...document.querySelectorAll("#database-list button")].map((b) => b.getAttribute("aria-current")) })),
+         { source: `The database in the folder ${folder}.`, list: true, current: [k === 0 ? "true" : null, k === 1 ? "true" : null] },
+         `${what}: the folder named`);
+  }
+  await accessible("two databases, one converted");
+  // Files picked again: one database, converted at once, and no list.
+  // (The picker holds the sample's files still: picked again, they would
+  // change nothing.)
+  await compare("the old backup picked alone", backup, "auto");
+  same(await page.evaluate(() => [document.getElementById("databases").hidden, document.getElementById("source").textContent]),
+       [true, "The database of the files picked."], "the old backup picked alone: no list");
+
 
   // Files missing: all named in one message, nothing to save.
   for (const [what, left] of [["four files", ["zelcont.dta"]], ["the person file alone", names.filter((n) => n !== "zelpers.dta")]]) {
@@ -566,6 +686,30 @@ async function walk(page, requests, label, url) {
   check((await rowsFor("Jérôme")).length === 0, "consistent: read as 1252, the names change at once");
   check((await page.$eval("#chart", (e) => e.dataset.id)) === chartPerson, "the chart stays on its person");
   await rowsFor("");
+  // Read as 1252, the tree typed in 437 reads worse. Where the export's
+  // summary says so the page warns, naming 437; an export that does not
+  // say so yet is given the line it would write. Either way the button
+  // converts again with 437, the menu set to it.
+  const worse = /^code page 1252, as chosen, though (\S+) reads the texts better: /m.exec(read1252.report);
+  if (!worse) {
+    same((await shown()).advice, "", "consistent as 1252: no warning of the code page where the export tells none");
+    await page.evaluate((line) => showCodePageAdvice(line), read1252.report.replace(/^code page 1252 \([^)]*\): /m,
+      "code page 1252, as chosen, though 437 reads the texts better: "));
+  }
+  const advice = await shown();
+  check(advice.advice.startsWith("The code page 1252 (Windows), as chosen, reads the names and notes of this database worse than " +
+                                 `code page ${pageNames[worse ? worse[1] : "437"]} does.`) && advice.better === (worse ? worse[1] : "437"),
+        `consistent as 1252: the code page's warning says ${JSON.stringify(advice.advice)}`);
+  await narrow("a code page that reads worse");
+  const better = advice.better || "437", readBetter = natively(tree, better);
+  await page.evaluate(() => { document.body.dataset.state = "picking"; });
+  await page.click("#better-page");
+  await page.waitForFunction(() => ["ready", "error"].includes(document.body.dataset.state), { timeout: 120000 });
+  same(await page.evaluate(() => [document.getElementById("code-page").value, document.activeElement.id]), [better, "code-page"],
+       "converted again: the menu set to the better page, and the focus on it");
+  check((await saved("save-family")).equals(readBetter.family), `consistent, again with ${better}: family.ged differs from the program's`);
+  same((await shown()).report, readBetter.report, `consistent, again with ${better}: the report`);
+  same((await shown()).advice, "", `consistent, again with ${better}: no warning of the code page`);
 
   // A small family: accents in the search, dates in words, each couple's
   // children under it, the chart walked with the keyboard alone.
@@ -658,6 +802,24 @@ async function walk(page, requests, label, url) {
     await page.keyboard.press("Enter");
     same((await chartShows()).parents, ["Pierre Gagné", "Marie Müller"], "Enter on Anne: her parents");
     same((await focused()).person, anne.person, "Enter on Anne: the focus on her");
+    same(await page.$eval("#chart", (c) => ({
+      grandparents: [...c.querySelectorAll(".grandparents .pair")].map((g) => [g.getAttribute("aria-label"),
+        ...[...g.querySelectorAll("button")].map((b) => b.querySelector(".relation").textContent + " " + b.querySelector(".name").textContent)]),
+      siblings: [...c.querySelectorAll(".siblings button")].map((b) => b.querySelector(".relation").textContent + " " + b.querySelector(".name").textContent),
+    })), { grandparents: [["Parents of Pierre Gagné", "Grandfather Louis Gagné", "Grandmother Claire Dubois"]],
+           siblings: ["Brother Jean Gagné", "Half-brother Paul Gagné"] }, "Anne's grandparents, brother and half-brother");
+    // Up twice: a grandparent. From Anne again, right: her brother.
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.press("ArrowUp");
+    const up = await focused();
+    check(/^Grand(father|mother): (Louis Gagné|Claire Dubois)$/.test(up.name), `ArrowUp twice from Anne: ${up.name}`);
+    await page.focus("#chart button.self");
+    await page.keyboard.press("ArrowRight");
+    same((await focused()).name.startsWith("Brother: Jean Gagné"), true, "back down and right from Anne: her brother");
+    await page.keyboard.press("ArrowLeft");
+    same((await focused()).person, anne.person, "and left: Anne");
+    await readable("Anne's chart");
+    await narrow("Anne's chart");
     // Tab to her father, Enter: the chart walks back.
     await page.keyboard.down("Shift");
     await page.keyboard.press("Tab");
@@ -671,7 +833,7 @@ async function walk(page, requests, label, url) {
   // converted as the programs would.
   const damaged = directory(work, "damaged");
   execFileSync(makeTrees, ["damaged", damaged]);
-  await compare("damaged", damaged, "850", { warned: true });  // its person file ends in a part of a record
+  const damagedWant = await compare("damaged", damaged, "850", { warned: true });  // its person file ends in a part of a record
   // Each number in the report leads to its person, in the table and the
   // chart, or to a family's members; the focus goes to the table.
   const damagedGed = fs.readFileSync(path.join(damaged, "family.ged"), "latin1");
@@ -696,6 +858,31 @@ async function walk(page, requests, label, url) {
           `damaged: the report's ${number} leads to ${JSON.stringify(is)}`);
   }
   await accessible("damaged, a number of the report chosen");
+  // I3's lines of the report, with the chart's I3: those that name I3, not
+  // I30 or I30006.
+  await rowsFor("I3");
+  await page.evaluate(() => document.querySelector("#rows tr button").click());
+  const i3 = linesNaming(damagedWant.report, "I3");
+  check(i3.length > 0 && damagedWant.report.split("\n").filter((l) => l.includes("I3")).length > i3.length,
+        `damaged: I3 is named on ${i3.length} lines, and within other numbers on more`);
+  same((await facts()).said, i3, "damaged: what the report says about I3");
+  // A number there leads on, as in the report.
+  const onward = await page.evaluate(() => {
+    const link = document.querySelector("#facts ul.said a.number:not(:first-child)") || document.querySelector("#facts ul.said a.number");
+    link.click();
+    return { number: link.textContent, search: document.getElementById("search").value };
+  });
+  same(onward.search, onward.number, "damaged: a number in what the report says about I3, searched");
+  // A partner outside a family: family.ged ties two persons by an
+  // association where a family cannot have both as its wife.
+  const tied = /^0 @(I\d+)@ INDI\r?\n(?:[1-9].*\r?\n)*?1 ASSO @I(\d+)@/m.exec(damagedWant.family.toString("utf8"));
+  if (check(tied, "damaged: family.ged ties no partners")) {
+    await rowsFor(tied[1]);
+    await page.evaluate(() => document.querySelector("#rows tr button").click());
+    same(await page.$$eval("#chart .partners button", (b) => b.map((e) => e.querySelector(".relation").textContent + " " + e.querySelector(".name").textContent)),
+         ["Partner " + personNames(damagedWant.family)[tied[2] - 1]], `damaged: ${tied[1]}'s partner`);
+    await readable(`damaged, ${tied[1]}`);
+  }
   await rowsFor("");
   for (const [what, make] of [["random bytes 1", (d) => randomBytes(d, 1)], ["random bytes 2", (d) => randomBytes(d, 2)],
                               ["empty files", emptyFiles], ["zero bytes", zeroRecords]]) {
