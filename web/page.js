@@ -633,10 +633,14 @@ function drawChart(id, focus) {
   if (kin.grandparents.length > 0) {
     const line = chart.appendChild(document.createElement("div"));
     line.className = "grandparents";
-    for (const g of kin.grandparents) {
-      const pair = line.appendChild(group("pair", "Parents of " + nameOf(g.of)));
+    kin.grandparents.forEach((g, k) => {
+      // Which parent's parents they are, said on the box too.
+      const pair = line.appendChild(group("pair", ""));
+      pair.removeAttribute("aria-label");
+      pair.setAttribute("aria-labelledby", "pair-" + k);
+      element(pair, "span", "caption", "Parents of " + nameOf(g.of)).id = "pair-" + k;
       for (const q of g.parents) pair.appendChild(personBox(q, "grandparent", 0));
-    }
+    });
   }
   if (p.parents.length > 0) {
     const parents = chart.appendChild(group("parents", "Parents"));
@@ -909,7 +913,7 @@ function showDatabases(list) {
     const button = item.appendChild(document.createElement("button"));
     button.type = "button";
     button.dataset.database = k;
-    button.textContent = "Convert " + d.folder;
+    button.textContent = "Convert " + (d.folder || "the files picked on their own");
     const size = (name) => d.files.filter((f) => f.name.toUpperCase() === name).reduce((n, f) => n + f.size, 0);
     const persons = Math.floor(size("ZELPERS.DTA") / 117), marriages = Math.floor(size("ZELMARR.DTA") / 28);
     const missing = databaseFiles.filter((f) => !d.files.some((g) => g.name.toUpperCase() === f.name)).map((f) => f.name);

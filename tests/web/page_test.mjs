@@ -803,7 +803,7 @@ async function walk(page, requests, label, url) {
     same((await chartShows()).parents, ["Pierre Gagné", "Marie Müller"], "Enter on Anne: her parents");
     same((await focused()).person, anne.person, "Enter on Anne: the focus on her");
     same(await page.$eval("#chart", (c) => ({
-      grandparents: [...c.querySelectorAll(".grandparents .pair")].map((g) => [g.getAttribute("aria-label"),
+      grandparents: [...c.querySelectorAll(".grandparents .pair")].map((g) => [document.getElementById(g.getAttribute("aria-labelledby")).textContent,
         ...[...g.querySelectorAll("button")].map((b) => b.querySelector(".relation").textContent + " " + b.querySelector(".name").textContent)]),
       siblings: [...c.querySelectorAll(".siblings button")].map((b) => b.querySelector(".relation").textContent + " " + b.querySelector(".name").textContent),
     })), { grandparents: [["Parents of Pierre Gagné", "Grandfather Louis Gagné", "Grandmother Claire Dubois"]],
