@@ -549,10 +549,10 @@ async function walk(page, requests, label, url) {
   same(await page.evaluate(() => [document.getElementById("source").textContent, document.getElementById("databases").hidden]),
        ["The database in the folder backup/ZELMOR.", true], "sample in a folder: the folder named, no list");
 
-  // The page as the README shows it: the table and James McDonald's chart.
+  // The page as the README shows it: the table and Thomas McDonald's chart.
   if (shots && label === "Chromium") {
     await rowsFor("");
-    await clickRow("James McDonald");
+    await clickRow("Thomas McDonald");
     await facts();
     fs.mkdirSync(shots, { recursive: true });
     await page.evaluate(() => { document.activeElement.blur(); window.scrollTo(0, document.getElementById("browse").offsetTop - 60); });
