@@ -793,7 +793,8 @@ async function showFacts(p) {
     const list = element(box, "ul", "events");
     for (const e of events) {
       const item = element(list, "li");
-      element(item, "span", "what", e.what + (e.type ? " (" + e.type + ")" : ""));
+      // An event of no standard kind is named by its type.
+      element(item, "span", "what", e.what === "Event" && e.type ? e.type : e.what + (e.type ? " (" + e.type + ")" : ""));
       const said = [e.date && unbroken(dateInWords(e.date)), e.place].filter(Boolean).join(", ");
       if (said) item.append(": " + said);
       for (const n of e.notes) element(item, "span", "note", n.text);

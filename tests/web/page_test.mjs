@@ -427,6 +427,8 @@ async function walk(page, requests, label, url) {
   // `give` gives the files another way than the file picker.
   async function compare(what, dir, codePage, { warned = false, files = names.map((n) => path.join(dir, n)), meanwhile, dropped = false,
                                                 give } = {}) {
+    // The pickers are at the top of the page, where a person picks.
+    await page.evaluate(() => window.scrollTo(0, 0));
     if (!meanwhile && (await page.$eval("#code-page", (e) => e.value)) !== codePage) await choose(codePage);
     if (give) await give();
     else if (dropped) await dropFolder({ ZELMOR: files });
@@ -882,6 +884,17 @@ async function walk(page, requests, label, url) {
     same(await page.$$eval("#chart .partners button", (b) => b.map((e) => e.querySelector(".relation").textContent + " " + e.querySelector(".name").textContent)),
          ["Partner " + personNames(damagedWant.family)[tied[2] - 1]], `damaged: ${tied[1]}'s partner`);
     await readable(`damaged, ${tied[1]}`);
+  }
+  // An event no link reaches, kept on the person its record names: listed
+  // with the person's events by its type, with its place.
+  const unlinked = /^0 @(I\d+)@ INDI\r?\n(?:[1-9].*\r?\n)*?1 EVEN\r?\n2 TYPE (.*)\r?\n(?:2 DATE .*\r?\n)?2 PLAC (.*)\r?\n/m
+    .exec(damagedWant.family.toString("utf8"));
+  if (check(unlinked, "damaged: family.ged keeps no event no link reaches on a person")) {
+    await rowsFor(unlinked[1]);
+    await page.evaluate(() => document.querySelector("#rows tr button").click());
+    const events = (await facts()).events;
+    check(events.some((e) => e.startsWith(unlinked[2] + ": ") && e.endsWith(", " + unlinked[3])),
+          `damaged: ${unlinked[1]}'s events: ${JSON.stringify(events)}`);
   }
   await rowsFor("");
   for (const [what, make] of [["random bytes 1", (d) => randomBytes(d, 1)], ["random bytes 2", (d) => randomBytes(d, 2)],
