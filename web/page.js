@@ -144,8 +144,9 @@ function person(i) {
 }
 
 // The chart's relatives of a person: the parents of each parent; the
-// brothers and sisters, those of the same parents first, then those of
-// one parent's other families; and the partners family.ged ties to the
+// brothers and sisters, those of the person's own families as a child
+// first, then those of the parents' other families (half-brothers and
+// half-sisters where the other parent is another); and the partners family.ged ties to the
 // person outside a family (ASSO), as they are not spouses in one.
 function relatives(p) {
   const t = tree, r = p.id * PERSON;
@@ -153,8 +154,9 @@ function relatives(p) {
   const siblings = [], seen = new Set([p.id]);
   const add = (list, half) => { for (const c of list) if (!seen.has(c)) { seen.add(c); siblings.push({ id: c, half }); } };
   for (const f of p.childIn) add(run(t.children, t.families[f * FAMILY + 4], t.families[f * FAMILY + 5]), false);
+  // Another family of one parent with the other is of the same parents too.
   for (const q of p.parents)
-    for (const f of familiesOf(q)) if (!p.childIn.some((g) => familyId(g) === f.id)) add(f.children, true);
+    for (const f of familiesOf(q)) if (!p.childIn.some((g) => familyId(g) === f.id)) add(f.children, !p.parents.includes(f.spouse));
   const spouses = new Set(p.families.map((f) => f.spouse));
   const partners = run(t.partners, t.persons[r + 17], t.persons[r + 18]).filter((q, k, all) => !spouses.has(q) && all.indexOf(q) === k);
   return { grandparents, siblings, partners };
