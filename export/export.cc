@@ -145,7 +145,7 @@ bool look_at_files(database_input* inputs, int input_count, page_finder& finder,
       again.page = summary->page;
       for (int file = 0; file < 4; ++file) again.shifts[file] = summary->shifts[file];
       *summary = again;
-      finder = page_finder();
+      finder = page_finder(summary->page);
     }
     // A record cut short that the look let go of is kept again.
     if (!keep_cut_records(inputs, input_count, &summary->cut) || (moved && !first_look(inputs[0], finder, summary)))
@@ -162,7 +162,7 @@ export_result export_database(database_input* inputs, int input_count, const exp
   summary->page = settings.page;
   // The texts are looked at for a page given too, to tell where another
   // reads them better.
-  page_finder finder;
+  page_finder finder(summary->page);
   if (!look_at_files(inputs, input_count, finder, summary)) return export_result::read_failed;
   if (const int load_error = finder.load_error()) {
     *error = load_error;

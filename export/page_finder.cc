@@ -111,10 +111,14 @@ std::string as_read(const code_page_decoder& d, const unsigned char* chars, int 
 
 }  // namespace
 
+page_finder::page_finder(const code_page* given) {
+  if (given != nullptr && given == find_code_page(page_names[found_pages])) pages_ = page_count;
+}
+
 int page_finder::load() {
   if (!loaded_) {
     loaded_ = true;
-    for (int p = 0; p < page_count && load_error_ == 0; ++p)
+    for (int p = 0; p < pages_ && load_error_ == 0; ++p)
       load_error_ = decoders_[p].load(*find_code_page(page_names[p]));
   }
   return load_error_;
@@ -132,12 +136,12 @@ void page_finder::look_at(const unsigned char* chars, int length, const char* ki
   for (int i = 0, run = 0; i < length; ++i) {
     run = chars[i] >= 0x80 ? run + 1 : 0;
     if (run == 3) {
-      for (const code_page_decoder& d : decoders_) mark_drawn(d, chars, length, drawn);
+      for (int p = 0; p < pages_; ++p) mark_drawn(decoders_[p], chars, length, drawn);
       break;
     }
   }
   int scores[page_count];
-  for (int p = 0; p < page_count; ++p) {
+  for (int p = 0; p < pages_; ++p) {
     scores[p] = reading_score(decoders_[p], chars, length, drawn);
     score_[p] += scores[p];
   }
@@ -147,8 +151,8 @@ void page_finder::look_at(const unsigned char* chars, int length, const char* ki
       for (int i = 0; i < length && !differs_[a][b]; ++i)
         differs_[a][b] = differs_[b][a] = decoders_[a].character(chars[i]) != decoders_[b].character(chars[i]);
   all_differ_ = differs_[0][1] && differs_[0][2] && differs_[1][2];
-  for (int a = 0; a < page_count; ++a)
-    for (int b = 0; b < page_count; ++b) {
+  for (int a = 0; a < pages_; ++a)
+    for (int b = 0; b < pages_; ++b) {
       if (scores[a] <= scores[b]) continue;
       ++better_[a][b];
       if (evidence_[a][b].empty())
@@ -188,7 +192,7 @@ page_finder::against page_finder::judge(const code_page& given) const {
   const finding found = best();
   if (found.page == nullptr || found.page == &given) return a;
   int b = 0, g = 0;
-  for (int p = 0; p < page_count; ++p) {
+  for (int p = 0; p < pages_; ++p) {
     if (find_code_page(page_names[p]) == found.page) b = p;
     if (find_code_page(page_names[p]) == &given) g = p;
   }

@@ -25,6 +25,10 @@
 
 class page_finder {
  public:
+  // With `given`, a page chosen by hand, to judge it too (8859-1 is
+  // looked at only then).
+  explicit page_finder(const code_page* given = nullptr);
+
   // Loads the pages, once the first text above 127 needs them: a
   // database of plain ASCII costs no iconv at all. Returns 0, or iconv's
   // error number, which look_at leaves in load_error().
@@ -70,6 +74,7 @@ class page_finder {
  private:
   // The pages found from, and 8859-1, judged only.
   static constexpr int found_pages = 3, page_count = 4;
+  int pages_ = found_pages;  // looked at
   code_page_decoder decoders_[page_count];
   long long score_[page_count] = {};
   bool any_high_ = false;
