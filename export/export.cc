@@ -23,17 +23,17 @@ int family_count(database_input& db) {
 }
 
 // One pass over each file before the export's own: the texts for the
-// code page (when it is to be found), the relations, the records whose
+// code page, the relations, the records whose
 // own number is not their place, the blank records, and whose each event
 // record and note line is; then which records links write, and those
 // they do not. False when a read failed.
-bool first_look(database_input& db, page_finder* finder, export_summary* summary) {
+bool first_look(database_input& db, page_finder& finder, export_summary* summary) {
   owners.start(db.persons.record_count());
   unlinked.start(db.persons.record_count(), owners);
   db.persons.rewind();
   long long k = 0;
   for (const unsigned char* raw; (raw = db.persons.next_record()) != nullptr; ++k) {
-    if (finder != nullptr) finder->look_at_person(raw, k + 1);
+    finder.look_at_person(raw, k + 1);
     const bool blank = is_blank(raw, person_size);
     person_relations who{0, -1, -1, int(k)};
     if (blank)
@@ -68,7 +68,7 @@ bool first_look(database_input& db, page_finder* finder, export_summary* summary
   k = 0;
   record_runs blank_past;  // past the records links reach
   for (const unsigned char* raw; (raw = db.place.next_record()) != nullptr; ++k) {
-    if (finder != nullptr) finder->look_at_place(raw, k + 1);
+    finder.look_at_place(raw, k + 1);
     const bool blank = is_blank(raw, place_size);
     if (k >= linkable_records) {
       if (blank) blank_past.add(k + 1);
@@ -81,7 +81,7 @@ bool first_look(database_input& db, page_finder* finder, export_summary* summary
   db.notes.rewind();
   k = 0;
   for (const unsigned char* raw; (raw = db.notes.next_record()) != nullptr; ++k) {
-    if (finder != nullptr) finder->look_at_note(raw, k + 1);
+    finder.look_at_note(raw, k + 1);
     const bool blank = is_blank(raw, notes_size);
     if (blank) summary->blank_notes.add(k + 1);
     if (k >= linkable_records) unlinked.count_note(k, raw);
@@ -122,7 +122,7 @@ bool some_disagree(const export_summary& s, int file) {
 // The first look, and again where a file is found to lie shifted: first
 // by the person and marriage records' own numbers, then, with the links
 // read right, by the persons the event records and note lines name.
-bool look_at_files(database_input* inputs, int input_count, page_finder* finder, export_summary* summary) {
+bool look_at_files(database_input* inputs, int input_count, page_finder& finder, export_summary* summary) {
   if (!keep_cut_records(inputs, input_count, &summary->cut) || !first_look(inputs[0], finder, summary)) return false;
   static const char kinds[] = {'I', 'F', 'E', 'N'};
   for (int round = 0; round < 2; ++round) {
@@ -145,7 +145,7 @@ bool look_at_files(database_input* inputs, int input_count, page_finder* finder,
       again.page = summary->page;
       for (int file = 0; file < 4; ++file) again.shifts[file] = summary->shifts[file];
       *summary = again;
-      if (finder != nullptr) *finder = page_finder();
+      finder = page_finder(summary->page);
     }
     // A record cut short that the look let go of is kept again.
     if (!keep_cut_records(inputs, input_count, &summary->cut) || (moved && !first_look(inputs[0], finder, summary)))
@@ -160,14 +160,20 @@ export_result export_database(database_input* inputs, int input_count, const exp
   *summary = export_summary();
   written.clear();
   summary->page = settings.page;
-  page_finder finder;
-  const bool find_page = summary->page == nullptr;
-  if (!look_at_files(inputs, input_count, find_page ? &finder : nullptr, summary)) return export_result::read_failed;
-  if (find_page) {
-    if (const int load_error = finder.load_error()) {
-      *error = load_error;
-      return export_result::no_code_page;
-    }
+  // The texts are looked at for a page given too, to tell where another
+  // reads them better.
+  page_finder finder(summary->page);
+  if (!look_at_files(inputs, input_count, finder, summary)) return export_result::read_failed;
+  if (const int load_error = finder.load_error()) {
+    *error = load_error;
+    return export_result::no_code_page;
+  }
+  if (summary->page != nullptr) {
+    const page_finder::against judged = finder.judge(*summary->page);
+    summary->page_better = judged.better;
+    summary->page_better_evidence = judged.evidence;
+    summary->page_better_texts = judged.texts;
+  } else {
     const page_finder::finding found = finder.best();
     summary->page_found = true;
     summary->page_needed = found.page != nullptr;

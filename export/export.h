@@ -24,6 +24,11 @@ struct export_summary {
   std::string page_evidence;        // found: why this page (see page_finder)
   long long page_texts = 0;         // found: the texts that read better in it than in page_other
   const code_page* page_other = nullptr;  // found: the page that reads them next best
+  // Given: the page found, where it reads the texts better than the one
+  // given; the first text that shows it, and how many do.
+  const code_page* page_better = nullptr;
+  std::string page_better_evidence;
+  long long page_better_texts = 0;
   std::int64_t persons = 0;
   int families = 0;
   // Person and marriage records whose own number is not their place.

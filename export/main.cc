@@ -359,6 +359,9 @@ int run(int argc, char** argv) {
     told.code_page_evidence = summary.page_evidence;
     told.code_page_texts = summary.page_texts;
     if (summary.page_other != nullptr) told.code_page_other = summary.page_other->option;
+    if (summary.page_better != nullptr) told.code_page_better = summary.page_better->option;
+    told.code_page_better_evidence = summary.page_better_evidence;
+    told.code_page_better_texts = summary.page_better_texts;
     told.upper_controls = summary.upper_controls;
     told.non_ascii = summary.non_ascii;
     told.first_non_ascii = summary.first_non_ascii;

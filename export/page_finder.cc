@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const page_names[] = {"437", "850", "1252"};
+const char* const page_names[] = {"437", "850", "1252", "8859-1"};
 
 constexpr char32_t no_break_space = 0xa0;
 constexpr char32_t sharp_s = 0xdf;
@@ -111,10 +111,14 @@ std::string as_read(const code_page_decoder& d, const unsigned char* chars, int 
 
 }  // namespace
 
+page_finder::page_finder(const code_page* given) {
+  if (given != nullptr && given == find_code_page(page_names[found_pages])) pages_ = page_count;
+}
+
 int page_finder::load() {
   if (!loaded_) {
     loaded_ = true;
-    for (int p = 0; p < page_count && load_error_ == 0; ++p)
+    for (int p = 0; p < pages_ && load_error_ == 0; ++p)
       load_error_ = decoders_[p].load(*find_code_page(page_names[p]));
   }
   return load_error_;
@@ -132,23 +136,23 @@ void page_finder::look_at(const unsigned char* chars, int length, const char* ki
   for (int i = 0, run = 0; i < length; ++i) {
     run = chars[i] >= 0x80 ? run + 1 : 0;
     if (run == 3) {
-      for (const code_page_decoder& d : decoders_) mark_drawn(d, chars, length, drawn);
+      for (int p = 0; p < pages_; ++p) mark_drawn(decoders_[p], chars, length, drawn);
       break;
     }
   }
   int scores[page_count];
-  for (int p = 0; p < page_count; ++p) {
+  for (int p = 0; p < pages_; ++p) {
     scores[p] = reading_score(decoders_[p], chars, length, drawn);
     score_[p] += scores[p];
   }
   // Whether the pages read it otherwise, until every two are known to.
-  for (int a = 0; a < page_count && !all_differ_; ++a)
-    for (int b = a + 1; b < page_count; ++b)
+  for (int a = 0; a < found_pages && !all_differ_; ++a)
+    for (int b = a + 1; b < found_pages; ++b)
       for (int i = 0; i < length && !differs_[a][b]; ++i)
         differs_[a][b] = differs_[b][a] = decoders_[a].character(chars[i]) != decoders_[b].character(chars[i]);
   all_differ_ = differs_[0][1] && differs_[0][2] && differs_[1][2];
-  for (int a = 0; a < page_count; ++a)
-    for (int b = 0; b < page_count; ++b) {
+  for (int a = 0; a < pages_; ++a)
+    for (int b = 0; b < pages_; ++b) {
       if (scores[a] <= scores[b]) continue;
       ++better_[a][b];
       if (evidence_[a][b].empty())
@@ -161,16 +165,16 @@ page_finder::finding page_finder::best() const {
   finding f;
   if (!any_high_) return f;
   int best = 0;
-  for (int p = 1; p < page_count; ++p)
+  for (int p = 1; p < found_pages; ++p)
     if (score_[p] > score_[best]) best = p;
   // The other page: the next best of those that read some text otherwise,
   // or failing that of all.
   int next = -1;
   for (const bool must_differ : {true, false})
-    for (int p = 0; p < page_count && next < 0; ++p)
+    for (int p = 0; p < found_pages && next < 0; ++p)
       if (p != best && (!must_differ || differs_[best][p])) {
         next = p;
-        for (int q = p + 1; q < page_count; ++q)
+        for (int q = p + 1; q < found_pages; ++q)
           if (q != best && (!must_differ || differs_[best][q]) && score_[q] > score_[next]) next = q;
       }
   f.page = find_code_page(page_names[best]);
@@ -178,9 +182,25 @@ page_finder::finding page_finder::best() const {
   f.deciding = better_[best][next];
   // The evidence against the other page, or failing that against any.
   f.evidence = evidence_[best][next];
-  for (int p = 0; p < page_count && f.evidence.empty(); ++p)
+  for (int p = 0; p < found_pages && f.evidence.empty(); ++p)
     if (p != best) f.evidence = evidence_[best][p];
   return f;
+}
+
+page_finder::against page_finder::judge(const code_page& given) const {
+  against a;
+  const finding found = best();
+  if (found.page == nullptr || found.page == &given) return a;
+  int b = 0, g = 0;
+  for (int p = 0; p < pages_; ++p) {
+    if (find_code_page(page_names[p]) == found.page) b = p;
+    if (find_code_page(page_names[p]) == &given) g = p;
+  }
+  if (score_[b] <= score_[g] || better_[b][g] == 0) return a;
+  a.better = found.page;
+  a.evidence = evidence_[b][g];
+  a.texts = better_[b][g];
+  return a;
 }
 
 void page_finder::look_at_person(const unsigned char* raw, long long k) {

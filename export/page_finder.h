@@ -14,6 +14,8 @@
 // that read them so, and as no letters in any other. A no-break space is
 // a blank.
 // Pages that read every text alike go in that order: 437 first.
+// 8859-1 is never found (1252 reads every text as well or better), but a
+// page given by hand, 8859-1 too, is judged against the page found.
 #ifndef DEZURUVI_EXPORT_PAGE_FINDER_H
 #define DEZURUVI_EXPORT_PAGE_FINDER_H
 
@@ -23,6 +25,10 @@
 
 class page_finder {
  public:
+  // With `given`, a page chosen by hand, to judge it too (8859-1 is
+  // looked at only then).
+  explicit page_finder(const code_page* given = nullptr);
+
   // Loads the pages, once the first text above 127 needs them: a
   // database of plain ASCII costs no iconv at all. Returns 0, or iconv's
   // error number, which look_at leaves in load_error().
@@ -53,8 +59,22 @@ class page_finder {
   };
   finding best() const;
 
+  // Against `given`, a page chosen by hand: the page found, where it
+  // reads the texts better than `given` does, with the first text that
+  // shows it ("person I12 'SØRENSEN' would read 'S¥RENSEN' in 437") and
+  // how many texts read better in it; no page where `given` reads them
+  // as well.
+  struct against {
+    const code_page* better = nullptr;
+    std::string evidence;
+    long long texts = 0;
+  };
+  against judge(const code_page& given) const;
+
  private:
-  static constexpr int page_count = 3;
+  // The pages found from, and 8859-1, judged only.
+  static constexpr int found_pages = 3, page_count = 4;
+  int pages_ = found_pages;  // looked at
   code_page_decoder decoders_[page_count];
   long long score_[page_count] = {};
   bool any_high_ = false;

@@ -661,12 +661,18 @@ std::string summary_text(const report_summary& s) {
     t += counted(s.repairs, "repair", "repairs") + ", told in " + counted(s.repair_lines, "line", "lines") + "\n";
 
   const std::string page = std::string("code page ") + s.code_page;
-  if (!s.code_page_given && !s.code_page_needed) {
+  if (s.code_page_given && *s.code_page_better != '\0') {
+    t += page + ", as chosen, though " + s.code_page_better + " reads the texts better: " +
+         s.code_page_better_evidence;
+    if (s.code_page_better_texts > 1)
+      t += ", and " + counted(s.code_page_better_texts - 1, "text more", "texts more") + " read better in " +
+           s.code_page_better;
+  } else if (!s.code_page_given && !s.code_page_needed) {
     t += "code page: none needed, no accented or special characters";
   } else if (!s.code_page_given && !s.code_page_evidence.empty()) {
     t += page + ": " + s.code_page_evidence + few_texts(s);
   } else {
-    t += page + (s.code_page_given ? " (given with --code-page)" : " (found from the texts)") + ": ";
+    t += page + (s.code_page_given ? " (as chosen)" : " (found from the texts)") + ": ";
     if (s.non_ascii == 0)
       t += "no accented or special characters";
     else

@@ -218,6 +218,11 @@ struct report_summary {
   std::string code_page_evidence;     // found: "person I12 'SØRENSEN' would read 'S¥RENSEN' in 437"
   long long code_page_texts = 0;      // found: the texts that read better in it than in the other
   const char* code_page_other = "";   // found: the page that reads them next best
+  // Given: the page found, where it reads the texts better than the one
+  // given (else empty); the first text that shows it, and how many do.
+  const char* code_page_better = "";
+  std::string code_page_better_evidence;
+  long long code_page_better_texts = 0;
   long long upper_controls = 0;       // 8859-1's control bytes 128 to 159, left out
   long long non_ascii = 0;
   std::string first_non_ascii;        // "I2: Jérôme"

@@ -220,13 +220,21 @@ TEST(report_summary, the_code_page) {
          s.code_page_given = true, s.code_page_texts = 0;
          s.non_ascii = 2, s.first_non_ascii = "I2: S\xc3\xa1nchez";
        },
-       "code page 1252 (given with --code-page): 2 accented or special characters, the first in I2: S\xc3\xa1nchez"},
+       "code page 1252 (as chosen): 2 accented or special characters, the first in I2: S\xc3\xa1nchez"},
       {[](report_summary& s) {
          s.code_page_given = true, s.code_page = "850";
          s.non_ascii = 1, s.first_non_ascii = "I2: Mei\xc2\xadner";
        },
-       "code page 850 (given with --code-page): 1 accented or special character, the first in I2: 'Mei', a soft "
+       "code page 850 (as chosen): 1 accented or special character, the first in I2: 'Mei', a soft "
        "hyphen and 'ner'"},
+      // A page chosen by hand that reads the texts worse than the one found.
+      {[](report_summary& s) {
+         s.code_page_given = true, s.code_page = "437", s.code_page_better = "1252", s.code_page_better_texts = 3;
+         s.code_page_better_evidence =
+             report::page_evidence("person I", 2, "S\xc3\xa1nchez", "S\xc3\x9fnchez", "437");
+       },
+       "code page 437, as chosen, though 1252 reads the texts better: person I2 'S\xc3\xa1nchez' would read "
+       "'S\xc3\x9fnchez' in 437, and 2 texts more read better in 1252"},
   };
   for (const auto& c : cases) {
     report_summary s;

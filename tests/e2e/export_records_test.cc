@@ -141,23 +141,26 @@ TEST(export_records, accented_names_in_each_code_page) {
     const char* summary;
   } cases[] = {
       {"437", "M\x9aLLER", "1 NAME Hans /M\xc3\xbcller/",
-       "code page 437 (given with --code-page): 1 accented or special character, the first in I1: M\xc3\xbcller\n"},
+       "code page 437 (as chosen): 1 accented or special character, the first in I1: M\xc3\xbcller\n"},
       {"850", "\xb7LVAREZ", "1 NAME Hans /\xc3\x80lvarez/",
-       "code page 850 (given with --code-page): 1 accented or special character, the first in I1: \xc3\x80lvarez\n"},
+       "code page 850 (as chosen): 1 accented or special character, the first in I1: \xc3\x80lvarez\n"},
       {"1252", "\x8a" "AFR\xc1NEK", "1 NAME Hans /\xc5\xa0" "afr\xc3\xa1nek/",
-       "code page 1252 (given with --code-page): 2 accented or special characters, the first in I1: \xc5\xa0" "afr\xc3\xa1nek\n"},
+       "code page 1252 (as chosen): 2 accented or special characters, the first in I1: \xc5\xa0" "afr\xc3\xa1nek\n"},
       {"8859-1", "M\xdcLLER", "1 NAME Hans /M\xc3\xbcller/",
-       "code page 8859-1 (given with --code-page): 1 accented or special character, the first in I1: M\xc3\xbcller\n"},
+       "code page 8859-1 (as chosen): 1 accented or special character, the first in I1: M\xc3\xbcller\n"},
       // Bytes the page does not define are counted and named: the plainest
       // sign of a wrong code page.
       {"1252", "M\x81LL\x90R\x81", "1 NAME Hans /M\xef\xbf\xbdll\xef\xbf\xbdr\xef\xbf\xbd/",
-       "code page 1252 (given with --code-page): 3 accented or special characters, the first in I1: "
-       "M\xef\xbf\xbdll\xef\xbf\xbdr\xef\xbf\xbd\n"
+       "code page 1252, as chosen, though 437 reads the texts better: person I1 'M\xc3\xbcLL\xc3\x89R\xc3\xbc' "
+       "would read 'M\xef\xbf\xbdLL\xef\xbf\xbdR\xef\xbf\xbd' in 1252\n"
        "code page 1252 has no character for 3 bytes of the database (0x81 2 times, 0x90 once), written "
        "as \xef\xbf\xbd: the database may be in another code page\n"},
       {"8859-1", "M\xdc\x85LLER\x9f", "1 NAME Hans /M\xc3\xbcller/",
-       "code page 8859-1 (given with --code-page): 1 accented or special character, the first in I1: M\xc3\xbcller; "
-       "2 control bytes (0x80 to 0x9F) left out\n"},
+       "code page 8859-1, as chosen, though 1252 reads the texts better: person I1 'M\xc3\x9c\xe2\x80\xa6LLER\xc5\xb8' "
+       "would read 'M\xc3\x9c LLER' in 8859-1; 2 control bytes (0x80 to 0x9F) left out\n"},
+      // A page that reads the texts as well as the one found is no worse.
+      {"850", "M\x9aLLER", "1 NAME Hans /M\xc3\xbcller/",
+       "code page 850 (as chosen): 1 accented or special character, the first in I1: M\xc3\xbcller\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.page);
@@ -191,7 +194,7 @@ TEST(export_records, the_first_text_outside_ascii_in_a_note) {
   EXPECT_EQ("zelpers.dta: 2 persons, all in the export as I1 and I2\nzelmarr.dta: no marriages\n"
             "zelplace.dta: no event records\nzelnotes.dta: 1 note line, kept in the note of its person\n"
             "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
-            "code page 437 (given with --code-page): 2 accented or special characters, the first in I1: Born at Z\xc3\xbcrich.\n",
+            "code page 437 (as chosen): 2 accented or special characters, the first in I1: Born at Z\xc3\xbcrich.\n",
             r.err);
 }
 
@@ -519,7 +522,9 @@ TEST(export_records, no_break_spaces_are_blanks) {
        "neither date nor place\n"
        "zelnotes.dta: 4 note lines, 1 kept in the note of its person, and 3 left out, as they hold no text\n"
        "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
-       "code page 437 (given with --code-page): no accented or special characters\n"},
+       "code page 437 (as chosen): no accented or special characters\n"},
+      // 437 reads 160 as a letter, and takes "\xc3\xa1SMITH" for a word: the
+      // warning quotes it, for the reader to judge.
       {"1252", '\xa0',
        "0 @I1@ INDI\n1 NAME Mary Ann /Smith/\n2 GIVN Mary Ann\n2 SURN Smith\n1 SEX F\n"
        "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC St Mary Leith\n1 NOTE   A line. \n"
@@ -528,7 +533,8 @@ TEST(export_records, no_break_spaces_are_blanks) {
        "neither date nor place\n"
        "zelnotes.dta: 4 note lines, 1 kept in the note of its person, and 3 left out, as they hold no text\n"
        "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
-       "code page 1252 (given with --code-page): no accented or special characters\n"},
+       "code page 1252, as chosen, though 437 reads the texts better: person I1 '\xc3\xa1SMITH' would read a "
+       "no-break space and 'SMITH' in 1252, and 4 texts more read better in 437\n"},
       // The same bytes in 1252: the letter \xc3\xbf, and every record keeps it.
       {"1252", '\xff',
        "0 @I1@ INDI\n1 NAME Mary\xc3\xbf\xc3\xbf" "ann\xc3\xbf /\xc5\xb8smith/\n"
@@ -544,8 +550,8 @@ TEST(export_records, no_break_spaces_are_blanks) {
        "zelnotes.dta: 4 note lines, 3 kept in the notes of their persons, and 1 kept on the person its record "
        "names, as no link reaches it\n"
        "zelcont.dta: counts 2 persons and 0 marriages\nno repairs were needed\n"
-       "code page 1252 (given with --code-page): 16 accented or special characters, the first in I1: "
-       "Mary\xc3\xbf\xc3\xbf" "ann\xc3\xbf\n"},
+       "code page 1252, as chosen, though 437 reads the texts better: person I1 'SMITH' would read "
+       "'\xc3\xbfSMITH' in 1252, and 1 text more read better in 437\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.page) + " " + std::to_string((unsigned char)c.space));
