@@ -45,8 +45,6 @@ try {
 }
 
 const env = { ...process.env, TZ: "UTC" };
-// The code pages as the page names them.
-const pageNames = { "437": "437 (DOS)", "850": "850 (DOS, Western Europe)", "1252": "1252 (Windows)", "8859-1": "8859-1 (Latin-1)" };
 const names = ["zelplace.dta", "zelpers.dta", "zelmarr.dta", "zelnotes.dta", "zelcont.dta"];
 const recordSize = { "zelplace.dta": 55, "zelpers.dta": 117, "zelmarr.dta": 28, "zelnotes.dta": 57, "zelcont.dta": 6 };
 const workRoot = fs.mkdtempSync(path.join(os.tmpdir(), "dezuruvi-page-"));
@@ -688,22 +686,17 @@ async function walk(page, requests, label, url) {
   check((await rowsFor("Jérôme")).length === 0, "consistent: read as 1252, the names change at once");
   check((await page.$eval("#chart", (e) => e.dataset.id)) === chartPerson, "the chart stays on its person");
   await rowsFor("");
-  // Read as 1252, the tree typed in 437 reads worse. Where the export's
-  // summary says so the page warns, naming 437; an export that does not
-  // say so yet is given the line it would write. Either way the button
-  // converts again with 437, the menu set to it.
+  // Read as 1252, the tree typed in 437 reads worse: the export's summary
+  // says so, and the page warns, naming 437; its button converts again
+  // with it, the menu set to it.
   const worse = /^code page 1252, as chosen, though (\S+) reads the texts better: /m.exec(read1252.report);
-  if (!worse) {
-    same((await shown()).advice, "", "consistent as 1252: no warning of the code page where the export tells none");
-    await page.evaluate((line) => showCodePageAdvice(line), read1252.report.replace(/^code page 1252 \([^)]*\): /m,
-      "code page 1252, as chosen, though 437 reads the texts better: "));
-  }
+  check(worse && worse[1] === "437", "consistent as 1252: the export's summary names no better code page");
   const advice = await shown();
   check(advice.advice.startsWith("The code page 1252 (Windows), as chosen, reads the names and notes of this database worse than " +
-                                 `code page ${pageNames[worse ? worse[1] : "437"]} does.`) && advice.better === (worse ? worse[1] : "437"),
+                                 "code page 437 (DOS) does.") && advice.better === "437",
         `consistent as 1252: the code page's warning says ${JSON.stringify(advice.advice)}`);
   await narrow("a code page that reads worse");
-  const better = advice.better || "437", readBetter = natively(tree, better);
+  const better = "437", readBetter = natively(tree, better);
   await page.evaluate(() => { document.body.dataset.state = "picking"; });
   await page.click("#better-page");
   await page.waitForFunction(() => ["ready", "error"].includes(document.body.dataset.state), { timeout: 120000 });
