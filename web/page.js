@@ -733,18 +733,27 @@ function eventsAndNotes(record) {
 }
 
 // Each line of the report by the persons it names: the lines that name
-// "I12" as a whole number, not "I120". Made once for each report.
-let reportText = "", linesNaming = null;
+// "I12" as a whole number, not "I120", and those of a repair told once for
+// a run of persons ("I5 to I369, 365 persons: ..."), which are about every
+// person of the run. Made once for each report.
+let reportText = "", linesNaming = null, reportLines = [], runLines = [];
 function reportLinesOf(number) {
   if (!linesNaming) {
     linesNaming = new Map();
-    for (const line of summaryFirst(reportText).split("\n"))
+    reportLines = summaryFirst(reportText).split("\n");
+    runLines = [];
+    reportLines.forEach((line, k) => {
       for (const n of new Set(line.match(/\bI\d+\b/g) || [])) {
         if (!linesNaming.has(n)) linesNaming.set(n, []);
-        linesNaming.get(n).push(line);
+        linesNaming.get(n).push(k);
       }
+      const run = /^I(\d+) to I(\d+), \d+ persons: /.exec(line);
+      if (run) runLines.push({ from: Number(run[1]), to: Number(run[2]), k });
+    });
   }
-  return linesNaming.get(number) || [];
+  const n = Number(number.slice(1));
+  const lines = new Set([...(linesNaming.get(number) || []), ...runLines.filter((r) => r.from <= n && n <= r.to).map((r) => r.k)]);
+  return [...lines].sort((a, b) => a - b).map((k) => reportLines[k]);
 }
 
 // A line of the report with each number in it as a link to that person or

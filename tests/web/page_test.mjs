@@ -824,6 +824,24 @@ async function walk(page, requests, label, url) {
     same((await chartShows()).id, at.row, "Shift+Tab twice to Pierre, Enter");
   }
 
+  // The same repair on a run of persons is one line of the report, "I4 to
+  // I7, 4 persons: ...": it is shown with each of them, not with the next.
+  const run = directory(work, "family-run");
+  writeFamily(run);
+  const runPersons = fs.readFileSync(path.join(run, "zelpers.dta"));
+  for (let i = 3; i <= 6; i++) runPersons.writeInt16LE(900, 117 * i + 99);  // a birth's event record not there
+  fs.writeFileSync(path.join(run, "zelpers.dta"), runPersons);
+  // (Dropped: Firefox's picker takes files of the same names and sizes as
+  // those it holds for no change.)
+  const runWant = await compare("a repair on a run of persons", run, "437", { dropped: true });
+  const runLine = runWant.report.split("\n").find((l) => l.startsWith("I4 to I7, 4 persons: "));
+  if (check(runLine, "a repair on a run of persons: no line for I4 to I7 in the report")) {
+    for (const [name, said] of [["Anne Gagné", true], ["Claire Dubois", false]]) {
+      await clickRow(name);
+      same((await facts()).said.includes(runLine), said, `a repair on a run of persons: the run's line with ${name}`);
+    }
+  }
+
   // Databases that are no ZELMOR database get the warning, and are still
   // converted as the programs would.
   const damaged = directory(work, "damaged");
