@@ -46,8 +46,10 @@ const char sample_summary[] =
     "zelplace.dta: 15 event records, all kept on the events of their persons and families\n"
     "zelnotes.dta: 7 note lines, all kept in the notes of their persons\n"
     "zelcont.dta: counts 11 persons and 4 marriages\n"
-    "no repairs were needed\n"
-    "code page: none needed, no accented or special characters\n";
+    "2 dates are given otherwise than stored, each told below with its stored text\n"
+    "code page: none needed, no accented or special characters\n"
+    "I9 Jane McDonald: the birth date '12/??/1902' is given as 1902; the stored text is kept in a note\n"
+    "F3: the marriage date '05/??/1898' is given as 1898; the stored text is kept in a note\n";
 
 std::string small_family_summary(const std::string& output) {
   return "zelpers.dta: 3 persons, all in " + output + " as I1 to I3\n"
@@ -75,8 +77,8 @@ const char usage[] =
     "  -o FILE           write FILE: a file is replaced only once the export is\n"
     "                    whole; a device or a FIFO is written where it is;\n"
     "                    standard output when absent or \"-\"\n"
-    "  -q                no report on standard error (the repairs, then the\n"
-    "                    summary of every file's records and of the code page)\n"
+    "  -q                no report on standard error (a summary of every file's\n"
+    "                    records and of the code page, then each change by record)\n"
     "  --help            this text\n"
     "  --version         the version\n"
     "\n"
