@@ -574,6 +574,44 @@ TEST_F(export_program, out_of_memory) {
   EXPECT_EQ(std::string::npos, read_file(dir_.file("family.ged")).find("an earlier export"));
 }
 
+// The report's lines wait in a temporary file for the summary: one that
+// cannot be made or written ends the run with a message and status 1,
+// the old export as it was. Where there is no line to keep, or none is
+// kept (-q), no temporary file is needed.
+TEST_F(export_program, a_temporary_file_that_fails) {
+  static const struct {
+    bool lines;  // the database gives the report lines
+    const char* how;
+    const char* option;
+    int status;
+    const char* err;
+  } cases[] = {
+      {true, "make", "", 1, "dezuruvi-export: can't keep the report in a temporary file: Read-only file system\n"},
+      {true, "write", "", 1, "dezuruvi-export: can't keep the report in a temporary file: No space left on device\n"},
+      {true, "make", "-q", 0, ""},
+      {false, "make", "", 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + (c.lines ? ", with lines " : ", no line ") + c.option);
+    if (c.lines)
+      write(sample_database());
+    else
+      write(small_family());
+    ASSERT_TRUE(write_file(dir_.file("family.ged"), "an earlier export\n"));
+    const std::string script = std::string("LD_PRELOAD=") + FAIL_TMPFILE_LIBRARY +
+                               " ASAN_OPTIONS=verify_asan_link_order=0 FAIL_TMPFILE=" + c.how + " exec \"$0\" " +
+                               c.option + " -o family.ged";
+    const program_run r = run_binary("/bin/sh", dir_.path(), "", {"-c", script, EXPORT_BINARY});
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ("", r.out);
+    if (c.err != nullptr)
+      EXPECT_EQ(c.err, r.err);
+    else
+      EXPECT_EQ(small_family_summary("family.ged"), r.err);
+    EXPECT_EQ(c.status != 0, read_file(dir_.file("family.ged")) == "an earlier export\n");
+  }
+}
+
 // Files found in capitals are named as they are on disk.
 TEST_F(export_program, files_in_capitals_are_named_as_found) {
   const database_files files = many_persons().files();
