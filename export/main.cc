@@ -378,6 +378,8 @@ int run(int argc, char** argv) {
     told.first_non_ascii = summary.first_non_ascii;
     for (int b = 0; b < 128; ++b) told.undefined[b] = summary.undefined[b];
     std::fputs(summary_text(told).c_str(), stderr);
+    // A blank line between the summary and the lines it is the summary of.
+    if (log.lines() + log.date_lines() + log.doubt_lines() > 0) std::fputc('\n', stderr);
     if (const int report_error = log.print(stderr)) return report_failed(report_error);
   }
   return 0;

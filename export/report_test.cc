@@ -191,8 +191,8 @@ TEST(report_printer, many_lines_from_several_streams) {
   EXPECT_EQ((long long)repairs.size(), p.lines);
   std::string expected;
   for (int k = 1; k <= persons; ++k)
-    expected += "I" + std::to_string(k) + " X: " + report::number_differs(person(k, "X"), "zelpers.dta", 7 * k).says.text() +
-                "\nI" + std::to_string(k) + " X: " + report::note_loop(person(k, "X"), 3 * k, 1).says.text() + "\n";
+    expected += report::number_differs(person(k, "X"), "zelpers.dta", 7 * k).text() + "\n" +
+                report::note_loop(person(k, "X"), 3 * k, 1).text() + "\n";
   for (int f = 1; f <= families; ++f) {
     if (f % 2 == 1) expected += report::same_spouse_twice(f, f).text() + "\n";
     expected += report::number_differs({'F', f, {}}, "zelmarr.dta", 5 * f).text() + "\n";
@@ -200,9 +200,8 @@ TEST(report_printer, many_lines_from_several_streams) {
   for (int k = 1; k <= 3; ++k)
     expected += report::unlinked_note({"zelnotes.dta", k, 0, false, "zelpers.dta", 4}, "n" + std::to_string(k)).text() +
                 "\n";
-  EXPECT_TRUE(expected == p.text) << "the first difference at byte "
-                                  << std::mismatch(expected.begin(), expected.end(), p.text.begin(), p.text.end()).first -
-                                         expected.begin();
+  const auto differs = std::mismatch(expected.begin(), expected.end(), p.text.begin(), p.text.end()).first;
+  EXPECT_TRUE(expected == p.text) << "the first difference at byte " << differs - expected.begin();
 }
 
 // Each kind of line is counted apart, and a run is of one kind.

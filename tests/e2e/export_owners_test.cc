@@ -33,10 +33,13 @@ struct owner_case {
   const char* err;      // the whole report but its code page line: the summary, then the lines
 };
 
-// The report without its code page line, which is the same in every case.
+// The report without its code page line, which is the same in every
+// case, and the blank line after it.
 std::string without_code_page(std::string err) {
   const std::size_t at = err.find(summary_end);
-  if (at != std::string::npos) err.erase(at, sizeof summary_end - 1);
+  if (at == std::string::npos) return err;
+  const bool blank_after = err.compare(at + sizeof summary_end - 1, 1, "\n") == 0;
+  err.erase(at, sizeof summary_end - (blank_after ? 0 : 1));
   return err;
 }
 
@@ -502,7 +505,7 @@ TEST(export_owners, one_chain_that_every_note_leads_into) {
                                         "1 NOTE Line 1 of the one long note there is.\n"
                                         "2 CONT Line 2 of the one long note there is.\n"));
   EXPECT_NE(std::string::npos, ged.find("2 CONT Line 5000 of the one long note there is.\n0 @I2@ INDI\n"));
-  const std::size_t after_summary = r.err.find(summary_end) + sizeof summary_end - 1;
+  const std::size_t after_summary = r.err.find(summary_end) + sizeof summary_end;  // and a blank line
   EXPECT_EQ(after_summary,
             r.err.find("I2 to I50, 49 persons: the note, line 2 to 50, is written in the note of I1 Al X, "
                        "which reaches it first; left out here\n"
@@ -776,7 +779,7 @@ TEST(export_owners, a_file_whose_records_lie_shifted) {
                                             "database, whose records name this person:\n2 CONT And its second "
                                             "line.\n"))
           << ged;
-    EXPECT_EQ(c.told + summary_end + c.lines, r.err);
+    EXPECT_EQ(c.told + summary_end + (c.lines.empty() ? "" : "\n") + c.lines, r.err);
   }
 }
 

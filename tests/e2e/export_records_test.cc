@@ -15,13 +15,14 @@ struct record_case {
 };
 
 // The report's lines after the summary, whose last lines tell the code
-// page.
+// page, and the blank line that follows it.
 std::string repairs_of(const std::string& err) {
   std::size_t from = 0;
   for (std::size_t at = 0; at < err.size(); at = err.find('\n', at) + 1) {
     if (err.compare(at, 10, "code page ") == 0 || err.compare(at, 10, "code page:") == 0) from = err.find('\n', at) + 1;
     if (err.find('\n', at) == std::string::npos) break;
   }
+  if (err.compare(from, 1, "\n") == 0) ++from;
   return err.substr(from);
 }
 
@@ -865,6 +866,7 @@ TEST(export_records, every_whole_record_is_a_person) {
       "or later none would: the file is read as it lies\n"
       "32771 repairs, told in 3 lines\n"
       "code page: none needed, no accented or special characters\n"
+      "\n"
       "I2 to I32770, 32769 persons: the record's own number is 0, not the one of its place in zelpers.dta; "
       "exported at its place all the same\n"
       "I32771 Zed X: the record's own number is 1, not the one of its place in zelpers.dta; exported at its "
@@ -931,6 +933,7 @@ TEST(export_records, the_report_of_a_damaged_database) {
       "12 repairs, told in 9 lines",
       "code page 850: person I9 'S\xc3\x98RENSEN' would read 'S\xc2\xa5RENSEN' in 437; only 1 text tells 850 "
       "from 437: if accented letters read wrong, try --code-page 437",
+      "",
       "I2 Mary Smith: F3 has this person as a spouse, but the chain of marriages does not reach F3; kept as a "
       "spouse there",
       "I3 Ann Smith: the note's lines lead back to note line 1; the note ends there, after 1 line",

@@ -48,6 +48,7 @@ const char sample_summary[] =
     "zelcont.dta: counts 11 persons and 4 marriages\n"
     "2 dates are given otherwise than stored, each told below with its stored text\n"
     "code page: none needed, no accented or special characters\n"
+    "\n"
     "I9 Jane McDonald: the birth date '12/??/1902' is given as 1902; the stored text is kept in a note\n"
     "F3: the marriage date '05/??/1898' is given as 1898; the stored text is kept in a note\n";
 
