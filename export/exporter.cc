@@ -330,25 +330,19 @@ bool exporter::write_event(std::string_view tag, int link, event_link by, const 
       if (!t.empty()) out_.line(2, "PLAC", value(t));
     }
   }
-  if (chosen == nullptr) return true;
-  // The stored texts of the date given and of the other, for the notes
-  // and the report.
-  const bool from_event = choice.date == date_source::event;
-  const unsigned char* given = from_event ? where_.date_chars() : own_date->chars();
-  const int given_length = from_event ? date : own;
-  if (chosen->partial) {
-    out_.line_joined(2, "NOTE", {"Date as recorded: ", shown_value(given, given_length, owner)});
-    log_.repair(report::date_read_in_part(about(owner), link_name, report_text(told_, given, given_length, false),
+  // A date read in part is told, with its stored text, kept in a note.
+  if (chosen != nullptr && chosen->partial) {
+    const bool from_event = choice.date == date_source::event;
+    const unsigned char* stored = from_event ? where_.date_chars() : own_date->chars();
+    const int length = from_event ? date : own;
+    out_.line_joined(2, "NOTE", {"Date as recorded: ", shown_value(stored, length, owner)});
+    log_.repair(report::date_read_in_part(about(owner), link_name, report_text(told_, stored, length, false),
                                           told_date(*chosen)));
   }
-  if (choice.also != date_source::none) {
-    const unsigned char* other = from_event ? own_date->chars() : where_.date_chars();
-    const int other_length = from_event ? own : date;
-    out_.line_joined(2, "NOTE", {"Date also recorded as ", shown_value(other, other_length, owner)});
-    log_.repair(report::date_stored_twice(about(owner), link_name, from_event,
-                                          report_text(told_, given, given_length, false), told_date(*chosen),
-                                          report_text(told_, other, other_length, false)));
-  }
+  if (choice.also == date_source::own)
+    out_.line_joined(2, "NOTE", {"Date also recorded as ", shown_value(own_date->chars(), own, owner)});
+  else if (choice.also == date_source::event)
+    out_.line_joined(2, "NOTE", {"Date also recorded as ", shown_value(where_.date_chars(), date, owner)});
   return true;
 }
 

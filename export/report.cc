@@ -109,6 +109,8 @@ std::string quoted(const std::string& text) {
     const char* one;
     const char* many;
   } unseen[] = {{"\xc2\xa0", "a no-break space", "no-break spaces"}, {"\xc2\xad", "a soft hyphen", "soft hyphens"}};
+  // Nearly every text has neither: both begin with the byte 0xC2.
+  if (text.find('\xc2') == std::string::npos) return "'" + text + "'";
   std::string pieces[8];
   int n = 0;
   std::size_t from = 0;
@@ -401,14 +403,6 @@ repair_line date_read_in_part(const report_record& who, const char* event, const
                                  "; the stored text is kept in a note"));
 }
 
-repair_line date_stored_twice(const report_record& who, const char* event, bool from_event, const std::string& given,
-                              const std::string& value, const std::string& other) {
-  const std::string event_record = std::string("the ") + event + "'s event record";
-  const std::string own = who.kind == 'F' ? "the marriage record" : "the person's record";
-  return date_line(line(who, date_of(event) + " is given as " + value + ", from " + quoted(given) + " in " +
-                                 (from_event ? event_record : own) + "; " + (from_event ? own : event_record) +
-                                 " has " + quoted(other) + ", kept in a note"));
-}
 
 repair_line marriage_date_in_note(long long family, const std::string& stored) {
   return date_line(family_line(family, "the marriage date " + quoted(stored) +
@@ -813,21 +807,31 @@ class report_printer::grouping {
   };
   static constexpr std::size_t most_held = 256;
 
-  void print(line_kind what, const std::string& text);
+  // Counts a line, and prints the text `make` makes of it where there
+  // is somewhere to print.
+  template <class Make>
+  void print(line_kind what, Make make);
   run& run_of(long long id) { return runs_[std::size_t(id - first_run_)]; }
   // Prints the held lines up to the first whose run is open.
   void print_closed();
 
   std::FILE* out_;
   long long* printed_;
+  std::string printing_;  // lines printed, written a buffer at a time
   std::deque<run> runs_;
   long long first_run_ = 0;
   std::deque<held> queue_;
 };
 
-void report_printer::grouping::print(line_kind what, const std::string& text) {
+template <class Make>
+void report_printer::grouping::print(line_kind what, Make make) {
   ++printed_[int(what)];
-  if (out_ != nullptr) std::fprintf(out_, "%s\n", text.c_str());
+  if (out_ == nullptr) return;
+  printing_ += make();
+  printing_ += '\n';
+  if (printing_.size() < (1 << 16)) return;
+  std::fwrite(printing_.data(), 1, printing_.size(), out_);
+  printing_.clear();
 }
 
 void report_printer::grouping::print_closed() {
@@ -835,18 +839,19 @@ void report_printer::grouping::print_closed() {
     const held& h = queue_.front();
     const run& r = run_of(h.run);
     if (r.count < 3) {
-      print(h.line.what, h.line.text());
+      print(h.line.what, [&] { return h.line.text(); });
     } else if (h.first) {
-      std::string says = r.says.before;
-      if (r.says.varies) {
-        says += r.says.prefix + number(r.says.value);
-        if (r.step != 0) says += " to " + r.says.prefix + number(r.last_value);
-        says += r.says.after;
-      }
-      const bool persons = r.kind == 'I';
-      print(r.what, id(r.kind, r.first) + " to " + id(r.kind, r.last) + ", " +
-                        counted(r.count, persons ? "person" : "family", persons ? "persons" : "families") + ": " +
-                        says);
+      print(r.what, [&] {
+        std::string says = r.says.before;
+        if (r.says.varies) {
+          says += r.says.prefix + number(r.says.value);
+          if (r.step != 0) says += " to " + r.says.prefix + number(r.last_value);
+          says += r.says.after;
+        }
+        const bool persons = r.kind == 'I';
+        return id(r.kind, r.first) + " to " + id(r.kind, r.last) + ", " +
+               counted(r.count, persons ? "person" : "family", persons ? "persons" : "families") + ": " + says;
+      });
     }
     --run_of(h.run).held;
     queue_.pop_front();
@@ -860,12 +865,15 @@ void report_printer::grouping::print_closed() {
 void report_printer::grouping::finish() {
   for (run& r : runs_) r.open = false;
   print_closed();
+  if (out_ != nullptr && !printing_.empty()) std::fwrite(printing_.data(), 1, printing_.size(), out_);
+  printing_.clear();
 }
 
 void report_printer::grouping::add(repair_line l) {
   if (l.kind == 0) {
-    finish();
-    print(l.what, l.text());
+    for (run& r : runs_) r.open = false;
+    print_closed();
+    print(l.what, [&] { return l.text(); });
     return;
   }
   // Runs that this line cannot be part of, nor any after it, are closed.

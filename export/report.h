@@ -186,11 +186,6 @@ repair_line marriage_blank(const report_record& who, long long family);
 // `stored`, given as `value`, the stored text kept in a note:
 repair_line date_read_in_part(const report_record& who, const char* event, const std::string& stored,
                               const std::string& value);
-// Stored twice, in the event record and in the person's or marriage's
-// own record, as two dates: given as `value`, read from `given` (the
-// event record's when `from_event`), and `other` kept in a note.
-repair_line date_stored_twice(const report_record& who, const char* event, bool from_event, const std::string& given,
-                              const std::string& value, const std::string& other);
 // A marriage's own date that is no date, with no event record to give it
 // beside: kept in a note of the family.
 repair_line marriage_date_in_note(long long family, const std::string& stored);

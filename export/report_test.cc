@@ -243,12 +243,6 @@ TEST(report, dates_given_otherwise_than_stored) {
        "is kept in a note"},
       {report::date_read_in_part({'F', 4, {}}, "marriage", "ca 1850", "ABT 1850"),
        "F4: the marriage date 'ca 1850' is given as ABT 1850; the stored text is kept in a note"},
-      {report::date_stored_twice(person(2, "Mary Brown"), "death", true, "1901", "1901", "03/04/1902"),
-       "I2 Mary Brown: the death date is given as 1901, from '1901' in the death's event record; the person's "
-       "record has '03/04/1902', kept in a note"},
-      {report::date_stored_twice({'F', 7, {}}, "marriage", false, "03/04/1902", "3 APR 1902", "19??"),
-       "F7: the marriage date is given as 3 APR 1902, from '03/04/1902' in the marriage record; the marriage's "
-       "event record has '19??', kept in a note"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.text, c.line.text());

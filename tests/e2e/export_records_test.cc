@@ -317,8 +317,7 @@ TEST(export_records, events_and_dates) {
        "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
        "1 BIRT\n2 DATE 12 MAR 1900\n2 NOTE Date also recorded as 13/03/1900\n"
        "1 DEAT\n2 DATE 1 FEB 1950\n2 PLAC Leith\n",
-       "I1 Jo X: the birth date is given as 12 MAR 1900, from '12/03/1900' in the birth's event record; the "
-       "person's record has '13/03/1900', kept in a note\n"},
+       ""},
       {"two texts of one date: no note; a date with more to it than the value: a note",
        [](database_builder& db) {
          person_values p = named("JO", "X");
@@ -331,8 +330,7 @@ TEST(export_records, events_and_dates) {
        "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
        "1 BIRT\n2 DATE 3 NOV 1910\n"
        "1 DEAT\n2 DATE SEP 1823\n2 NOTE Date also recorded as 31/09/1823\n",
-       "I1 Jo X: the death date is given as SEP 1823, from '??/09/1823' in the death's event record; the "
-       "person's record has '31/09/1823', kept in a note\n"},
+       ""},
       {"what a date cannot carry goes into a note; a date that says nothing leaves the tag",
        [](database_builder& db) {
          person_values p = named("JO", "X");
@@ -384,12 +382,7 @@ TEST(export_records, events_and_dates) {
        "1 BIRT\n2 DATE 3 NOV 1910\n1 DEAT\n2 DATE 5 JUN 1961\n2 NOTE Date also recorded as ??/11/????\n"
        "0 @I3@ INDI\n1 NAME Cy /X/\n2 GIVN Cy\n2 SURN X\n1 SEX M\n"
        "1 BIRT\n2 DATE 3 NOV 1910\n2 NOTE Date also recorded as ??/??/19??\n",
-       "I1 Jo X: the death date is given as (NOV), from '??/11/????' in the death's event record; the "
-       "person's record has 'BET 1900 A', kept in a note\n"
-       "I2 Al X: the death date is given as 5 JUN 1961, from '05/06/1961' in the person's record; the "
-       "death's event record has '??/11/????', kept in a note\n"
-       "I3 Cy X: the birth date is given as 3 NOV 1910, from '03/11/1910' in the person's record; the "
-       "birth's event record has '??/??/19??', kept in a note\n"},
+       ""},
       {"short texts, byte 0, signs and blanks give only what they say",
        [](database_builder& db) {
          person_values p = named("JO", "X");
@@ -666,8 +659,6 @@ TEST(export_records, families) {
        "0 @F1@ FAM\n1 MARR\n2 DATE 12 MAY 1890\n"
        "0 @F2@ FAM\n1 MARR\n2 DATE 12 MAY 1890\n2 PLAC Leith\n2 NOTE Date also recorded as ??/05/????\n"
        "0 @F3@ FAM\n1 NOTE Marriage date as recorded: in church\n0 @F4@ FAM\n",
-       "F2: the marriage date is given as 12 MAY 1890, from '12/05/1890' in the marriage record; the "
-       "marriage's event record has '??/05/????', kept in a note\n"
        "F3: the marriage date 'in church' reads as no date, and no event record gives the marriage: the "
        "stored text is kept in a note of the family\n"},
       {"roles follow the sexes; a person of unknown sex keeps the first role recorded",
