@@ -403,7 +403,6 @@ repair_line date_read_in_part(const report_record& who, const char* event, const
                                  "; the stored text is kept in a note"));
 }
 
-
 repair_line marriage_date_in_note(long long family, const std::string& stored) {
   return date_line(family_line(family, "the marriage date " + quoted(stored) +
                                            " reads as no date, and no event record gives the marriage: the stored "

@@ -13,9 +13,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "export/repair_log.h"
 
@@ -270,8 +270,8 @@ class report_printer : public repair_log {
   // Returns 0, or the error number of a temporary file that could not
   // be made, written or read back.
   int finish();
-  // After finish: prints the lines to `out`; 0 or the error number, as
-  // finish.
+  // After finish: prints the lines to `out`, a buffer at a time; 0 or
+  // the error number, as finish.
   int print(std::FILE* out);
 
   // The lines told, of each kind; after finish, the lines printed for
