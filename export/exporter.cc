@@ -330,11 +330,14 @@ bool exporter::write_event(std::string_view tag, int link, event_link by, const 
       if (!t.empty()) out_.line(2, "PLAC", value(t));
     }
   }
+  // A date read in part is told, with its stored text, kept in a note.
   if (chosen != nullptr && chosen->partial) {
-    const std::string_view stored = choice.date == date_source::event
-                                        ? shown_value(where_.date_chars(), date, owner)
-                                        : shown_value(own_date->chars(), own, owner);
-    out_.line_joined(2, "NOTE", {"Date as recorded: ", stored});
+    const bool from_event = choice.date == date_source::event;
+    const unsigned char* stored = from_event ? where_.date_chars() : own_date->chars();
+    const int length = from_event ? date : own;
+    out_.line_joined(2, "NOTE", {"Date as recorded: ", shown_value(stored, length, owner)});
+    log_.repair(report::date_read_in_part(about(owner), link_name, report_text(told_, stored, length, false),
+                                          told_date(*chosen)));
   }
   if (choice.also == date_source::own)
     out_.line_joined(2, "NOTE", {"Date also recorded as ", shown_value(own_date->chars(), own, owner)});
@@ -343,14 +346,13 @@ bool exporter::write_event(std::string_view tag, int link, event_link by, const 
   return true;
 }
 
+std::string exporter::told_date(const standard_date& d) {
+  if (!d.phrase) return std::string(d.value());
+  return "(" + report_text(told_, reinterpret_cast<const unsigned char*>(d.chars) + 1, int(d.length) - 2, false) + ")";
+}
+
 void exporter::tell_elsewhere(int link, event_link writer, const record_name& owner, const char* link_name) {
-  const standard_date d = convert_date(where_.date_chars(), where_.date_length());
-  std::string date;
-  if (d.phrase)
-    date = "(" + report_text(told_, reinterpret_cast<const unsigned char*>(d.chars) + 1, int(d.length) - 2, false) +
-           ")";
-  else
-    date = std::string(d.value());
+  const std::string date = told_date(convert_date(where_.date_chars(), where_.date_length()));
   const std::string place = report_text(told_, where_.place_chars(), where_.place_length(), true);
   std::string name;
   written_elsewhere where{{'F', writer.family_number() + 1LL, {}}, marriage_event, owners_.event_named(link)};
@@ -538,9 +540,11 @@ bool exporter::write_family(int f) {
                                    false);
   if (db_.place.error() != 0) return false;
   // A marriage date that is no date, with no event to carry it.
-  if (!married && wed.date.length() >= 1 && convert_date(wed.date.chars(), wed.date.length()).phrase)
+  if (!married && wed.date.length() >= 1 && convert_date(wed.date.chars(), wed.date.length()).phrase) {
     out_.line_joined(1, "NOTE",
                      {"Marriage date as recorded: ", shown_value(wed.date.chars(), wed.date.length(), owner)});
+    log_.repair(report::marriage_date_in_note(f + 1LL, report_text(told_, wed.date.chars(), wed.date.length(), false)));
+  }
   // The grammar gives DIV no value: the tag alone says there was one.
   if (wed.divorce == 'Y' || wed.divorce == 'y') out_.line(1, "DIV");
   return true;

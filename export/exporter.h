@@ -151,6 +151,9 @@ class exporter {
   void tell_elsewhere(int link, event_link writer, const record_name& owner, const char* link_name);
   bool write_unlinked_notes(std::int64_t p, const record_name& owner);
   std::string_view date_value(const standard_date& d, const record_name& owner);
+  // A converted date as the report gives it: a phrase decoded for the
+  // report, uncounted.
+  std::string told_date(const standard_date& d);
   std::string_view shown_value(const unsigned char* chars, int length, const record_name& owner);
   void write_notes(std::int64_t p, int first, const record_name& owner);
   // A person or family record whose every byte is 0.
