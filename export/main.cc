@@ -353,6 +353,7 @@ int run(int argc, char** argv) {
     told.control_marriages = db.counts.marriage;
     told.repairs = log.repairs();
     told.repair_lines = log.lines();
+    told.doubts = log.doubts();
     told.code_page = summary.page->option;
     told.code_page_given = page != nullptr;
     told.code_page_needed = summary.page_needed;

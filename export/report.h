@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "export/repair_log.h"
+#include "export/second_look.h"
 
 // Who a line is about.
 struct report_record {
@@ -180,6 +181,16 @@ repair_line note_elsewhere(const report_record& who, long long record, int lines
 repair_line children_reach_blank(long long family, long long person);
 repair_line marriage_blank(const report_record& who, long long family);
 
+// Facts that cannot both be true (see export/second_look.h), told but
+// not mended: a person's own, on the person, whose `sex` ('M', 'F',
+// 'U') gives the words ("before he was born"); a child's birth against
+// a parent's facts, on the child; a marriage's against a spouse's, on
+// the family.
+repair_line own_doubt(const report_record& who, char sex, const doubt& d);
+repair_line child_doubt(const report_record& child, char sex, const report_record& parent, bool mother,
+                        const doubt& d);
+repair_line marriage_doubt(long long family, const report_record& spouse, bool husband, const doubt& d);
+
 }  // namespace report
 
 // What the summary tells, for each file and in all.
@@ -212,6 +223,7 @@ struct report_summary {
   bool counts_persons() const { return control_bytes >= 2; }
   bool counts_marriages() const { return control_bytes >= 4; }
   long long repairs = 0, repair_lines = 0;
+  long long doubts = 0;  // facts that cannot all be true, each a line of its own
   const char* code_page = "437";
   bool code_page_given = false;
   bool code_page_needed = true;       // found from the texts: some text has a byte above 127
@@ -241,6 +253,9 @@ class report_printer : public repair_log {
   void finish();
   long long repairs() const { return repairs_; }
   long long lines() const { return lines_; }
+  // The lines of facts that cannot all be true: neither repairs nor
+  // counted in lines().
+  long long doubts() const { return doubts_; }
 
  private:
   // A run of one repair over consecutive records: open while a next
@@ -251,6 +266,7 @@ class report_printer : public repair_log {
     repair_says says;  // the first line's, with the first value
     long long last_value = 0, step = 0;
     bool open = true;
+    bool doubt = false;  // a line of facts that cannot all be true, which no other joins
     int held = 0;  // of its lines, those held
   };
   // A line held until its run is closed, in the order the lines came.
@@ -261,14 +277,14 @@ class report_printer : public repair_log {
   };
   static constexpr std::size_t most_held = 256;
 
-  void print(const std::string& text);
+  void print(const std::string& text, bool counted = true);
   run& run_of(long long id);
   // Prints the held lines up to the first whose run is open.
   void print_closed();
 
   std::FILE* out_;
   bool quiet_;
-  long long repairs_ = 0, lines_ = 0;
+  long long repairs_ = 0, lines_ = 0, doubts_ = 0;
   std::deque<run> runs_;
   long long first_run_ = 0;
   std::deque<held> queue_;

@@ -398,7 +398,10 @@ TEST(export_records, events_and_dates) {
        "1 BURI\n2 DATE 12 MAR 1900\n"
        "0 @I2@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n"
        "1 BIRT\n2 DATE 6 MAR 0099\n1 CHR\n1 DEAT\n2 DATE 12 MAR 1900\n1 BURI\n2 DATE ((1910))\n",
-       ""},
+       // The dates as family.ged gives them cannot all be true: told, not changed.
+       "I1 Jo X: buried 12 MAR 1900, before he was born, 3 NOV 1910\n"
+       "I1 Jo X: buried 12 MAR 1900, before he died, 3 NOV 1910\n"
+       "I2 Al X: died 12 MAR 1900, 1801 years after he was born, 6 MAR 0099\n"},
       {"dates of the layout whatever its signs, a stray character, dates typed as words",
        [](database_builder& db) {
          person_values p = named("JO", "X");
@@ -429,7 +432,8 @@ TEST(export_records, events_and_dates) {
        "0 @I3@ INDI\n1 NAME Cy /X/\n2 GIVN Cy\n2 SURN X\n1 SEX M\n"
        "1 BIRT\n2 DATE ABT 1890\n2 NOTE Date as recorded: ca 1890\n"
        "1 DEAT\n2 DATE 1950\n2 NOTE Date as recorded: 12/??/1950\n",
-       ""},
+       // A value with a stray character read past counts as family.ged gives it.
+       "I1 Jo X: christened 12 JAN 1900, before he was born, 12 MAR 1900\n"},
       {"an event link past the end of the place file",
        [](database_builder& db) {
          person_values p = named("JO", "X");

@@ -1,0 +1,131 @@
+// export/second_look.cc
+#include "export/second_look.h"
+
+#include <algorithm>
+
+#include "export/date.h"
+
+namespace {
+
+int year_of(exact_day d) { return d / 10000; }
+int month_of(exact_day d) { return d / 100 % 100; }
+int day_of(exact_day d) { return d % 100; }
+
+bool is_leap(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int days_in(int month, int year) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && is_leap(year) ? 29 : days[month - 1];
+}
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// Where a check puts what it finds.
+struct findings {
+  doubt* at;
+  int count = 0;
+  void add(doubt_rule rule, life_fact fact, exact_day date, life_fact other, exact_day other_date,
+           int years = 0) {
+    at[count++] = {rule, fact, date, other, other_date, years};
+  }
+};
+
+// A birth or a marriage on `when` against the other person's birth: before
+// it, or when they were under 12.
+void against_birth(findings& f, life_fact fact, exact_day when, exact_day born) {
+  if (when == 0 || born == 0) return;
+  if (when < born) {
+    f.add(doubt_rule::before, fact, when, life_fact::born, born);
+    return;
+  }
+  const int years = whole_years(born, when);
+  if (years < 12) f.add(doubt_rule::too_young, fact, when, life_fact::born, born, years);
+}
+
+}  // namespace
+
+exact_day exact_of(std::string_view v) {
+  // "3 MAR 1850" or "13 MAR 1850": the only values with a day, a month
+  // and a year and nothing before them.
+  const std::size_t day_digits = v.size() == 10 ? 1 : v.size() == 11 ? 2 : 0;
+  if (day_digits == 0 || !digit(v[0]) || (day_digits == 2 && !digit(v[1])) || v[day_digits] != ' ' ||
+      v[day_digits + 4] != ' ')
+    return 0;
+  int month = 0;
+  for (int m = 0; m < 12; ++m)
+    if (v.compare(day_digits + 1, 3, month_names[m], 3) == 0) month = m + 1;
+  int year = 0;
+  for (std::size_t i = day_digits + 5; i < v.size(); ++i) {
+    if (!digit(v[i])) return 0;
+    year = year * 10 + (v[i] - '0');
+  }
+  const int day = day_digits == 1 ? v[0] - '0' : (v[0] - '0') * 10 + (v[1] - '0');
+  if (month == 0 || year == 0 || day < 1 || day > days_in(month, year)) return 0;
+  return year * 10000 + month * 100 + day;
+}
+
+std::string exact_text(exact_day d) {
+  return std::to_string(day_of(d)) + " " + std::string(month_names[month_of(d) - 1], 3) + " " +
+         std::string(year_of(d) < 1000 ? 4 - std::to_string(year_of(d)).size() : 0, '0') +
+         std::to_string(year_of(d));
+}
+
+int whole_years(exact_day from, exact_day to) {
+  return year_of(to) - year_of(from) - (to % 10000 < from % 10000 ? 1 : 0);
+}
+
+exact_day months_later(exact_day from, int months) {
+  const int m = month_of(from) - 1 + months;
+  const int year = year_of(from) + m / 12, month = m % 12 + 1;
+  return year * 10000 + month * 100 + std::min(day_of(from), days_in(month, year));
+}
+
+int person_doubts(const life_dates& w, doubt* found) {
+  findings f{found};
+  if (w.birth != 0) {
+    if (w.death != 0 && w.death < w.birth) f.add(doubt_rule::before, life_fact::died, w.death, life_fact::born, w.birth);
+    if (w.burial != 0 && w.burial < w.birth)
+      f.add(doubt_rule::before, life_fact::buried, w.burial, life_fact::born, w.birth);
+    if (w.christening != 0 && w.christening < w.birth)
+      f.add(doubt_rule::before, life_fact::christened, w.christening, life_fact::born, w.birth);
+  }
+  if (w.death != 0 && w.burial != 0 && w.burial < w.death)
+    f.add(doubt_rule::before, life_fact::buried, w.burial, life_fact::died, w.death);
+  const bool born = w.birth != 0;
+  const exact_day start = born ? w.birth : w.christening;
+  const bool died = w.death != 0;
+  const exact_day end = died ? w.death : w.burial;
+  if (start != 0 && end >= start) {
+    const int years = whole_years(start, end);
+    if (years > 110)
+      f.add(doubt_rule::years_after, died ? life_fact::died : life_fact::buried, end,
+            born ? life_fact::born : life_fact::christened, start, years);
+  }
+  return f.count;
+}
+
+int child_doubts(exact_day born, const life_dates& parent, bool mother, doubt* found) {
+  findings f{found};
+  if (born == 0) return 0;
+  against_birth(f, life_fact::born, born, parent.birth);
+  if (mother && parent.birth != 0 && born >= parent.birth) {
+    const int years = whole_years(parent.birth, born);
+    if (years > 55) f.add(doubt_rule::too_old, life_fact::born, born, life_fact::born, parent.birth, years);
+  }
+  if (parent.death != 0) {
+    if (mother && born > parent.death)
+      f.add(doubt_rule::after_death, life_fact::born, born, life_fact::died, parent.death);
+    if (!mother && born > months_later(parent.death, 9))
+      f.add(doubt_rule::months_after_death, life_fact::born, born, life_fact::died, parent.death);
+  }
+  return f.count;
+}
+
+int marriage_doubts(exact_day married, const life_dates& spouse, doubt* found) {
+  findings f{found};
+  if (married == 0) return 0;
+  against_birth(f, life_fact::married, married, spouse.birth);
+  if (spouse.death != 0 && married > spouse.death)
+    f.add(doubt_rule::after_death, life_fact::married, married, life_fact::died, spouse.death);
+  return f.count;
+}
