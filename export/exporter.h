@@ -67,8 +67,8 @@ struct written_records {
   std::int64_t notes() const;
 };
 
-// The exact births and deaths of the persons links reach, and their
-// marriages' dates, for the look at the families once every batch is
+// The exact births and deaths of the persons links reach, and the
+// families' marriage dates, for the look at the families once every batch is
 // written: each person and family is written once, by one thread, into
 // its own slot. Fixed, as links reach only the first linkable_records.
 struct life_table {
