@@ -125,7 +125,6 @@ void exporter::remember_if_first(bool non_ascii, std::string_view written) {
 void life_table::clear() {
   std::fill(std::begin(birth), std::end(birth), 0);
   std::fill(std::begin(death), std::end(death), 0);
-  std::fill(std::begin(sex), std::end(sex), 'U');
   std::fill(std::begin(married), std::end(married), 0);
 }
 
@@ -177,6 +176,14 @@ std::string exporter::name_of(std::int64_t p) {
   if (!shown.empty() && !birth.empty()) shown.push(' ');
   shown.append(birth.view());
   return std::string(shown.view());
+}
+
+char exporter::sex_of(std::int64_t p) {
+  const unsigned char* raw = db_.persons.record_at(p);
+  if (raw == nullptr || is_blank(raw, person_size)) return 'U';
+  person other;
+  decode_record(raw, &other);
+  return family_links::sex_of(other.gender);
 }
 
 // "John Henry /Smith/" with its pieces; the title is the name's prefix.
@@ -510,7 +517,6 @@ bool exporter::write_individual(std::int64_t p) {
     if (p < linkable_records) {
       lives_.birth[p] = life.birth;
       lives_.death[p] = life.death;
-      lives_.sex[p] = sex;
     }
   }
   for (const std::int32_t event : unlinked_.events_of(p))
@@ -593,7 +599,7 @@ void exporter::look_at_families(repair_log& log) {
         if (doubts == 0) continue;
         const std::string name = name_of(child), parent_name = name_of(parent);
         for (int d = 0; d < doubts; ++d)
-          log.repair(report::child_doubt({'I', child + 1LL, name}, lives_.sex[child], {'I', parent + 1LL, parent_name},
+          log.repair(report::child_doubt({'I', child + 1LL, name}, sex_of(child), {'I', parent + 1LL, parent_name},
                                          parent == wife, found[d]));
       }
     }

@@ -68,13 +68,13 @@ struct written_records {
 };
 
 // The exact births and deaths of the persons links reach, and the
-// families' marriage dates, for the look at the families once every batch is
-// written: each person and family is written once, by one thread, into
-// its own slot. Fixed, as links reach only the first linkable_records.
+// families' marriage dates, for the look at the families once every
+// batch is written: each person and family is written once, by one
+// thread, into its own slot. Fixed, as links reach only the first
+// linkable_records.
 struct life_table {
   exact_day birth[linkable_records];
   exact_day death[linkable_records];
-  char sex[linkable_records];  // 'M', 'F', 'U'
   exact_day married[linkable_records];
   void clear();
   life_dates of(int person) const {
@@ -160,6 +160,8 @@ class exporter {
   // Another person's name, as the report names them ("Mary Smith"); ""
   // for a blank record or none.
   std::string name_of(std::int64_t p);
+  // Another person's sex, 'U' for a blank record or none.
+  char sex_of(std::int64_t p);
   const std::string& value(const unicode_text& t);
   std::string_view value(const name_text& t);
   std::string_view stored_value(const unsigned char* chars, int length, const record_name& owner);

@@ -38,28 +38,31 @@ void against_birth(findings& f, life_fact fact, exact_day when, exact_day born) 
     f.add(doubt_rule::before, fact, when, life_fact::born, born);
     return;
   }
-  const int years = whole_years(born, when);
-  if (years < 12) f.add(doubt_rule::too_young, fact, when, life_fact::born, born, years);
+  if (when < years_on(born, 12)) f.add(doubt_rule::too_young, fact, when, life_fact::born, born, whole_years(born, when));
 }
 
 }  // namespace
 
 exact_day exact_of(std::string_view v) {
   // "3 MAR 1850" or "13 MAR 1850": the only values with a day, a month
-  // and a year and nothing before them.
-  const std::size_t day_digits = v.size() == 10 ? 1 : v.size() == 11 ? 2 : 0;
-  if (day_digits == 0 || !digit(v[0]) || (day_digits == 2 && !digit(v[1])) || v[day_digits] != ' ' ||
-      v[day_digits + 4] != ' ')
-    return 0;
-  int month = 0;
-  for (int m = 0; m < 12; ++m)
-    if (v.compare(day_digits + 1, 3, month_names[m], 3) == 0) month = m + 1;
+  // and a year and nothing before them. Most values are one, and every
+  // event's is looked at.
+  const std::size_t n = v.size();
+  if ((n != 10 && n != 11) || v[n - 5] != ' ' || v[n - 9] != ' ' || !digit(v[0])) return 0;
+  int day = v[0] - '0';
+  if (n == 11) {
+    if (!digit(v[1])) return 0;
+    day = day * 10 + (v[1] - '0');
+  }
   int year = 0;
-  for (std::size_t i = day_digits + 5; i < v.size(); ++i) {
+  for (std::size_t i = n - 4; i < n; ++i) {
     if (!digit(v[i])) return 0;
     year = year * 10 + (v[i] - '0');
   }
-  const int day = day_digits == 1 ? v[0] - '0' : (v[0] - '0') * 10 + (v[1] - '0');
+  const char* name = v.data() + n - 8;
+  int month = 0;
+  for (int m = 0; m < 12 && month == 0; ++m)
+    if (name[0] == month_names[m][0] && name[1] == month_names[m][1] && name[2] == month_names[m][2]) month = m + 1;
   if (month == 0 || year == 0 || day < 1 || day > days_in(month, year)) return 0;
   return year * 10000 + month * 100 + day;
 }
@@ -74,10 +77,9 @@ int whole_years(exact_day from, exact_day to) {
   return year_of(to) - year_of(from) - (to % 10000 < from % 10000 ? 1 : 0);
 }
 
-exact_day months_later(exact_day from, int months) {
+exact_day months_on(exact_day from, int months) {
   const int m = month_of(from) - 1 + months;
-  const int year = year_of(from) + m / 12, month = m % 12 + 1;
-  return year * 10000 + month * 100 + std::min(day_of(from), days_in(month, year));
+  return (year_of(from) + m / 12) * 10000 + (m % 12 + 1) * 100 + day_of(from);
 }
 
 int person_doubts(const life_dates& w, doubt* found) {
@@ -95,12 +97,9 @@ int person_doubts(const life_dates& w, doubt* found) {
   const exact_day start = born ? w.birth : w.christening;
   const bool died = w.death != 0;
   const exact_day end = died ? w.death : w.burial;
-  if (start != 0 && end >= start) {
-    const int years = whole_years(start, end);
-    if (years > 110)
-      f.add(doubt_rule::years_after, died ? life_fact::died : life_fact::buried, end,
-            born ? life_fact::born : life_fact::christened, start, years);
-  }
+  if (start != 0 && end >= years_on(start, 111))
+    f.add(doubt_rule::years_after, died ? life_fact::died : life_fact::buried, end,
+          born ? life_fact::born : life_fact::christened, start, whole_years(start, end));
   return f.count;
 }
 
@@ -108,14 +107,12 @@ int child_doubts(exact_day born, const life_dates& parent, bool mother, doubt* f
   findings f{found};
   if (born == 0) return 0;
   against_birth(f, life_fact::born, born, parent.birth);
-  if (mother && parent.birth != 0 && born >= parent.birth) {
-    const int years = whole_years(parent.birth, born);
-    if (years > 55) f.add(doubt_rule::too_old, life_fact::born, born, life_fact::born, parent.birth, years);
-  }
+  if (mother && parent.birth != 0 && born >= years_on(parent.birth, 56))
+    f.add(doubt_rule::too_old, life_fact::born, born, life_fact::born, parent.birth, whole_years(parent.birth, born));
   if (parent.death != 0) {
     if (mother && born > parent.death)
       f.add(doubt_rule::after_death, life_fact::born, born, life_fact::died, parent.death);
-    if (!mother && born > months_later(parent.death, 9))
+    if (!mother && born > months_on(parent.death, 9))
       f.add(doubt_rule::months_after_death, life_fact::born, born, life_fact::died, parent.death);
   }
   return f.count;

@@ -35,9 +35,12 @@ std::string exact_text(exact_day day);
 // The whole years from one date to a later one, as a birthday counts
 // them (a birthday of 29 February comes on 1 March of other years).
 int whole_years(exact_day from, exact_day to);
-// The date `months` later, on the same day of the month, or the month's
-// last day where it has fewer.
-exact_day months_later(exact_day from, int months);
+// The day `years` or `months` on, on the same day of the month, to tell
+// which dates come before it: one the month does not have (29 February
+// of another year, 31 April) lies between the month's last day and the
+// next month's first, so that "before 29 FEB 1851" is "by 28 FEB 1851".
+inline exact_day years_on(exact_day from, int years) { return from + years * 10000; }
+exact_day months_on(exact_day from, int months);
 
 // The facts a line names, as a record of family.ged gives them.
 enum class life_fact : unsigned char { born, christened, died, buried, married };
