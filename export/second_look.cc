@@ -1,8 +1,6 @@
 // export/second_look.cc
 #include "export/second_look.h"
 
-#include <algorithm>
-
 #include "export/date.h"
 
 namespace {
@@ -38,7 +36,8 @@ void against_birth(findings& f, life_fact fact, exact_day when, exact_day born) 
     f.add(doubt_rule::before, fact, when, life_fact::born, born);
     return;
   }
-  if (when < years_on(born, 12)) f.add(doubt_rule::too_young, fact, when, life_fact::born, born, whole_years(born, when));
+  if (when < years_on(born, 12))
+    f.add(doubt_rule::too_young, fact, when, life_fact::born, born, whole_years(born, when));
 }
 
 }  // namespace
@@ -68,9 +67,9 @@ exact_day exact_of(std::string_view v) {
 }
 
 std::string exact_text(exact_day d) {
-  return std::to_string(day_of(d)) + " " + std::string(month_names[month_of(d) - 1], 3) + " " +
-         std::string(year_of(d) < 1000 ? 4 - std::to_string(year_of(d)).size() : 0, '0') +
-         std::to_string(year_of(d));
+  std::string year = std::to_string(year_of(d));
+  if (year.size() < 4) year.insert(0, 4 - year.size(), '0');  // "0099", as every value's year
+  return std::to_string(day_of(d)) + " " + std::string(month_names[month_of(d) - 1], 3) + " " + year;
 }
 
 int whole_years(exact_day from, exact_day to) {
@@ -85,7 +84,8 @@ exact_day months_on(exact_day from, int months) {
 int person_doubts(const life_dates& w, doubt* found) {
   findings f{found};
   if (w.birth != 0) {
-    if (w.death != 0 && w.death < w.birth) f.add(doubt_rule::before, life_fact::died, w.death, life_fact::born, w.birth);
+    if (w.death != 0 && w.death < w.birth)
+      f.add(doubt_rule::before, life_fact::died, w.death, life_fact::born, w.birth);
     if (w.burial != 0 && w.burial < w.birth)
       f.add(doubt_rule::before, life_fact::buried, w.burial, life_fact::born, w.birth);
     if (w.christening != 0 && w.christening < w.birth)
