@@ -331,7 +331,7 @@ bool exporter::write_event(std::string_view tag, int link, event_link by, const 
                                                                    : nullptr;
   if (chosen != nullptr) {
     out_.line(2, "DATE", date_value(*chosen, owner));
-    if (!chosen->phrase) written_date_ = exact_of(chosen->value());
+    written_date_ = chosen->exact;
   }
   if (place >= 1) {
     const unsigned char* chars = where_.place_chars();

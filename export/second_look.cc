@@ -9,15 +9,6 @@ int year_of(exact_day d) { return d / 10000; }
 int month_of(exact_day d) { return d / 100 % 100; }
 int day_of(exact_day d) { return d % 100; }
 
-bool is_leap(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
-
-int days_in(int month, int year) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && is_leap(year) ? 29 : days[month - 1];
-}
-
-bool digit(char c) { return c >= '0' && c <= '9'; }
-
 // Where a check puts what it finds.
 struct findings {
   doubt* at;
@@ -41,30 +32,6 @@ void against_birth(findings& f, life_fact fact, exact_day when, exact_day born) 
 }
 
 }  // namespace
-
-exact_day exact_of(std::string_view v) {
-  // "3 MAR 1850" or "13 MAR 1850": the only values with a day, a month
-  // and a year and nothing before them. Most values are one, and every
-  // event's is looked at.
-  const std::size_t n = v.size();
-  if ((n != 10 && n != 11) || v[n - 5] != ' ' || v[n - 9] != ' ' || !digit(v[0])) return 0;
-  int day = v[0] - '0';
-  if (n == 11) {
-    if (!digit(v[1])) return 0;
-    day = day * 10 + (v[1] - '0');
-  }
-  int year = 0;
-  for (std::size_t i = n - 4; i < n; ++i) {
-    if (!digit(v[i])) return 0;
-    year = year * 10 + (v[i] - '0');
-  }
-  const char* name = v.data() + n - 8;
-  int month = 0;
-  for (int m = 0; m < 12 && month == 0; ++m)
-    if (name[0] == month_names[m][0] && name[1] == month_names[m][1] && name[2] == month_names[m][2]) month = m + 1;
-  if (month == 0 || year == 0 || day < 1 || day > days_in(month, year)) return 0;
-  return year * 10000 + month * 100 + day;
-}
 
 std::string exact_text(exact_day d) {
   std::string year = std::to_string(year_of(d));

@@ -19,17 +19,14 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 
 // An exact date as year * 10000 + month * 100 + day, so that an earlier
-// date is a smaller number; 0 for none.
+// date is a smaller number; 0 for none: a converted date's `exact` (see
+// export/date.h).
 using exact_day = std::int32_t;
 
-// The exact date of a DATE value ("3 MAR 1850"), or 0 for any other
-// ("MAR 1850", "ABT 3 MAR 1850", "(3 March)").
-exact_day exact_of(std::string_view value);
-// The value again, as family.ged gives it: "3 MAR 1850".
+// The date as family.ged gives it: "3 MAR 1850".
 std::string exact_text(exact_day day);
 
 // The whole years from one date to a later one, as a birthday counts

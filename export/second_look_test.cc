@@ -10,9 +10,22 @@
 #include <cstdlib>
 #include <string>
 
+#include "export/date.h"
 #include "export/report.h"
 
 namespace {
+
+// A value as family.ged gives it ("3 MAR 1850") as the exact date that
+// gives it; any other value ("ABT 3 MAR 1850", "MAR 1850") gives none.
+exact_day exact_of(const char* value) {
+  int day = 0, year = 0;
+  char month[4] = {};
+  char rest = 0;
+  if (std::sscanf(value, "%2d %3[A-Z] %4d%c", &day, month, &year, &rest) != 3) return 0;
+  for (int m = 0; m < 12; ++m)
+    if (std::string(month_names[m], 3) == month) return year * 10000 + (m + 1) * 100 + day;
+  return 0;
+}
 
 life_dates life(const char* born, const char* christened, const char* died, const char* buried) {
   return {exact_of(born), exact_of(christened), exact_of(died), exact_of(buried)};
@@ -30,21 +43,44 @@ std::string joined(const repair_line* lines, int n) {
 
 }  // namespace
 
+// Only a date whose value gives a day, a month and a year counts, as
+// family.ged gives it, however it is stored; and the date is the value's.
 TEST(second_look, exact_dates_only) {
   static const struct {
+    const char* stored;
     const char* value;
     exact_day day;
   } cases[] = {
-      {"3 MAR 1850", 18500303},  {"13 MAR 1850", 18500313}, {"29 FEB 1848", 18480229}, {"3 MAR 0099", 990303},
-      {"MAR 1850", 0},           {"1850", 0},               {"ABT 3 MAR 1850", 0},     {"BEF 3 MAR 1850", 0},
-      {"AFT 3 MAR 1850", 0},     {"BET 1850 AND 1859", 0},  {"(3 MAR 1850)", 0},       {"(3 March)", 0},
-      {"", 0},                   {"3 MAR 185", 0},          {"3 XYZ 1850", 0},         {"123 MAR 1850", 0},
+      {"03/03/1850", "3 MAR 1850", 18500303},
+      {"13.03.1850", "13 MAR 1850", 18500313},
+      {"29/02/1848", "29 FEB 1848", 18480229},
+      {"3 Mar 1850", "3 MAR 1850", 18500303},
+      {"3-MAR-1850", "3 MAR 1850", 18500303},
+      {"03/03/0099", "3 MAR 0099", 990303},
+      {"12/1a/1900", "12 JAN 1900", 19000112},  // a stray character read past: the value counts
+      {" 3/ 3/1850", "3 MAR 1850", 18500303},
+      {"29/02/1900", "FEB 1900", 0},  // a day the month does not have
+      {"31/04/1841", "APR 1841", 0},
+      {"??/03/1850", "MAR 1850", 0},
+      {"MAR 1850", "MAR 1850", 0},
+      {"1850", "1850", 0},
+      {"185?", "BET 1850 AND 1859", 0},
+      {"ca 3/3/1850", "(ca 3/3/185)", 0},
+      {"c.3 Mar 18", "(c.3 Mar 18)", 0},
+      {"bef 3 Mar", "(bef 3 Mar)", 0},
+      {"3 Mar", "(3 Mar)", 0},
+      {"unknown", "(unknown)", 0},
+      {"", "", 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
-    EXPECT_EQ(c.day, exact_of(c.value));
+    SCOPED_TRACE(c.stored);
+    const std::string stored = c.stored;
+    const standard_date d = convert_date(reinterpret_cast<const unsigned char*>(stored.data()), int(stored.size()));
+    EXPECT_EQ(c.value, d.value());
+    EXPECT_EQ(c.day, d.exact);
     if (c.day != 0) {
       EXPECT_EQ(c.value, exact_text(c.day));
+      EXPECT_EQ(c.day, exact_of(c.value));
     }
   }
 }
