@@ -122,6 +122,12 @@ void exporter::remember_if_first(bool non_ascii, std::string_view written) {
   found_.first_written = written;
 }
 
+void life_table::clear() {
+  std::fill(std::begin(birth), std::end(birth), 0);
+  std::fill(std::begin(death), std::end(death), 0);
+  std::fill(std::begin(married), std::end(married), 0);
+}
+
 batch_findings exporter::take_findings() {
   found_.non_ascii = decoder_.non_ascii() - non_ascii_told_;
   non_ascii_told_ = decoder_.non_ascii();
@@ -170,6 +176,14 @@ std::string exporter::name_of(std::int64_t p) {
   if (!shown.empty() && !birth.empty()) shown.push(' ');
   shown.append(birth.view());
   return std::string(shown.view());
+}
+
+char exporter::sex_of(std::int64_t p) {
+  const unsigned char* raw = db_.persons.record_at(p);
+  if (raw == nullptr || is_blank(raw, person_size)) return 'U';
+  person other;
+  decode_record(raw, &other);
+  return family_links::sex_of(other.gender);
 }
 
 // "John Henry /Smith/" with its pieces; the title is the name's prefix.
@@ -275,6 +289,7 @@ std::string_view exporter::shown_value(const unsigned char* chars, int length, c
 bool exporter::write_event(std::string_view tag, int link, event_link by, const text<11>* own_date,
                            const record_name& owner, const char* link_name, bool own_phrase_makes_event,
                            const char* type) {
+  written_date_ = 0;
   bool have_place = false;
   if (link >= 0) {
     have_place = fetch_record(db_.place, link, &where_);
@@ -314,7 +329,10 @@ bool exporter::write_event(std::string_view tag, int link, event_link by, const 
   const standard_date* chosen = choice.date == date_source::event ? &event_value
                                 : choice.date == date_source::own ? &own_value
                                                                    : nullptr;
-  if (chosen != nullptr) out_.line(2, "DATE", date_value(*chosen, owner));
+  if (chosen != nullptr) {
+    out_.line(2, "DATE", date_value(*chosen, owner));
+    written_date_ = chosen->exact;
+  }
   if (place >= 1) {
     const unsigned char* chars = where_.place_chars();
     if (is_plain_ascii(chars, place)) {
@@ -486,10 +504,22 @@ bool exporter::write_individual(std::int64_t p) {
       log_.repair(report::number_differs(about(owner), db_.persons.name(), who.person_num));
     const char sex = family_links::sex_of(who.gender);
     out_.line(1, "SEX", std::string_view(&sex, 1));
+    life_dates life;
     write_event("BIRT", who.birth, event_link::of_person(p, 0), &who.date_birth, owner, event_names[0]);
+    life.birth = written_date_;
     write_event("CHR", who.christening, event_link::of_person(p, 1), nullptr, owner, event_names[1]);
+    life.christening = written_date_;
     write_event("DEAT", who.death, event_link::of_person(p, 2), &who.date_death, owner, event_names[2]);
+    life.death = written_date_;
     write_event("BURI", who.burial, event_link::of_person(p, 3), nullptr, owner, event_names[3]);
+    life.burial = written_date_;
+    doubt found[most_person_doubts];
+    const int doubts = person_doubts(life, found);
+    for (int d = 0; d < doubts; ++d) log_.repair(report::own_doubt(about(owner), sex, found[d]));
+    if (p < linkable_records) {
+      lives_.birth[p] = life.birth;
+      lives_.death[p] = life.death;
+    }
   }
   for (const std::int32_t event : unlinked_.events_of(p))
     write_event("EVEN", event, event_link(), nullptr, owner, "unlinked event", true,
@@ -538,6 +568,7 @@ bool exporter::write_family(int f) {
   }
   const bool married = write_event("MARR", wed.place, event_link::of_family(f), &wed.date, owner, marriage_event,
                                    false);
+  lives_.married[f] = written_date_;
   if (db_.place.error() != 0) return false;
   // A marriage date that is no date, with no event to carry it.
   if (!married && wed.date.length() >= 1 && convert_date(wed.date.chars(), wed.date.length()).phrase) {
@@ -548,4 +579,33 @@ bool exporter::write_family(int f) {
   // The grammar gives DIV no value: the tag alone says there was one.
   if (wed.divorce == 'Y' || wed.divorce == 'y') out_.line(1, "DIV");
   return true;
+}
+
+void exporter::look_at_families(repair_log& log) {
+  doubt found[most_marriage_doubts + most_child_doubts];
+  for (int f = 0; f < links_.families(); ++f) {
+    const int husband = links_.husband(f), wife = links_.wife(f);
+    if (lives_.married[f] != 0)
+      for (const int spouse : {husband, wife}) {
+        if (spouse < 0) continue;
+        const int doubts = marriage_doubts(lives_.married[f], lives_.of(spouse), found);
+        if (doubts == 0) continue;
+        const std::string name = name_of(spouse);
+        for (int d = 0; d < doubts; ++d)
+          log.repair(report::marriage_doubt(f + 1LL, {'I', spouse + 1LL, name}, spouse == husband, found[d]));
+      }
+    for (const std::int16_t child : links_.children(f)) {
+      const exact_day born = lives_.birth[child];
+      if (born == 0) continue;
+      for (const int parent : {wife, husband}) {
+        if (parent < 0) continue;
+        const int doubts = child_doubts(born, lives_.of(parent), parent == wife, found);
+        if (doubts == 0) continue;
+        const std::string name = name_of(child), parent_name = name_of(parent);
+        for (int d = 0; d < doubts; ++d)
+          log.repair(report::child_doubt({'I', child + 1LL, name}, sex_of(child), {'I', parent + 1LL, parent_name},
+                                         parent == wife, found[d]));
+      }
+    }
+  }
 }

@@ -413,6 +413,84 @@ repair_line marriage_date_in_note(long long family, const std::string& stored) {
 
 namespace {
 
+// The second look's words. A line begins with the record's own fact and
+// its date, then says what the other fact is, with its date as
+// family.ged gives it: "died 2 FEB 1849, before he was born, 3 MAR 1850".
+
+const char* fact_word(life_fact f) {
+  static const char* const words[] = {"born", "christened", "died", "buried", "married"};
+  return words[int(f)];
+}
+
+// "was born", "died": the other fact as a person's (`plural` for "they").
+std::string fact_done(life_fact f, bool plural) {
+  if (f == life_fact::died || f == life_fact::married) return fact_word(f);
+  return std::string(plural ? "were " : "was ") + fact_word(f);
+}
+
+const char* pronoun(char sex) { return sex == 'M' ? "he" : sex == 'F' ? "she" : "they"; }
+const char* possessive(char sex) { return sex == 'M' ? "his" : sex == 'F' ? "her" : "their"; }
+
+std::string person_named(const report_record& r) {
+  std::string l = id(r.kind, r.number);
+  if (!r.name.empty()) l += " " + std::string(r.name);
+  return l;
+}
+
+// What the other fact is, of another person (`other`: "her mother I12
+// Mary Smith", "the wife I3").
+std::string against_other(const std::string& other, const doubt& d) {
+  const std::string when = exact_text(d.other_date);
+  switch (d.rule) {
+    case doubt_rule::before:
+      return "before " + other + " " + fact_done(d.other, false) + ", " + when;
+    case doubt_rule::too_young:
+    case doubt_rule::too_old:
+      return "when " + other + " was " + number(d.years) + " (born " + when + ")";
+    case doubt_rule::after_death:
+      return "after " + other + " died, " + when;
+    case doubt_rule::months_after_death:
+      return "more than nine months after " + other + " died, " + when;
+    case doubt_rule::years_after:
+      break;
+  }
+  return number(d.years) + " years after " + other + " " + fact_done(d.other, false) + ", " + when;
+}
+
+repair_line doubt_line(const report_record& who, const doubt& d, const std::string& against) {
+  repair_line l = line(who, std::string(fact_word(d.fact)) + " " + exact_text(d.date) + ", " + against);
+  l.what = line_kind::doubt;
+  return l;
+}
+
+}  // namespace
+
+namespace report {
+
+repair_line own_doubt(const report_record& who, char sex, const doubt& d) {
+  const std::string done = std::string(pronoun(sex)) + " " + fact_done(d.other, sex != 'M' && sex != 'F') + ", " +
+                           exact_text(d.other_date);
+  return doubt_line(who, d,
+                    d.rule == doubt_rule::years_after ? number(d.years) + " years after " + done : "before " + done);
+}
+
+repair_line child_doubt(const report_record& child, char sex, const report_record& parent, bool mother,
+                        const doubt& d) {
+  return doubt_line(child, d,
+                    against_other(std::string(possessive(sex)) + (mother ? " mother " : " father ") +
+                                      person_named(parent),
+                                  d));
+}
+
+repair_line marriage_doubt(long long family, const report_record& spouse, bool husband, const doubt& d) {
+  return doubt_line({'F', family, {}}, d,
+                    against_other(std::string(husband ? "the husband " : "the wife ") + person_named(spouse), d));
+}
+
+}  // namespace report
+
+namespace {
+
 // "I4", "I4 and I5", "I4 to I9".
 std::string span(char kind, long long first, long long last) {
   if (first == last) return id(kind, first);
@@ -706,6 +784,10 @@ std::string summary_text(const report_summary& s) {
     else
       t += "told below in " + counted(s.date_lines, "line", "lines") + " with their stored texts\n";
   }
+  if (s.doubts > 0)
+    t += (s.doubts == 1 ? std::string("1 pair of facts cannot both be true, told on a line of its own; ")
+                        : number(s.doubts) + " pairs of facts cannot both be true, each told on a line of its own; ") +
+         s.output + " gives them as stored\n";
 
   const std::string page = std::string("code page ") + s.code_page;
   if (s.code_page_given && *s.code_page_better != '\0') {
@@ -890,7 +972,9 @@ void report_printer::grouping::add(repair_line l) {
       r.open = false;
       continue;
     }
-    if (extended != runs_.size() || l.number != r.last + 1 || r.what != l.what || !l.says.same_words(r.says))
+    // Facts that cannot all be true are each a line of their own.
+    if (extended != runs_.size() || l.number != r.last + 1 || r.what != l.what || l.what == line_kind::doubt ||
+        !l.says.same_words(r.says))
       continue;
     // The value stays, or names the next record: "record 56 to 62" names
     // every record from 56 to 62, never 56, 59 and 62 alone.

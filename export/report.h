@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "export/repair_log.h"
+#include "export/second_look.h"
 
 // Who a line is about.
 struct report_record {
@@ -189,6 +190,15 @@ repair_line date_read_in_part(const report_record& who, const char* event, const
 // A marriage's own date that is no date, with no event record to give it
 // beside: kept in a note of the family.
 repair_line marriage_date_in_note(long long family, const std::string& stored);
+// Facts that cannot both be true (see export/second_look.h), told but
+// not mended: a person's own, on the person, whose `sex` ('M', 'F',
+// 'U') gives the words ("before he was born"); a child's birth against
+// a parent's facts, on the child; a marriage's against a spouse's, on
+// the family.
+repair_line own_doubt(const report_record& who, char sex, const doubt& d);
+repair_line child_doubt(const report_record& child, char sex, const report_record& parent, bool mother,
+                        const doubt& d);
+repair_line marriage_doubt(long long family, const report_record& spouse, bool husband, const doubt& d);
 
 }  // namespace report
 

@@ -648,19 +648,22 @@ TEST(export_owners, a_last_record_cut_short) {
 namespace {
 
 // Twelve persons, each with a birth and a death of their own and a note
-// of two lines, married two by two with a wedding of their own.
+// of two lines, married two by two with a wedding of their own: six
+// generations 30 years apart, each couple the parents of the next
+// husband, who marry at 25 and 24 and die at 60.
 database_builder twelve_persons() {
   database_builder db;
   const char* const given[] = {"AL", "BO", "CY", "DI", "ED", "FI", "GUS", "HAL", "IDA", "JO", "KAY", "LEN"};
+  const auto born = [](int i) { return 1700 + 30 * (i / 2) + i % 2; };
   for (int i = 0; i < 12; ++i) {
     person_values p = named(given[i], "SMITH", i % 2 == 0 ? 'M' : 'F');
-    p.birth = db.add_place("0" + std::to_string(1 + i % 9) + "/03/18" + std::to_string(10 + i), "Leith");
-    p.death = db.add_place("1" + std::to_string(i % 9) + "/11/19" + std::to_string(10 + i), "York");
+    p.birth = db.add_place("0" + std::to_string(1 + i % 9) + "/03/" + std::to_string(born(i)), "Leith");
+    p.death = db.add_place("1" + std::to_string(i % 9) + "/11/" + std::to_string(born(i) + 60), "York");
     p.notes = db.add_note_chain({std::string("First line of ") + given[i] + "'s note.", "And its second line."});
     db.add_person(p);
   }
   for (int i = 0; i < 12; i += 2) {
-    const int f = db.marry(i, i + 1, db.add_place("01/06/18" + std::to_string(40 + i), "Perth"));
+    const int f = db.marry(i, i + 1, db.add_place("01/06/" + std::to_string(born(i) + 25), "Perth"));
     if (i + 2 < 12) db.add_child(f, i + 2);
   }
   return db;

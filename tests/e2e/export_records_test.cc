@@ -407,7 +407,10 @@ TEST(export_records, events_and_dates) {
        "1 BURI\n2 DATE 12 MAR 1900\n"
        "0 @I2@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n"
        "1 BIRT\n2 DATE 6 MAR 0099\n1 CHR\n1 DEAT\n2 DATE 12 MAR 1900\n1 BURI\n2 DATE ((1910))\n",
-       ""},
+       // The dates as family.ged gives them cannot all be true: told, not changed.
+       "I1 Jo X: buried 12 MAR 1900, before he was born, 3 NOV 1910\n"
+       "I1 Jo X: buried 12 MAR 1900, before he died, 3 NOV 1910\n"
+       "I2 Al X: died 12 MAR 1900, 1801 years after he was born, 6 MAR 0099\n"},
       {"dates of the layout whatever its signs, a stray character, dates typed as words",
        [](database_builder& db) {
          person_values p = named("JO", "X");
@@ -441,6 +444,8 @@ TEST(export_records, events_and_dates) {
        "I1 Jo X: the christening date '12/1a/1900' is given as 12 JAN 1900; the stored text is kept in a "
        "note\n"
        "I1 Jo X: the death date 'ca 1950' is given as ABT 1950; the stored text is kept in a note\n"
+       // A value with a stray character read past counts as family.ged gives it.
+       "I1 Jo X: christened 12 JAN 1900, before he was born, 12 MAR 1900\n"
        "I2 Al X: the christening date 'bef. 1891' is given as BEF 1891; the stored text is kept in a note\n"
        "I2 Al X: the death date 'after 1950' is given as AFT 1950; the stored text is kept in a note\n"
        "I3 Cy X: the birth date 'ca 1890' is given as ABT 1890; the stored text is kept in a note\n"
