@@ -7,8 +7,13 @@
 // last line no link reaches, named by its person; 16383 marriages, most
 // with three children, every tenth husband married twice. Links are
 // 16-bit, so no more records can be reached, and each is reached once.
+// The dates agree as a family's do: each child is born 26 to 30 years
+// after the mean of its parents' years of birth, so that every parent is
+// 14 to 42 at a birth, christened in the year of its birth, and dies and
+// is buried 60 years on.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/fixture/database_builder.h"
 
@@ -33,11 +38,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_large DIRECTORY\n");
     return 2;
   }
+  // Marriage m's children are persons 3m + 3 to 3m + 5 (see below): the
+  // first three have no parents.
+  std::vector<int> born(persons);
+  for (int p = 0; p < persons; ++p) {
+    if (p < 3) {
+      born[p] = 1250 + p;
+      continue;
+    }
+    const int m = (p - 3) / 3;
+    const int husband = m % 10 == 9 ? 2 * (m - 1) : 2 * m;
+    born[p] = (born[husband] + born[2 * m + 1]) / 2 + 26 + p % 3 * 2;
+  }
   database_builder db;
   for (int i = 0; i < places; ++i) {
-    const std::string date = two_digits(1 + i % 28) + "/" + two_digits(1 + i % 12) + "/" +
-                             std::to_string(1700 + i % 300);
-    db.add_place(i % 17 == 0 ? "??/??/" + std::to_string(1700 + i % 300) : date, towns[i % 5], i);
+    // Person i's birth, christening, death or burial.
+    const std::string year = std::to_string(born[i] + (i % 4 >= 2 ? 60 : 0));
+    const std::string date = two_digits(1 + i % 28) + "/" + two_digits(1 + i % 12) + "/" + year;
+    db.add_place(i % 17 == 0 ? "??/??/" + year : date, towns[i % 5], i);
   }
   for (int i = 0; i + 1 < note_records; i += 2) {
     db.add_note("Born in the parish; the family moved often in those", i + 1, i / 2);
@@ -53,7 +71,7 @@ int main(int argc, char** argv) {
     if (i % 2 == 1 && i % 3 == 0) p.maiden_name = surnames[(i / 6) % 6];
     if (i % 50 == 0) p.title = "REV.";
     p.gender = i % 2 == 0 ? 'M' : 'F';
-    p.date_birth = "01/01/1800";
+    p.date_birth = "01/01/" + std::to_string(born[i]);
     int* const event[] = {&p.birth, &p.christening, &p.death, &p.burial};
     *event[i % 4] = i;
     if (i < note_records / 2) p.notes = 2 * i;

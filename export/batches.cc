@@ -269,5 +269,11 @@ bool export_batches(database_input* inputs, int input_count, const export_settin
   }
   for (int k = 0; k < started; ++k) helpers[k]->join();
   *found = queue.found();
-  return !queue.read_failed(failed_input);
+  if (queue.read_failed(failed_input)) return false;
+  // Every person and family is written: the families are looked at
+  // again, each against the dates of its members.
+  writer->convert.look_at_families(log);
+  if (db.persons.error() == 0) return true;
+  *failed_input = 0;
+  return false;
 }

@@ -61,7 +61,8 @@ exported run_export(const std::string& dir, std::int64_t batch_records, int thre
   return e;
 }
 
-// Persons enough for many batches, with repairs all through them, a note
+// Persons enough for many batches, with repairs and facts that cannot
+// all be true all through them, a note
 // longer than a buffer, a person with more repairs than a batch keeps, and
 // the first text outside ASCII far from the start. Chains of children run
 // from the first families through the later persons, and more persons
@@ -77,6 +78,10 @@ database_files many_batches(int persons_end = -1) {
     p.given_1 = "JOHN";
     p.gender = i % 2 == 0 ? 'M' : 'F';
     p.birth = i % 3 == 0 ? 30000 : place;  // past the end: a repair
+    // Facts that cannot all be true, of the persons themselves and, in the
+    // families of the first, of children many batches later.
+    p.date_birth = i < 600 ? "01/01/1900" : "01/01/1800";
+    if (i % 5 == 0) p.date_death = "01/01/1700";
     db.add_person(p);
   }
   for (int i = 0; i + 1 < 3000; i += 2) db.marry(i, i + 1, place);

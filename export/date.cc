@@ -194,6 +194,7 @@ standard_date date_of(small_field day_field, small_field month_field, const unsi
       if (month != 0) t.add(' ');
       t.add_year(low);
       d.has_year = true;
+      if (day != 0) d.exact = low * 10000 + month * 100 + day;
       d.partial = month_lost || day_lost || stray;
       return d;
     case year_kind::range:
@@ -243,6 +244,7 @@ bool whole_date(const unsigned char* stored, standard_date* d) {
   std::memcpy(to + 4, stored + 6, 4);
   d->length = std::size_t(to + 8 - d->chars);
   d->has_year = true;
+  d->exact = year * 10000 + month * 100 + day;
   return true;
 }
 
@@ -382,6 +384,7 @@ bool typed_date(const unsigned char* stored, int length, standard_date* d) {
     if (month != 0) t.add(' ');
     t.add_year(low);
     d->has_year = qualifier == nullptr;
+    if (qualifier == nullptr && day_value != 0) d->exact = low * 10000 + month * 100 + day_value;
     if (day_given && day_value == 0) d->partial = true;
   }
   d->partial = d->partial || !shows_as_typed(stored, begin, end, *d);

@@ -21,6 +21,7 @@
 #define DEZURUVI_EXPORT_DATE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // The months' names in English, January first. The grammar names a
@@ -40,6 +41,10 @@ struct standard_date {
   bool phrase = false;    // the value is the stored text in parentheses, in
                           // the database's bytes (control bytes as blanks),
                           // still to be decoded
+  // Where the value gives a day, a month and a year and nothing more
+  // ("3 NOV 1910"): year * 10000 + month * 100 + day, so that an earlier
+  // date is a smaller number; else 0.
+  std::int32_t exact = 0;
 };
 
 // `stored` holds `length` bytes of date text (at most ten count).

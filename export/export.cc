@@ -4,6 +4,7 @@
 #include "export/links.h"
 #include "export/owners.h"
 #include "export/page_finder.h"
+#include "export/second_look.h"
 #include "export/shifts.h"
 #include "export/unlinked.h"
 
@@ -14,6 +15,7 @@ family_links links;
 owned_records owners;
 unlinked_records unlinked;
 written_records written;
+life_table lives;
 
 // Every whole record of the marriage file is a family; links reach the
 // first linkable_records.
@@ -159,6 +161,7 @@ export_result export_database(database_input* inputs, int input_count, const exp
                               file_writer& out, repair_log& log, export_summary* summary, int* error) {
   *summary = export_summary();
   written.clear();
+  lives.clear();
   summary->page = settings.page;
   // The texts are looked at for a page given too, to tell where another
   // reads them better.
@@ -195,7 +198,7 @@ export_result export_database(database_input* inputs, int input_count, const exp
   summary->notes_listed = unlinked.notes_listed();
   summary->families = family_count(inputs[0]);
   findings_total found;
-  const export_tables tables{links, owners, unlinked, written, summary->cut};
+  const export_tables tables{links, owners, unlinked, written, summary->cut, lives};
   if (!export_batches(inputs, input_count, settings, summary->families, links, tables, decoder, out, log,
                       &found, &summary->failed_input))
     return export_result::read_failed;

@@ -122,6 +122,12 @@ void exporter::remember_if_first(bool non_ascii, std::string_view written) {
   found_.first_written = written;
 }
 
+void life_table::clear() {
+  std::fill(std::begin(birth), std::end(birth), 0);
+  std::fill(std::begin(death), std::end(death), 0);
+  std::fill(std::begin(married), std::end(married), 0);
+}
+
 batch_findings exporter::take_findings() {
   found_.non_ascii = decoder_.non_ascii() - non_ascii_told_;
   non_ascii_told_ = decoder_.non_ascii();
@@ -170,6 +176,14 @@ std::string exporter::name_of(std::int64_t p) {
   if (!shown.empty() && !birth.empty()) shown.push(' ');
   shown.append(birth.view());
   return std::string(shown.view());
+}
+
+char exporter::sex_of(std::int64_t p) {
+  const unsigned char* raw = db_.persons.record_at(p);
+  if (raw == nullptr || is_blank(raw, person_size)) return 'U';
+  person other;
+  decode_record(raw, &other);
+  return family_links::sex_of(other.gender);
 }
 
 // "John Henry /Smith/" with its pieces; the title is the name's prefix.
@@ -275,6 +289,7 @@ std::string_view exporter::shown_value(const unsigned char* chars, int length, c
 bool exporter::write_event(std::string_view tag, int link, event_link by, const text<11>* own_date,
                            const record_name& owner, const char* link_name, bool own_phrase_makes_event,
                            const char* type) {
+  written_date_ = 0;
   bool have_place = false;
   if (link >= 0) {
     have_place = fetch_record(db_.place, link, &where_);
@@ -314,7 +329,10 @@ bool exporter::write_event(std::string_view tag, int link, event_link by, const 
   const standard_date* chosen = choice.date == date_source::event ? &event_value
                                 : choice.date == date_source::own ? &own_value
                                                                    : nullptr;
-  if (chosen != nullptr) out_.line(2, "DATE", date_value(*chosen, owner));
+  if (chosen != nullptr) {
+    out_.line(2, "DATE", date_value(*chosen, owner));
+    written_date_ = chosen->exact;
+  }
   if (place >= 1) {
     const unsigned char* chars = where_.place_chars();
     if (is_plain_ascii(chars, place)) {
@@ -330,11 +348,14 @@ bool exporter::write_event(std::string_view tag, int link, event_link by, const 
       if (!t.empty()) out_.line(2, "PLAC", value(t));
     }
   }
+  // A date read in part is told, with its stored text, kept in a note.
   if (chosen != nullptr && chosen->partial) {
-    const std::string_view stored = choice.date == date_source::event
-                                        ? shown_value(where_.date_chars(), date, owner)
-                                        : shown_value(own_date->chars(), own, owner);
-    out_.line_joined(2, "NOTE", {"Date as recorded: ", stored});
+    const bool from_event = choice.date == date_source::event;
+    const unsigned char* stored = from_event ? where_.date_chars() : own_date->chars();
+    const int length = from_event ? date : own;
+    out_.line_joined(2, "NOTE", {"Date as recorded: ", shown_value(stored, length, owner)});
+    log_.repair(report::date_read_in_part(about(owner), link_name, report_text(told_, stored, length, false),
+                                          told_date(*chosen)));
   }
   if (choice.also == date_source::own)
     out_.line_joined(2, "NOTE", {"Date also recorded as ", shown_value(own_date->chars(), own, owner)});
@@ -343,14 +364,13 @@ bool exporter::write_event(std::string_view tag, int link, event_link by, const 
   return true;
 }
 
+std::string exporter::told_date(const standard_date& d) {
+  if (!d.phrase) return std::string(d.value());
+  return "(" + report_text(told_, reinterpret_cast<const unsigned char*>(d.chars) + 1, int(d.length) - 2, false) + ")";
+}
+
 void exporter::tell_elsewhere(int link, event_link writer, const record_name& owner, const char* link_name) {
-  const standard_date d = convert_date(where_.date_chars(), where_.date_length());
-  std::string date;
-  if (d.phrase)
-    date = "(" + report_text(told_, reinterpret_cast<const unsigned char*>(d.chars) + 1, int(d.length) - 2, false) +
-           ")";
-  else
-    date = std::string(d.value());
+  const std::string date = told_date(convert_date(where_.date_chars(), where_.date_length()));
   const std::string place = report_text(told_, where_.place_chars(), where_.place_length(), true);
   std::string name;
   written_elsewhere where{{'F', writer.family_number() + 1LL, {}}, marriage_event, owners_.event_named(link)};
@@ -484,10 +504,22 @@ bool exporter::write_individual(std::int64_t p) {
       log_.repair(report::number_differs(about(owner), db_.persons.name(), who.person_num));
     const char sex = family_links::sex_of(who.gender);
     out_.line(1, "SEX", std::string_view(&sex, 1));
+    life_dates life;
     write_event("BIRT", who.birth, event_link::of_person(p, 0), &who.date_birth, owner, event_names[0]);
+    life.birth = written_date_;
     write_event("CHR", who.christening, event_link::of_person(p, 1), nullptr, owner, event_names[1]);
+    life.christening = written_date_;
     write_event("DEAT", who.death, event_link::of_person(p, 2), &who.date_death, owner, event_names[2]);
+    life.death = written_date_;
     write_event("BURI", who.burial, event_link::of_person(p, 3), nullptr, owner, event_names[3]);
+    life.burial = written_date_;
+    doubt found[most_person_doubts];
+    const int doubts = person_doubts(life, found);
+    for (int d = 0; d < doubts; ++d) log_.repair(report::own_doubt(about(owner), sex, found[d]));
+    if (p < linkable_records) {
+      lives_.birth[p] = life.birth;
+      lives_.death[p] = life.death;
+    }
   }
   for (const std::int32_t event : unlinked_.events_of(p))
     write_event("EVEN", event, event_link(), nullptr, owner, "unlinked event", true,
@@ -536,12 +568,44 @@ bool exporter::write_family(int f) {
   }
   const bool married = write_event("MARR", wed.place, event_link::of_family(f), &wed.date, owner, marriage_event,
                                    false);
+  lives_.married[f] = written_date_;
   if (db_.place.error() != 0) return false;
   // A marriage date that is no date, with no event to carry it.
-  if (!married && wed.date.length() >= 1 && convert_date(wed.date.chars(), wed.date.length()).phrase)
+  if (!married && wed.date.length() >= 1 && convert_date(wed.date.chars(), wed.date.length()).phrase) {
     out_.line_joined(1, "NOTE",
                      {"Marriage date as recorded: ", shown_value(wed.date.chars(), wed.date.length(), owner)});
+    log_.repair(report::marriage_date_in_note(f + 1LL, report_text(told_, wed.date.chars(), wed.date.length(), false)));
+  }
   // The grammar gives DIV no value: the tag alone says there was one.
   if (wed.divorce == 'Y' || wed.divorce == 'y') out_.line(1, "DIV");
   return true;
+}
+
+void exporter::look_at_families(repair_log& log) {
+  doubt found[most_marriage_doubts + most_child_doubts];
+  for (int f = 0; f < links_.families(); ++f) {
+    const int husband = links_.husband(f), wife = links_.wife(f);
+    if (lives_.married[f] != 0)
+      for (const int spouse : {husband, wife}) {
+        if (spouse < 0) continue;
+        const int doubts = marriage_doubts(lives_.married[f], lives_.of(spouse), found);
+        if (doubts == 0) continue;
+        const std::string name = name_of(spouse);
+        for (int d = 0; d < doubts; ++d)
+          log.repair(report::marriage_doubt(f + 1LL, {'I', spouse + 1LL, name}, spouse == husband, found[d]));
+      }
+    for (const std::int16_t child : links_.children(f)) {
+      const exact_day born = lives_.birth[child];
+      if (born == 0) continue;
+      for (const int parent : {wife, husband}) {
+        if (parent < 0) continue;
+        const int doubts = child_doubts(born, lives_.of(parent), parent == wife, found);
+        if (doubts == 0) continue;
+        const std::string name = name_of(child), parent_name = name_of(parent);
+        for (int d = 0; d < doubts; ++d)
+          log.repair(report::child_doubt({'I', child + 1LL, name}, sex_of(child), {'I', parent + 1LL, parent_name},
+                                         parent == wife, found[d]));
+      }
+    }
+  }
 }

@@ -26,6 +26,7 @@
 #include "export/owners.h"
 #include "export/repair_log.h"
 #include "export/report.h"
+#include "export/second_look.h"
 #include "export/text.h"
 #include "export/unlinked.h"
 
@@ -66,6 +67,24 @@ struct written_records {
   std::int64_t notes() const;
 };
 
+// The exact births and deaths of the persons links reach, and the
+// families' marriage dates, for the look at the families once every
+// batch is written: each person and family is written once, by one
+// thread, into its own slot. Fixed, as links reach only the first
+// linkable_records.
+struct life_table {
+  exact_day birth[linkable_records];
+  exact_day death[linkable_records];
+  exact_day married[linkable_records];
+  void clear();
+  life_dates of(int person) const {
+    life_dates d;
+    d.birth = birth[person];
+    d.death = death[person];
+    return d;
+  }
+};
+
 // What every exporter reads beside the database: the relations made
 // whole, the records no link reaches; and where each marks what it wrote.
 struct export_tables {
@@ -74,6 +93,7 @@ struct export_tables {
   const unlinked_records& unlinked;
   written_records& written;
   const cut_records& cut;
+  life_table& lives;  // each exporter fills the slots of the records it writes
 };
 
 // Whose text or link a message is about: I5, F2.
@@ -111,7 +131,8 @@ class exporter {
   exporter(database_input& db, const export_settings& settings, const export_tables& tables,
            const code_page_decoder& decoder, gedcom_lines& out, repair_log& log)
       : db_(db), settings_(settings), links_(tables.links), owners_(tables.owners), unlinked_(tables.unlinked),
-        written_(tables.written), cut_(tables.cut), out_(out), log_(log), decoder_(decoder), told_(decoder) {}
+        written_(tables.written), cut_(tables.cut), lives_(tables.lives), out_(out), log_(log), decoder_(decoder),
+        told_(decoder) {}
 
   void write_header();
   void write_trailer() { out_.line(0, "TRLR"); }
@@ -120,6 +141,10 @@ class exporter {
   bool write_records(std::int64_t first, std::int64_t last);
   // What the records written since the last call found; then nothing.
   batch_findings take_findings();
+  // Once every record is written: each family's marriage against its
+  // spouses' births and deaths, and each child's birth against its
+  // parents', told to `log` (see export/second_look.h).
+  void look_at_families(repair_log& log);
 
  private:
   bool write_individual(std::int64_t p);
@@ -135,6 +160,8 @@ class exporter {
   // Another person's name, as the report names them ("Mary Smith"); ""
   // for a blank record or none.
   std::string name_of(std::int64_t p);
+  // Another person's sex, 'U' for a blank record or none.
+  char sex_of(std::int64_t p);
   const std::string& value(const unicode_text& t);
   std::string_view value(const name_text& t);
   std::string_view stored_value(const unsigned char* chars, int length, const record_name& owner);
@@ -151,6 +178,9 @@ class exporter {
   void tell_elsewhere(int link, event_link writer, const record_name& owner, const char* link_name);
   bool write_unlinked_notes(std::int64_t p, const record_name& owner);
   std::string_view date_value(const standard_date& d, const record_name& owner);
+  // A converted date as the report gives it: a phrase decoded for the
+  // report, uncounted.
+  std::string told_date(const standard_date& d);
   std::string_view shown_value(const unsigned char* chars, int length, const record_name& owner);
   void write_notes(std::int64_t p, int first, const record_name& owner);
   // A person or family record whose every byte is 0.
@@ -167,6 +197,7 @@ class exporter {
   const unlinked_records& unlinked_;
   written_records& written_;
   const cut_records& cut_;
+  life_table& lives_;
   gedcom_lines& out_;
   repair_log& log_;
   code_page_decoder decoder_;
@@ -180,6 +211,7 @@ class exporter {
   std::string value_;  // reused for every value, so no line allocates
   std::string line_;   // and for the NAME line
   name_text shown_;  // the person's name as written, for the report
+  exact_day written_date_ = 0;  // the exact DATE of the last event written, 0 for none
   std::vector<std::int32_t> unlinked_order_;
 };
 

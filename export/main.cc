@@ -44,8 +44,8 @@ const char usage_text[] =
     "  -o FILE           write FILE: a file is replaced only once the export is\n"
     "                    whole; a device or a FIFO is written where it is;\n"
     "                    standard output when absent or \"-\"\n"
-    "  -q                no report on standard error (the repairs, then the\n"
-    "                    summary of every file's records and of the code page)\n"
+    "  -q                no report on standard error (a summary of every file's\n"
+    "                    records and of the code page, then each change by record)\n"
     "  --help            this text\n"
     "  --version         the version\n"
     "\n"
@@ -59,6 +59,13 @@ int usage_error(const std::string& message) {
 
 int file_error(const char* what, const std::string& path, int error) {
   std::fprintf(stderr, "%s: can't %s %s: %s\n", program, what, path.c_str(), std::strerror(error));
+  return 1;
+}
+
+// The report's lines wait in a temporary file until the summary is
+// printed: one that cannot be made, written or read back ends the run.
+int report_failed(int error) {
+  std::fprintf(stderr, "%s: can't keep the report in a temporary file: %s\n", program, std::strerror(error));
   return 1;
 }
 
@@ -275,13 +282,16 @@ int run(int argc, char** argv) {
   std::tm today;
   settings.today = local_now(&today);
 
-  report_printer log(stderr, quiet);
+  report_printer log(quiet);
   file_writer out(target.fd);
   export_summary summary;
   int error = 0;
   const export_result result =
       export_database(source.inputs(), database_source::input_count, settings, out, log, &summary, &error);
-  log.finish();
+  if (const int report_error = log.finish()) return report_failed(report_error);
+  // A run that failed tells what it saw before the failure, with no summary.
+  if (result != export_result::done)
+    if (const int report_error = log.print(stderr)) return report_failed(report_error);
   switch (result) {
     case export_result::done:
       break;
@@ -353,6 +363,10 @@ int run(int argc, char** argv) {
     told.control_marriages = db.counts.marriage;
     told.repairs = log.repairs();
     told.repair_lines = log.lines();
+    told.dates = log.dates();
+    told.date_lines = log.date_lines();
+    told.doubts = log.doubts();
+    told.doubt_lines = log.doubt_lines();
     told.code_page = summary.page->option;
     told.code_page_given = page != nullptr;
     told.code_page_needed = summary.page_needed;
@@ -367,6 +381,9 @@ int run(int argc, char** argv) {
     told.first_non_ascii = summary.first_non_ascii;
     for (int b = 0; b < 128; ++b) told.undefined[b] = summary.undefined[b];
     std::fputs(summary_text(told).c_str(), stderr);
+    // A blank line between the summary and the lines it is the summary of.
+    if (log.lines() + log.date_lines() + log.doubt_lines() > 0) std::fputc('\n', stderr);
+    if (const int report_error = log.print(stderr)) return report_failed(report_error);
   }
   return 0;
 }

@@ -1,9 +1,16 @@
 // export/report.cc
 #include "export/report.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <iterator>
+#include <memory>
+#include <utility>
 
 #include "core/words.h"
 
@@ -102,6 +109,8 @@ std::string quoted(const std::string& text) {
     const char* one;
     const char* many;
   } unseen[] = {{"\xc2\xa0", "a no-break space", "no-break spaces"}, {"\xc2\xad", "a soft hyphen", "soft hyphens"}};
+  // Nearly every text has neither: both begin with the byte 0xC2.
+  if (text.find('\xc2') == std::string::npos) return "'" + text + "'";
   std::string pieces[8];
   int n = 0;
   std::size_t from = 0;
@@ -371,6 +380,111 @@ repair_line children_reach_blank(long long family, long long person) {
 
 repair_line marriage_blank(const report_record& who, long long family) {
   return line(who, "the chain of marriages leads on to " + id('F', family) + ", whose record is blank; it ends there");
+}
+
+namespace {
+
+// "the birth date", "the date of the event not linked in the database".
+std::string date_of(const char* event) {
+  if (std::string(event) == "unlinked event") return "the date of the event not linked in the database";
+  return std::string("the ") + event + " date";
+}
+
+repair_line date_line(repair_line l) {
+  l.what = line_kind::date;
+  return l;
+}
+
+}  // namespace
+
+repair_line date_read_in_part(const report_record& who, const char* event, const std::string& stored,
+                              const std::string& value) {
+  return date_line(line(who, date_of(event) + " " + quoted(stored) + " is given as " + value +
+                                 "; the stored text is kept in a note"));
+}
+
+repair_line marriage_date_in_note(long long family, const std::string& stored) {
+  return date_line(family_line(family, "the marriage date " + quoted(stored) +
+                                           " reads as no date, and no event record gives the marriage: the stored "
+                                           "text is kept in a note of the family"));
+}
+
+}  // namespace report
+
+namespace {
+
+// The second look's words. A line begins with the record's own fact and
+// its date, then says what the other fact is, with its date as
+// family.ged gives it: "died 2 FEB 1849, before he was born, 3 MAR 1850".
+
+const char* fact_word(life_fact f) {
+  static const char* const words[] = {"born", "christened", "died", "buried", "married"};
+  return words[int(f)];
+}
+
+// "was born", "died": the other fact as a person's (`plural` for "they").
+std::string fact_done(life_fact f, bool plural) {
+  if (f == life_fact::died || f == life_fact::married) return fact_word(f);
+  return std::string(plural ? "were " : "was ") + fact_word(f);
+}
+
+const char* pronoun(char sex) { return sex == 'M' ? "he" : sex == 'F' ? "she" : "they"; }
+const char* possessive(char sex) { return sex == 'M' ? "his" : sex == 'F' ? "her" : "their"; }
+
+std::string person_named(const report_record& r) {
+  std::string l = id(r.kind, r.number);
+  if (!r.name.empty()) l += " " + std::string(r.name);
+  return l;
+}
+
+// What the other fact is, of another person (`other`: "her mother I12
+// Mary Smith", "the wife I3").
+std::string against_other(const std::string& other, const doubt& d) {
+  const std::string when = exact_text(d.other_date);
+  switch (d.rule) {
+    case doubt_rule::before:
+      return "before " + other + " " + fact_done(d.other, false) + ", " + when;
+    case doubt_rule::too_young:
+    case doubt_rule::too_old:
+      return "when " + other + " was " + number(d.years) + " (born " + when + ")";
+    case doubt_rule::after_death:
+      return "after " + other + " died, " + when;
+    case doubt_rule::months_after_death:
+      return "more than nine months after " + other + " died, " + when;
+    case doubt_rule::years_after:
+      break;
+  }
+  return number(d.years) + " years after " + other + " " + fact_done(d.other, false) + ", " + when;
+}
+
+repair_line doubt_line(const report_record& who, const doubt& d, const std::string& against) {
+  repair_line l = line(who, std::string(fact_word(d.fact)) + " " + exact_text(d.date) + ", " + against);
+  l.what = line_kind::doubt;
+  return l;
+}
+
+}  // namespace
+
+namespace report {
+
+repair_line own_doubt(const report_record& who, char sex, const doubt& d) {
+  const std::string done = std::string(pronoun(sex)) + " " + fact_done(d.other, sex != 'M' && sex != 'F') + ", " +
+                           exact_text(d.other_date);
+  return doubt_line(who, d,
+                    d.rule == doubt_rule::years_after ? number(d.years) + " years after " + done : "before " + done);
+}
+
+repair_line child_doubt(const report_record& child, char sex, const report_record& parent, bool mother,
+                        const doubt& d) {
+  return doubt_line(child, d,
+                    against_other(std::string(possessive(sex)) + (mother ? " mother " : " father ") +
+                                      person_named(parent),
+                                  d));
+}
+
+repair_line marriage_doubt(long long family, const report_record& spouse, bool husband, const doubt& d) {
+  return doubt_line({'F', family, {}}, d,
+                    against_other(std::string(husband ? "the husband " : "the wife ") + person_named(spouse), d));
 }
 
 }  // namespace report
@@ -653,12 +767,27 @@ std::string summary_text(const report_summary& s) {
   t += shift_line(s.persons, 'I', "person", "persons") + shift_line(s.marriages, 'F', "marriage", "marriages") +
        shift_line(s.places, 0, "event record", "event records") + shift_line(s.notes, 0, "note line", "note lines");
   t += naming_line(s, s.places, "event record", "event records") + naming_line(s, s.notes, "note line", "note lines");
-  if (s.repairs == 0)
+  // A date given otherwise than stored is no repair, but it is a change:
+  // where there are such, no line says that nothing needed one.
+  if (s.repairs == 0 && s.dates == 0)
     t += "no repairs were needed\n";
+  else if (s.repairs == 0)
+    ;
   else if (s.repair_lines == s.repairs)
     t += counted(s.repairs, "repair", "repairs") + (s.repairs == 1 ? ", told" : ", each told") + " on a line of its own\n";
   else
     t += counted(s.repairs, "repair", "repairs") + ", told in " + counted(s.repair_lines, "line", "lines") + "\n";
+  if (s.dates > 0) {
+    t += counted(s.dates, "date is", "dates are") + " given otherwise than stored, ";
+    if (s.date_lines == s.dates)
+      t += std::string(s.dates == 1 ? "told" : "each told") + " below with its stored text\n";
+    else
+      t += "told below in " + counted(s.date_lines, "line", "lines") + " with their stored texts\n";
+  }
+  if (s.doubts > 0)
+    t += (s.doubts == 1 ? std::string("1 pair of facts cannot both be true, told on a line of its own; ")
+                        : number(s.doubts) + " pairs of facts cannot both be true, each told on a line of its own; ") +
+         s.output + " gives them as stored\n";
 
   const std::string page = std::string("code page ") + s.code_page;
   if (s.code_page_given && *s.code_page_better != '\0') {
@@ -735,29 +864,81 @@ std::string repair_line::text() const {
   return l + ": " + says.text();
 }
 
-void report_printer::print(const std::string& text) {
-  ++lines_;
-  if (!quiet_) std::fprintf(out_, "%s\n", text.c_str());
+// Groups runs of one line over consecutive records, and prints the rest
+// as it comes, to `out` (nowhere when null), counting the lines printed
+// of each kind in `printed`.
+class report_printer::grouping {
+ public:
+  grouping(std::FILE* out, long long* printed) : out_(out), printed_(printed) {}
+  void add(repair_line line);
+  // Prints what is held back.
+  void finish();
+
+ private:
+  // A run of one line over consecutive records: open while a next record
+  // may still add to it.
+  struct run {
+    char kind = 0;
+    line_kind what = line_kind::repair;
+    long long first = 0, last = 0, count = 1;
+    repair_says says;  // the first line's, with the first value
+    long long last_value = 0, step = 0;
+    bool open = true;
+    int held = 0;  // of its lines, those held
+  };
+  // A line held until its run is closed, in the order the lines came.
+  struct held {
+    long long run;  // its id: first_run_ is the id of runs_.front()
+    bool first;     // the run's first line
+    repair_line line;
+  };
+  static constexpr std::size_t most_held = 256;
+
+  // Counts a line, and prints the text `make` makes of it where there
+  // is somewhere to print.
+  template <class Make>
+  void print(line_kind what, Make make);
+  run& run_of(long long id) { return runs_[std::size_t(id - first_run_)]; }
+  // Prints the held lines up to the first whose run is open.
+  void print_closed();
+
+  std::FILE* out_;
+  long long* printed_;
+  std::string printing_;  // lines printed, written a buffer at a time
+  std::deque<run> runs_;
+  long long first_run_ = 0;
+  std::deque<held> queue_;
+};
+
+template <class Make>
+void report_printer::grouping::print(line_kind what, Make make) {
+  ++printed_[int(what)];
+  if (out_ == nullptr) return;
+  printing_ += make();
+  printing_ += '\n';
+  if (printing_.size() < (1 << 16)) return;
+  std::fwrite(printing_.data(), 1, printing_.size(), out_);
+  printing_.clear();
 }
 
-report_printer::run& report_printer::run_of(long long id) { return runs_[std::size_t(id - first_run_)]; }
-
-void report_printer::print_closed() {
+void report_printer::grouping::print_closed() {
   while (!queue_.empty() && !run_of(queue_.front().run).open) {
     const held& h = queue_.front();
     const run& r = run_of(h.run);
     if (r.count < 3) {
-      print(h.line.text());
+      print(h.line.what, [&] { return h.line.text(); });
     } else if (h.first) {
-      std::string says = r.says.before;
-      if (r.says.varies) {
-        says += r.says.prefix + number(r.says.value);
-        if (r.step != 0) says += " to " + r.says.prefix + number(r.last_value);
-        says += r.says.after;
-      }
-      const bool persons = r.kind == 'I';
-      print(id(r.kind, r.first) + " to " + id(r.kind, r.last) + ", " +
-            counted(r.count, persons ? "person" : "family", persons ? "persons" : "families") + ": " + says);
+      print(r.what, [&] {
+        std::string says = r.says.before;
+        if (r.says.varies) {
+          says += r.says.prefix + number(r.says.value);
+          if (r.step != 0) says += " to " + r.says.prefix + number(r.last_value);
+          says += r.says.after;
+        }
+        const bool persons = r.kind == 'I';
+        return id(r.kind, r.first) + " to " + id(r.kind, r.last) + ", " +
+               counted(r.count, persons ? "person" : "family", persons ? "persons" : "families") + ": " + says;
+      });
     }
     --run_of(h.run).held;
     queue_.pop_front();
@@ -768,16 +949,18 @@ void report_printer::print_closed() {
   }
 }
 
-void report_printer::finish() {
+void report_printer::grouping::finish() {
   for (run& r : runs_) r.open = false;
   print_closed();
+  if (out_ != nullptr && !printing_.empty()) std::fwrite(printing_.data(), 1, printing_.size(), out_);
+  printing_.clear();
 }
 
-void report_printer::repair(repair_line l) {
-  ++repairs_;
+void report_printer::grouping::add(repair_line l) {
   if (l.kind == 0) {
-    finish();
-    print(l.text());
+    for (run& r : runs_) r.open = false;
+    print_closed();
+    print(l.what, [&] { return l.text(); });
     return;
   }
   // Runs that this line cannot be part of, nor any after it, are closed.
@@ -789,7 +972,10 @@ void report_printer::repair(repair_line l) {
       r.open = false;
       continue;
     }
-    if (extended != runs_.size() || l.number != r.last + 1 || !l.says.same_words(r.says)) continue;
+    // Facts that cannot all be true are each a line of their own.
+    if (extended != runs_.size() || l.number != r.last + 1 || r.what != l.what || l.what == line_kind::doubt ||
+        !l.says.same_words(r.says))
+      continue;
     // The value stays, or names the next record: "record 56 to 62" names
     // every record from 56 to 62, never 56, 59 and 62 alone.
     const long long step = l.says.value - r.last_value;
@@ -804,6 +990,7 @@ void report_printer::repair(repair_line l) {
   if (starts) {
     run r;
     r.kind = l.kind;
+    r.what = l.what;
     r.first = r.last = l.number;
     r.says = l.says;
     r.last_value = l.says.value;
@@ -818,4 +1005,173 @@ void report_printer::repair(repair_line l) {
   // What is held stays small: the oldest run is let go of first.
   if (queue_.size() > most_held) run_of(queue_.front().run).open = false;
   print_closed();
+}
+
+namespace {
+
+// A line in the spool: its kinds, record, value and the lengths of its
+// texts, then the texts.
+struct spooled_line {
+  unsigned char kind, what, varies, unused;
+  std::uint32_t name, before, prefix, after, padding;  // no byte of it unset
+  long long number, value;
+};
+
+void add_text(std::string& to, const std::string& text) { to += text; }
+
+// The lines of one segment of the spool, read a buffer at a time.
+class segment_reader {
+ public:
+  segment_reader(int fd, long long begin, long long end)
+      : fd_(fd), at_(begin), end_(end), buffer_(new char[buffer_size]) {}
+  bool done() const { return at_ == end_ && taken_ == filled_; }
+  // The next line; 0, or the error number of a read that failed.
+  int next(repair_line* line) {
+    spooled_line s;
+    if (const int error = take(&s, sizeof s)) return error;
+    line->kind = char(s.kind);
+    line->what = line_kind(s.what);
+    line->number = s.number;
+    line->says.varies = s.varies != 0;
+    line->says.value = s.value;
+    for (auto [text, length] : {std::pair<std::string*, std::uint32_t>{&line->name, s.name},
+                                {&line->says.before, s.before},
+                                {&line->says.prefix, s.prefix},
+                                {&line->says.after, s.after}}) {
+      text->resize(length);
+      if (const int error = take(text->data(), length)) return error;
+    }
+    return 0;
+  }
+
+ private:
+  static constexpr std::size_t buffer_size = 1 << 14;
+  int take(void* to, std::size_t n) {
+    char* into = static_cast<char*>(to);
+    while (n > 0) {
+      if (taken_ == filled_) {
+        const long long left = end_ - at_;
+        if (left == 0) return EIO;  // the spool ends inside a line
+        const ssize_t got = pread(fd_, buffer_.get(), std::size_t(std::min<long long>(left, buffer_size)), off_t(at_));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got < 0 ? errno : EIO;
+        at_ += got;
+        taken_ = 0;
+        filled_ = std::size_t(got);
+      }
+      const std::size_t k = std::min(n, filled_ - taken_);
+      std::memcpy(into, buffer_.get() + taken_, k);
+      into += k;
+      taken_ += k;
+      n -= k;
+    }
+    return 0;
+  }
+  int fd_;
+  long long at_, end_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t taken_ = 0, filled_ = 0;
+};
+
+}  // namespace
+
+report_printer::~report_printer() {
+  if (spool_ != nullptr) std::fclose(spool_);
+}
+
+long long report_printer::order_of(const repair_line& line) {
+  constexpr long long families = 1LL << 48, no_record = 2 * families;
+  if (line.kind == 'I') return line.number;
+  if (line.kind == 'F') return families + line.number;
+  return no_record;
+}
+
+void report_printer::fail(int error) {
+  if (error_ == 0) error_ = error != 0 ? error : EIO;
+}
+
+void report_printer::repair(repair_line l) {
+  ++told_[int(l.what)];
+  if (quiet_ || error_ != 0) return;
+  if (spool_ == nullptr && (spool_ = std::tmpfile()) == nullptr) {
+    fail(errno);
+    return;
+  }
+  const long long order = order_of(l);
+  if (segments_.empty() || order < last_order_) segments_.push_back({spooled_, spooled_});
+  last_order_ = order;
+  spooled_line s{(unsigned char)l.kind,
+                 (unsigned char)l.what,
+                 l.says.varies,
+                 0,
+                 std::uint32_t(l.name.size()),
+                 std::uint32_t(l.says.before.size()),
+                 std::uint32_t(l.says.prefix.size()),
+                 std::uint32_t(l.says.after.size()),
+                 0,
+                 l.number,
+                 l.says.value};
+  record_.assign(reinterpret_cast<const char*>(&s), sizeof s);
+  add_text(record_, l.name);
+  add_text(record_, l.says.before);
+  add_text(record_, l.says.prefix);
+  add_text(record_, l.says.after);
+  if (std::fwrite(record_.data(), 1, record_.size(), spool_) != record_.size()) {
+    fail(errno);
+    return;
+  }
+  spooled_ += (long long)record_.size();
+  segments_.back().end = spooled_;
+}
+
+// The segments' lines by their order in the report, the earlier
+// segment's first where two are of one record: so the lines of one
+// record stay in the order they came.
+int report_printer::merge(grouping& group) {
+  std::vector<segment_reader> readers;
+  std::vector<repair_line> heads(segments_.size());
+  std::vector<long long> orders(segments_.size());
+  readers.reserve(segments_.size());
+  constexpr long long ended = -1;
+  for (std::size_t k = 0; k < segments_.size(); ++k) {
+    readers.emplace_back(fileno(spool_), segments_[k].begin, segments_[k].end);
+    orders[k] = ended;
+    if (readers[k].done()) continue;
+    if (const int error = readers[k].next(&heads[k])) return error;
+    orders[k] = order_of(heads[k]);
+  }
+  for (;;) {
+    std::size_t first = segments_.size();
+    for (std::size_t k = 0; k < segments_.size(); ++k)
+      if (orders[k] != ended && (first == segments_.size() || orders[k] < orders[first])) first = k;
+    if (first == segments_.size()) return 0;
+    group.add(std::move(heads[first]));
+    heads[first] = repair_line();
+    orders[first] = ended;
+    if (readers[first].done()) continue;
+    if (const int error = readers[first].next(&heads[first])) return error;
+    orders[first] = order_of(heads[first]);
+  }
+}
+
+int report_printer::finish() {
+  if (quiet_ || spool_ == nullptr || error_ != 0) return error_;
+  if (std::fflush(spool_) != 0) {
+    fail(errno);
+    return error_;
+  }
+  for (long long& n : printed_) n = 0;
+  grouping group(nullptr, printed_);
+  if (const int error = merge(group)) fail(error);
+  group.finish();
+  return error_;
+}
+
+int report_printer::print(std::FILE* out) {
+  if (quiet_ || spool_ == nullptr || error_ != 0) return error_;
+  long long printed[3] = {};
+  grouping group(out, printed);
+  if (const int error = merge(group)) fail(error);
+  group.finish();
+  return error_;
 }

@@ -13,11 +13,12 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "export/repair_log.h"
+#include "export/second_look.h"
 
 // Who a line is about.
 struct report_record {
@@ -180,6 +181,25 @@ repair_line note_elsewhere(const report_record& who, long long record, int lines
 repair_line children_reach_blank(long long family, long long person);
 repair_line marriage_blank(const report_record& who, long long family);
 
+// A date that family.ged gives otherwise than it is stored, of the
+// `event` ("birth", "marriage", "unlinked event"); the texts as stored,
+// the values as family.ged gives them ("APR 1841"). Read in part from
+// `stored`, given as `value`, the stored text kept in a note:
+repair_line date_read_in_part(const report_record& who, const char* event, const std::string& stored,
+                              const std::string& value);
+// A marriage's own date that is no date, with no event record to give it
+// beside: kept in a note of the family.
+repair_line marriage_date_in_note(long long family, const std::string& stored);
+// Facts that cannot both be true (see export/second_look.h), told but
+// not mended: a person's own, on the person, whose `sex` ('M', 'F',
+// 'U') gives the words ("before he was born"); a child's birth against
+// a parent's facts, on the child; a marriage's against a spouse's, on
+// the family.
+repair_line own_doubt(const report_record& who, char sex, const doubt& d);
+repair_line child_doubt(const report_record& child, char sex, const report_record& parent, bool mother,
+                        const doubt& d);
+repair_line marriage_doubt(long long family, const report_record& spouse, bool husband, const doubt& d);
+
 }  // namespace report
 
 // What the summary tells, for each file and in all.
@@ -212,6 +232,11 @@ struct report_summary {
   bool counts_persons() const { return control_bytes >= 2; }
   bool counts_marriages() const { return control_bytes >= 4; }
   long long repairs = 0, repair_lines = 0;
+  // Dates family.ged gives otherwise than stored, each told with its
+  // stored text; facts that cannot all be true. Their lines, runs being
+  // one line.
+  long long dates = 0, date_lines = 0;
+  long long doubts = 0, doubt_lines = 0;
   const char* code_page = "437";
   bool code_page_given = false;
   bool code_page_needed = true;       // found from the texts: some text has a byte above 127
@@ -232,51 +257,67 @@ struct report_summary {
 // The summary's lines, each ended by a line feed.
 std::string summary_text(const report_summary& s);
 
-// Prints the repairs to `out` (none with `quiet`) and counts them. The
-// same repair over three or more records one after another is one line,
-// its changing value, if any, the same in each or naming the next record
-// each time, given from first to last ("I4 to I7, 4 persons: the note,
-// line 901 to 904, is ..."); repairs about other things may come
-// between. Called from one thread at a time.
+// The report's lines, told as the export goes, printed after the
+// summary in record order: the persons' by number, then the families',
+// then those about no record of the export, as they came; the lines
+// about one record in the order they came. The same line over three or
+// more records one after another is one line, its changing value, if
+// any, the same in each or naming the next record each time, given from
+// first to last ("I4 to I7, 4 persons: the note, line 901 to 904, is
+// ..."); lines about other things may come between.
+//
+// The lines arrive as a few streams, each in record order (the records
+// no link reaches, the families' links, the batches' persons and
+// families): they are spooled to a temporary file, a new segment begun
+// wherever a line's record comes before the last one's, and the
+// segments merged. So memory stays the same however many lines there
+// are. With `quiet` nothing is spooled: the lines are only counted.
+// Called from one thread at a time.
 class report_printer : public repair_log {
  public:
-  report_printer(std::FILE* out, bool quiet) : out_(out), quiet_(quiet) {}
+  explicit report_printer(bool quiet) : quiet_(quiet) {}
+  ~report_printer();
+  report_printer(const report_printer&) = delete;
+  report_printer& operator=(const report_printer&) = delete;
+
   void repair(repair_line line) override;
-  // Prints what is held back; call before anything else is printed.
-  void finish();
-  long long repairs() const { return repairs_; }
-  long long lines() const { return lines_; }
+  // Once every line is told: counts the lines as print will print them.
+  // Returns 0, or the error number of a temporary file that could not
+  // be made, written or read back.
+  int finish();
+  // After finish: prints the lines to `out`, a buffer at a time; 0 or
+  // the error number, as finish.
+  int print(std::FILE* out);
+
+  // The lines told, of each kind; after finish, the lines printed for
+  // them, runs being one line.
+  long long repairs() const { return told_[int(line_kind::repair)]; }
+  long long dates() const { return told_[int(line_kind::date)]; }
+  long long doubts() const { return told_[int(line_kind::doubt)]; }
+  long long lines() const { return printed_[int(line_kind::repair)]; }
+  long long date_lines() const { return printed_[int(line_kind::date)]; }
+  long long doubt_lines() const { return printed_[int(line_kind::doubt)]; }
 
  private:
-  // A run of one repair over consecutive records: open while a next
-  // record may still add to it.
-  struct run {
-    char kind = 0;
-    long long first = 0, last = 0, count = 1;
-    repair_says says;  // the first line's, with the first value
-    long long last_value = 0, step = 0;
-    bool open = true;
-    int held = 0;  // of its lines, those held
+  class grouping;
+  struct segment {
+    long long begin, end;  // bytes of the spool
   };
-  // A line held until its run is closed, in the order the lines came.
-  struct held {
-    long long run;  // its id: first_run_ is the id of runs_.front()
-    bool first;     // the run's first line
-    repair_line line;
-  };
-  static constexpr std::size_t most_held = 256;
+  // Where a line goes in record order: persons, families, then lines
+  // about no record.
+  static long long order_of(const repair_line& line);
+  // Merges the segments into `group`; 0 or an error number.
+  int merge(grouping& group);
+  void fail(int error);
 
-  void print(const std::string& text);
-  run& run_of(long long id);
-  // Prints the held lines up to the first whose run is open.
-  void print_closed();
-
-  std::FILE* out_;
   bool quiet_;
-  long long repairs_ = 0, lines_ = 0;
-  std::deque<run> runs_;
-  long long first_run_ = 0;
-  std::deque<held> queue_;
+  std::FILE* spool_ = nullptr;
+  int error_ = 0;
+  long long spooled_ = 0;       // bytes written to the spool
+  long long last_order_ = -1;
+  std::vector<segment> segments_;
+  std::string record_;          // one line's bytes, reused
+  long long told_[3] = {}, printed_[3] = {};
 };
 
 #endif

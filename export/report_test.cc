@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -21,18 +22,20 @@ repair_line missing_birth(long long n, const char* name) {
 
 struct printed {
   std::string text;
-  long long repairs, lines;
+  long long repairs, lines, dates, date_lines, doubts, doubt_lines;
 };
 
 printed print(const std::vector<repair_line>& repairs, bool quiet = false) {
   char* buffer = nullptr;
   std::size_t size = 0;
   std::FILE* out = open_memstream(&buffer, &size);
-  report_printer printer(out, quiet);
+  report_printer printer(quiet);
   for (const repair_line& r : repairs) printer.repair(r);
-  printer.finish();
+  EXPECT_EQ(0, printer.finish());
+  EXPECT_EQ(0, printer.print(out));
   std::fclose(out);
-  printed p{std::string(buffer, size), printer.repairs(), printer.lines()};
+  printed p{std::string(buffer, size), printer.repairs(),    printer.lines(),  printer.dates(),
+            printer.date_lines(),          printer.doubts(), printer.doubt_lines()};
   std::free(buffer);
   return p;
 }
@@ -95,13 +98,40 @@ TEST(report_printer, runs_of_one_repair) {
         report::spouse_link_fault(3, "wife", 903, {'I', false, "zelpers.dta", 4, 4})},
        "F1 to F3, 3 families: the wife I901 to I903 is not in zelpers.dta, which holds 4 persons; left out\n",
        1},
-      {"families, and a line about no record, which ends the run before it",
+      {"a line about no record comes after the families, and does not end their run",
        {report::children_loop(2, 9), report::children_loop(3, 9), report::children_loop(4, 9),
         report::children_overflow(1048576), report::children_loop(5, 9)},
-       "F2 to F4, 3 families: the chain of children leads back to I9; it ends there\n"
-       "the children of all the families come to more than 1048576; the rest are left out\n"
-       "F5: the chain of children leads back to I9; it ends there\n",
-       3},
+       "F2 to F5, 4 families: the chain of children leads back to I9; it ends there\n"
+       "the children of all the families come to more than 1048576; the rest are left out\n",
+       2},
+      {"in record order: persons by number, then families, then the lines about no record as they came; "
+       "the lines of one record as they came",
+       {report::unlinked_note({"zelnotes.dta", 9, 0, false, "zelpers.dta", 4}, "second"),
+        report::unlinked_note({"zelnotes.dta", 3, 0, false, "zelpers.dta", 4}, "first"),
+        report::children_loop(2, 9), report::same_spouse_twice(5, 1), report::note_loop(person(1, "A"), 7, 2),
+        report::number_differs(person(3, "C"), "zelpers.dta", 8), report::blank_record({'F', 1, {}}),
+        report::number_differs({'F', 2, {}}, "zelmarr.dta", 7), report::children_overflow(1048576),
+        report::marriage_loop(person(1, "A"), 3)},
+       "I1 A: the note's lines lead back to note line 7; the note ends there, after 2 lines\n"
+       "I1 A: the chain of marriages leads back to F3; it ends there\n"
+       "I3 C: the record's own number is 8, not the one of its place in zelpers.dta; exported at its place all "
+       "the same\n"
+       "F1: the record is blank (every byte 0, as a bad sector or an interrupted copy leaves it); kept with no "
+       "husband, wife, children or marriage of its own\n"
+       "F2: the chain of children leads back to I9; it ends there\n"
+       "F2: the record's own number is 7, not the one of its place in zelmarr.dta; exported at its place all the "
+       "same\n"
+       "F5: the husband and the wife are both I1; kept once, as a spouse\n"
+       "zelnotes.dta note line 9: no link reaches it, and its record names no person; its text: 'second'\n"
+       "zelnotes.dta note line 3: no link reaches it, and its record names no person; its text: 'first'\n"
+       "the children of all the families come to more than 1048576; the rest are left out\n",
+       10},
+      {"a run over lines that came apart: the families' links, then the batches'",
+       {report::children_loop(1, 9), report::children_loop(2, 9), report::note_loop(person(1, "A"), 7, 2),
+        report::children_loop(3, 9)},
+       "I1 A: the note's lines lead back to note line 7; the note ends there, after 2 lines\n"
+       "F1 to F3, 3 families: the chain of children leads back to I9; it ends there\n",
+       2},
       {"a value that names the next each time makes a run, through zero too",
        {report::number_differs(person(1, "A"), "zelpers.dta", -3), report::number_differs(person(2, "B"), "zelpers.dta", -2),
         report::number_differs(person(3, "C"), "zelpers.dta", -1), report::number_differs(person(4, "D"), "zelpers.dta", 0),
@@ -122,10 +152,11 @@ TEST(report_printer, runs_of_one_repair) {
     EXPECT_EQ(c.text, p.text);
     EXPECT_EQ((long long)c.repairs.size(), p.repairs);
     EXPECT_EQ(c.lines, p.lines);
+    // Quiet, the lines are counted as they come, and nothing is kept.
     const printed quiet = print(c.repairs, true);
     EXPECT_EQ("", quiet.text);
     EXPECT_EQ(p.repairs, quiet.repairs);
-    EXPECT_EQ(p.lines, quiet.lines);
+    EXPECT_EQ(0, quiet.lines);
   }
 }
 
@@ -141,6 +172,84 @@ TEST(report_printer, long_runs_and_many_repairs) {
   EXPECT_NE(std::string::npos, p.text.find("\nF599: the chain of children leads back to I9; it ends there\n"));
 }
 
+// Lines as the export tells them: the records no link reaches, the
+// families' links, then the batches' persons and families, many of them;
+// they come out in record order, every one.
+TEST(report_printer, many_lines_from_several_streams) {
+  const int persons = 40000, families = 20000;
+  std::vector<repair_line> repairs;
+  for (int k = 1; k <= 3; ++k)
+    repairs.push_back(report::unlinked_note({"zelnotes.dta", k, 0, false, "zelpers.dta", 4}, "n" + std::to_string(k)));
+  for (int f = 1; f <= families; f += 2) repairs.push_back(report::same_spouse_twice(f, f));
+  for (int p = 1; p <= persons; ++p) {
+    repairs.push_back(report::number_differs(person(p, "X"), "zelpers.dta", 7 * p));
+    repairs.push_back(report::note_loop(person(p, "X"), 3 * p, 1));
+  }
+  for (int f = 1; f <= families; ++f) repairs.push_back(report::number_differs({'F', f, {}}, "zelmarr.dta", 5 * f));
+  const printed p = print(repairs);
+  EXPECT_EQ((long long)repairs.size(), p.repairs);
+  EXPECT_EQ((long long)repairs.size(), p.lines);
+  std::string expected;
+  for (int k = 1; k <= persons; ++k)
+    expected += report::number_differs(person(k, "X"), "zelpers.dta", 7 * k).text() + "\n" +
+                report::note_loop(person(k, "X"), 3 * k, 1).text() + "\n";
+  for (int f = 1; f <= families; ++f) {
+    if (f % 2 == 1) expected += report::same_spouse_twice(f, f).text() + "\n";
+    expected += report::number_differs({'F', f, {}}, "zelmarr.dta", 5 * f).text() + "\n";
+  }
+  for (int k = 1; k <= 3; ++k)
+    expected += report::unlinked_note({"zelnotes.dta", k, 0, false, "zelpers.dta", 4}, "n" + std::to_string(k)).text() +
+                "\n";
+  const auto differs = std::mismatch(expected.begin(), expected.end(), p.text.begin(), p.text.end()).first;
+  EXPECT_TRUE(expected == p.text) << "the first difference at byte " << differs - expected.begin();
+}
+
+// Each kind of line is counted apart, and a run is of one kind.
+TEST(report_printer, kinds_counted_apart) {
+  std::vector<repair_line> repairs;
+  for (int p = 1; p <= 3; ++p)
+    repairs.push_back(report::date_read_in_part(person(p, ""), "birth", "31/04/1841", "APR 1841"));
+  repair_line doubt = missing_birth(4, "D");
+  doubt.what = line_kind::doubt;
+  repairs.push_back(doubt);
+  repairs.push_back(missing_birth(5, "E"));
+  repairs.push_back(missing_birth(6, "F"));
+  repairs.push_back(report::marriage_date_in_note(2, "summer"));
+  const printed p = print(repairs);
+  EXPECT_EQ(2, p.repairs);
+  EXPECT_EQ(2, p.lines);
+  EXPECT_EQ(4, p.dates);
+  EXPECT_EQ(2, p.date_lines);
+  EXPECT_EQ(1, p.doubts);
+  EXPECT_EQ(1, p.doubt_lines);
+  EXPECT_EQ(std::string("I1 to I3, 3 persons: the birth date '31/04/1841' is given as APR 1841; the stored text is "
+                        "kept in a note\nI4 D: ") +
+                birth + "\nI5 E: " + birth + "\nI6 F: " + birth +
+                "\nF2: the marriage date 'summer' reads as no date, and no event record gives the marriage: the "
+                "stored text is kept in a note of the family\n",
+            p.text);
+}
+
+// The dates given otherwise than stored, in their words.
+TEST(report, dates_given_otherwise_than_stored) {
+  static const struct {
+    repair_line line;
+    const char* text;
+  } cases[] = {
+      {report::date_read_in_part(person(12, "John Smith"), "birth", "31/04/1841", "APR 1841"),
+       "I12 John Smith: the birth date '31/04/1841' is given as APR 1841; the stored text is kept in a note"},
+      {report::date_read_in_part(person(3, ""), "unlinked event", "12a03a1900", "12 MAR 1900"),
+       "I3: the date of the event not linked in the database '12a03a1900' is given as 12 MAR 1900; the stored text "
+       "is kept in a note"},
+      {report::date_read_in_part({'F', 4, {}}, "marriage", "ca 1850", "ABT 1850"),
+       "F4: the marriage date 'ca 1850' is given as ABT 1850; the stored text is kept in a note"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.text, c.line.text());
+    EXPECT_EQ(line_kind::date, c.line.what);
+  }
+}
+
 // The summary in plain grammar for one record and for many: each line as
 // it reads for the counts given.
 TEST(report_summary, one_and_many) {
@@ -151,6 +260,13 @@ TEST(report_summary, one_and_many) {
       {[](report_summary& s) { s.repairs = s.repair_lines = 1; }, "1 repair, told on a line of its own"},
       {[](report_summary& s) { s.repairs = s.repair_lines = 3; }, "3 repairs, each told on a line of its own"},
       {[](report_summary& s) { s.repairs = 3, s.repair_lines = 1; }, "3 repairs, told in 1 line"},
+      {[](report_summary& s) { s.dates = s.date_lines = 1; },
+       "1 date is given otherwise than stored, told below with its stored text"},
+      {[](report_summary& s) { s.dates = s.date_lines = 51; },
+       "51 dates are given otherwise than stored, each told below with its stored text"},
+      {[](report_summary& s) { s.dates = 51, s.date_lines = 40, s.repairs = s.repair_lines = 2; },
+       "2 repairs, each told on a line of its own\n51 dates are given otherwise than stored, told below in 40 "
+       "lines with their stored texts"},
       {[](report_summary& s) { s.marriages.cut_short = 10; },
        "zelmarr.dta: no marriages; a last record cut short (10 of 28 bytes) is left out"},
       {[](report_summary& s) { s.marriages.records = s.marriages.used = 1, s.marriages.cut_short = 10; },
@@ -191,6 +307,8 @@ TEST(report_summary, one_and_many) {
     c.set(s);
     const std::string text = "\n" + summary_text(s);
     EXPECT_NE(std::string::npos, text.find(std::string("\n") + c.line + "\n")) << c.line << "\n---" << text;
+    // Nothing needed repair only where nothing was changed.
+    EXPECT_EQ(s.repairs == 0 && s.dates == 0, text.find("\nno repairs were needed\n") != std::string::npos) << text;
   }
 }
 

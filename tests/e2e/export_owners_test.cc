@@ -30,8 +30,18 @@ struct owner_case {
   const char* what;
   void (*build)(database_builder& db, database_files& files);
   const char* records;  // from the first record to the trailer
-  const char* err;      // the whole report, repairs and summary
+  const char* err;      // the whole report but its code page line: the summary, then the lines
 };
+
+// The report without its code page line, which is the same in every
+// case, and the blank line after it.
+std::string without_code_page(std::string err) {
+  const std::size_t at = err.find(summary_end);
+  if (at == std::string::npos) return err;
+  const bool blank_after = err.compare(at + sizeof summary_end - 1, 1, "\n") == 0;
+  err.erase(at, sizeof summary_end - (blank_after ? 0 : 1));
+  return err;
+}
 
 void check(const owner_case& c) {
   SCOPED_TRACE(c.what);
@@ -45,7 +55,8 @@ void check(const owner_case& c) {
   EXPECT_EQ(0, r.status);
   EXPECT_EQ("", r.out);
   EXPECT_EQ(c.records, standard_records(read_file(here.file("family.ged"))));
-  EXPECT_EQ(std::string(c.err) + summary_end, r.err);
+  EXPECT_NE(std::string::npos, r.err.find(summary_end));
+  EXPECT_EQ(c.err, without_code_page(r.err));
 }
 
 person_values named(const char* given, const char* surname, char gender = 'M') {
@@ -86,11 +97,16 @@ TEST(export_owners, a_link_into_a_record_another_person_owns) {
        "0 @I1@ INDI\n1 NAME John /Smith/\n2 GIVN John\n2 SURN Smith\n1 SEX M\n1 BIRT\n2 DATE 1 JAN 1870\n"
        "0 @I2@ INDI\n1 NAME Mary /Smith/\n2 GIVN Mary\n2 SURN Smith\n1 SEX F\n1 BIRT\n2 DATE 2 FEB 1860\n2 PLAC York\n"
        "0 @I3@ INDI\n1 NAME Tom /Brown/\n2 GIVN Tom\n2 SURN Brown\n1 SEX M\n1 DEAT\n2 DATE 3 MAR 1930\n",
-       "I1 John Smith: the death's event record 1 is the birth of I2 Mary Smith (2 Feb 1860, York); left out here\n"
-       "I3 Tom Brown: the death's event record 1 is the birth of I2 Mary Smith (2 Feb 1860, York); left out here\n"
-       "zelpers.dta: 3 persons, all in family.ged as I1 to I3\nzelmarr.dta: no marriages\n"
-       "zelplace.dta: 1 event record, kept on the event of its person or family\nzelnotes.dta: no note lines\n"
-       "zelcont.dta: counts 3 persons and 0 marriages\n2 repairs, each told on a line of its own\n"},
+       "zelpers.dta: 3 persons, all in family.ged as I1 to I3\n"
+       "zelmarr.dta: no marriages\n"
+       "zelplace.dta: 1 event record, kept on the event of its person or family\n"
+       "zelnotes.dta: no note lines\n"
+       "zelcont.dta: counts 3 persons and 0 marriages\n"
+       "2 repairs, each told on a line of its own\n"
+       "I1 John Smith: the death's event record 1 is the birth of I2 Mary Smith (2 Feb 1860, York); left "
+       "out here\n"
+       "I3 Tom Brown: the death's event record 1 is the birth of I2 Mary Smith (2 Feb 1860, York); left out "
+       "here\n"},
       {"a marriage's event record is the marriage's, one of a spouse's names",
        [](database_builder& db, database_files&) {
          const int john = db.add_person(named("JOHN", "SMITH"));
@@ -108,13 +124,15 @@ TEST(export_owners, a_link_into_a_record_another_person_owns) {
        "0 @I3@ INDI\n1 NAME Ann /Smith/\n2 GIVN Ann\n2 SURN Smith\n1 SEX F\n1 CHR\n2 PLAC Leith\n1 FAMC @F1@\n"
        "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n1 MARR\n2 DATE 18 JUN 1865\n2 PLAC Inverness\n"
        "0 @F2@ FAM\n",
-       "I3 Ann Smith: the birth's event record 1 is the marriage of F1 (18 Jun 1865, Inverness); left out here\n"
-       "F2: the marriage's event record 2 is the christening of I3 Ann Smith (Leith); left out here\n"
        "zelpers.dta: 3 persons, all in family.ged as I1 to I3\n"
        "zelmarr.dta: 2 marriages, all in family.ged as F1 and F2\n"
        "zelplace.dta: 2 event records, all kept on the events of their persons and families\n"
-       "zelnotes.dta: no note lines\nzelcont.dta: counts 3 persons and 2 marriages\n"
-       "2 repairs, each told on a line of its own\n"},
+       "zelnotes.dta: no note lines\n"
+       "zelcont.dta: counts 3 persons and 2 marriages\n"
+       "2 repairs, each told on a line of its own\n"
+       "I3 Ann Smith: the birth's event record 1 is the marriage of F1 (18 Jun 1865, Inverness); left out "
+       "here\n"
+       "F2: the marriage's event record 2 is the christening of I3 Ann Smith (Leith); left out here\n"},
       {"one person's two events in one record",
        [](database_builder& db, database_files&) {
          person_values al = named("AL", "X");
@@ -122,10 +140,14 @@ TEST(export_owners, a_link_into_a_record_another_person_owns) {
          db.add_person(al);
        },
        "0 @I1@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC Leith\n",
-       "I1 Al X: the christening's event record 1 is this person's birth (3 Nov 1910, Leith); left out here\n"
-       "zelpers.dta: 1 person, in family.ged as I1\nzelmarr.dta: no marriages\n"
-       "zelplace.dta: 1 event record, kept on the event of its person or family\nzelnotes.dta: no note lines\n"
-       "zelcont.dta: counts 1 person and 0 marriages\n1 repair, told on a line of its own\n"},
+       "zelpers.dta: 1 person, in family.ged as I1\n"
+       "zelmarr.dta: no marriages\n"
+       "zelplace.dta: 1 event record, kept on the event of its person or family\n"
+       "zelnotes.dta: no note lines\n"
+       "zelcont.dta: counts 1 person and 0 marriages\n"
+       "1 repair, told on a line of its own\n"
+       "I1 Al X: the christening's event record 1 is this person's birth (3 Nov 1910, Leith); left out "
+       "here\n"},
       {"a note that runs into another person's, and one that begins in it",
        [](database_builder& db, database_files&) {
          person_values john = named("JOHN", "SMITH");
@@ -145,12 +167,15 @@ TEST(export_owners, a_link_into_a_record_another_person_owns) {
        "0 @I2@ INDI\n1 NAME Mary /Smith/\n2 GIVN Mary\n2 SURN Smith\n1 SEX F\n1 NOTE Married 1885.\n"
        "2 CONT Convicted of theft 1890.\n2 CONT Died 1901.\n"
        "0 @I3@ INDI\n1 NAME Tom /Brown/\n2 GIVN Tom\n2 SURN Brown\n1 SEX M\n",
-       "I1 John Smith: the note's next line, 4, belongs to the note of I2 Mary Smith; the note ends there, after 2 "
-       "lines\n"
-       "I3 Tom Brown: the note, line 4, belongs to the note of I2 Mary Smith; left out here\n"
-       "zelpers.dta: 3 persons, all in family.ged as I1 to I3\nzelmarr.dta: no marriages\n"
-       "zelplace.dta: no event records\nzelnotes.dta: 5 note lines, all kept in the notes of their persons\n"
-       "zelcont.dta: counts 3 persons and 0 marriages\n2 repairs, each told on a line of its own\n"},
+       "zelpers.dta: 3 persons, all in family.ged as I1 to I3\n"
+       "zelmarr.dta: no marriages\n"
+       "zelplace.dta: no event records\n"
+       "zelnotes.dta: 5 note lines, all kept in the notes of their persons\n"
+       "zelcont.dta: counts 3 persons and 0 marriages\n"
+       "2 repairs, each told on a line of its own\n"
+       "I1 John Smith: the note's next line, 4, belongs to the note of I2 Mary Smith; the note ends there, "
+       "after 2 lines\n"
+       "I3 Tom Brown: the note, line 4, belongs to the note of I2 Mary Smith; left out here\n"},
       {"a line its owner's chain reaches only through another's is kept on its owner",
        [](database_builder& db, database_files&) {
          person_values al = named("AL", "X");
@@ -169,14 +194,18 @@ TEST(export_owners, a_link_into_a_record_another_person_owns) {
        "0 @I2@ INDI\n1 NAME Bo /X/\n2 GIVN Bo\n2 SURN X\n1 SEX M\n1 NOTE Bo's first line.\n"
        "1 NOTE Note lines not linked in the database, whose records name this person:\n2 CONT Bo's last line.\n"
        "0 @I3@ INDI\n1 NAME Cy /X/\n2 GIVN Cy\n2 SURN X\n1 SEX M\n1 NOTE Cy's line.\n",
-       "I1 Al X: the note, line 3, belongs to the note of I2 Bo X; left out here\n"
-       "I2 Bo X: the note's next line, 2, belongs to the note of I3 Cy X; the note ends there, after 1 line\n"
-       "I3 Cy X: the note's next line, 3, belongs to the note of I2 Bo X; the note ends there, after 1 line\n"
-       "zelpers.dta: 3 persons, all in family.ged as I1 to I3\nzelmarr.dta: no marriages\n"
+       "zelpers.dta: 3 persons, all in family.ged as I1 to I3\n"
+       "zelmarr.dta: no marriages\n"
        "zelplace.dta: no event records\n"
-       "zelnotes.dta: 3 note lines, 2 kept in the notes of their persons, and 1 kept on the person its record "
-       "names, as no link reaches it\n"
-       "zelcont.dta: counts 3 persons and 0 marriages\n3 repairs, each told on a line of its own\n"},
+       "zelnotes.dta: 3 note lines, 2 kept in the notes of their persons, and 1 kept on the person its "
+       "record names, as no link reaches it\n"
+       "zelcont.dta: counts 3 persons and 0 marriages\n"
+       "3 repairs, each told on a line of its own\n"
+       "I1 Al X: the note, line 3, belongs to the note of I2 Bo X; left out here\n"
+       "I2 Bo X: the note's next line, 2, belongs to the note of I3 Cy X; the note ends there, after 1 "
+       "line\n"
+       "I3 Cy X: the note's next line, 3, belongs to the note of I2 Bo X; the note ends there, after 1 "
+       "line\n"},
   };
   for (const auto& c : cases) check(c);
 }
@@ -196,14 +225,16 @@ TEST(export_owners, a_record_linked_more_than_once) {
        },
        "0 @I1@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC Leith\n"
        "0 @I2@ INDI\n1 NAME Bo /X/\n2 GIVN Bo\n2 SURN X\n1 SEX M\n",
-       "I2 Bo X: the birth's event record 1 is written as the birth of I1 Al X (3 Nov 1910, Leith), which links to it "
-       "first; left out here\n"
-       "zelpers.dta: 2 persons, all in family.ged as I1 and I2\nzelmarr.dta: no marriages\n"
-       "zelplace.dta: 1 event record, kept on the event of its person or family\nzelnotes.dta: no note lines\n"
+       "zelpers.dta: 2 persons, all in family.ged as I1 and I2\n"
+       "zelmarr.dta: no marriages\n"
+       "zelplace.dta: 1 event record, kept on the event of its person or family\n"
+       "zelnotes.dta: no note lines\n"
        "zelcont.dta: counts 2 persons and 0 marriages\n"
-       "zelplace.dta: 1 event record names no person of zelpers.dta as its owner: it is kept where a link reaches it, "
-       "as nothing says otherwise\n"
-       "1 repair, told on a line of its own\n"},
+       "zelplace.dta: 1 event record names no person of zelpers.dta as its owner: it is kept where a link "
+       "reaches it, as nothing says otherwise\n"
+       "1 repair, told on a line of its own\n"
+       "I2 Bo X: the birth's event record 1 is written as the birth of I1 Al X (3 Nov 1910, Leith), which "
+       "links to it first; left out here\n"},
       {"an event record naming a person whose links do not reach it",
        [](database_builder& db, database_files&) {
          person_values al = named("AL", "X");
@@ -236,16 +267,18 @@ TEST(export_owners, a_record_linked_more_than_once) {
        "0 @I3@ INDI\n1 NAME Cy /X/\n2 GIVN Cy\n2 SURN X\n1 SEX M\n"
        "0 @I4@ INDI\n1 NAME Di /X/\n2 GIVN Di\n2 SURN X\n1 SEX M\n"
        "0 @I5@ INDI\n1 NAME Ed /X/\n2 GIVN Ed\n2 SURN X\n1 SEX M\n1 NOTE Ed's own line.\n",
-       "I2 to I4, 3 persons: the note, line 1, is written in the note of I1 Al X, which reaches it first; left out "
-       "here\n"
-       "I5 Ed X: the note's next line, 2, is written in the note of I1 Al X, which reaches it first; the note ends "
-       "there, after 1 line\n"
-       "zelpers.dta: 5 persons, all in family.ged as I1 to I5\nzelmarr.dta: no marriages\n"
-       "zelplace.dta: no event records\nzelnotes.dta: 3 note lines, all kept in the notes of their persons\n"
+       "zelpers.dta: 5 persons, all in family.ged as I1 to I5\n"
+       "zelmarr.dta: no marriages\n"
+       "zelplace.dta: no event records\n"
+       "zelnotes.dta: 3 note lines, all kept in the notes of their persons\n"
        "zelcont.dta: counts 5 persons and 0 marriages\n"
-       "zelnotes.dta: 2 note lines name no person of zelpers.dta as their owner: each is kept where a link reaches "
-       "it, as nothing says otherwise\n"
-       "4 repairs, told in 2 lines\n"},
+       "zelnotes.dta: 2 note lines name no person of zelpers.dta as their owner: each is kept where a link "
+       "reaches it, as nothing says otherwise\n"
+       "4 repairs, told in 2 lines\n"
+       "I2 to I4, 3 persons: the note, line 1, is written in the note of I1 Al X, which reaches it first; "
+       "left out here\n"
+       "I5 Ed X: the note's next line, 2, is written in the note of I1 Al X, which reaches it first; the "
+       "note ends there, after 1 line\n"},
   };
   for (const auto& c : cases) check(c);
 }
@@ -290,19 +323,21 @@ TEST(export_owners, blank_records) {
        "0 @I6@ INDI\n1 NAME Mary /Smith/\n2 GIVN Mary\n2 SURN Smith\n1 SEX F\n1 FAMS @F1@\n"
        "0 @I7@ INDI\n1 NAME Jane /Smith/\n2 GIVN Jane\n2 SURN Smith\n1 SEX F\n1 FAMC @F1@\n"
        "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I6@\n1 CHIL @I3@\n1 CHIL @I7@\n0 @F2@ FAM\n1 HUSB @I5@\n",
-       "F1: the chain of children reaches I3, whose record is blank; kept as a child, and the chain ends there\n"
-       "F1: I7 has F1 as its parents' family, but the chain of children does not reach I7; kept as a child\n"
-       "I2 to I5, 4 persons: the record is blank (every byte 0, as a bad sector or an interrupted copy leaves it); "
-       "kept with no name, events, notes or families of its own\n"
-       "I5: F2 has this person as a spouse, but the chain of marriages does not reach F2; kept as a spouse there\n"
        "zelpers.dta: 7 persons, all in family.ged as I1 to I7\n"
        "zelmarr.dta: 2 marriages, all in family.ged as F1 and F2\n"
-       "zelplace.dta: 5 event records, 1 kept on the event of its person or family, and 4 kept on the persons "
-       "their records name, as no link reaches them\n"
+       "zelplace.dta: 5 event records, 1 kept on the event of its person or family, and 4 kept on the "
+       "persons their records name, as no link reaches them\n"
        "zelnotes.dta: 1 note line, kept in the note of its person\n"
        "zelcont.dta: counts 7 persons and 2 marriages\n"
        "zelpers.dta: I2 to I5 are blank (every byte 0, as a bad sector or an interrupted copy leaves them)\n"
-       "7 repairs, told in 4 lines\n"},
+       "7 repairs, told in 4 lines\n"
+       "I2 to I5, 4 persons: the record is blank (every byte 0, as a bad sector or an interrupted copy "
+       "leaves it); kept with no name, events, notes or families of its own\n"
+       "I5: F2 has this person as a spouse, but the chain of marriages does not reach F2; kept as a spouse "
+       "there\n"
+       "F1: the chain of children reaches I3, whose record is blank; kept as a child, and the chain ends "
+       "there\n"
+       "F1: I7 has F1 as its parents' family, but the chain of children does not reach I7; kept as a child\n"},
       {"a blank marriage record",
        [](database_builder& db, database_files& files) {
          const int al = db.add_person(named("AL", "X"));
@@ -320,16 +355,18 @@ TEST(export_owners, blank_records) {
        "0 @I3@ INDI\n1 NAME Cy /X/\n2 GIVN Cy\n2 SURN X\n1 SEX M\n1 FAMC @F1@\n"
        "0 @F1@ FAM\n1 CHIL @I3@\n"
        "1 NOTE Nothing of this family is known: the record in the database is blank (every byte 0).\n",
-       "F1: I3 has F1 as its parents' family, but the chain of children does not reach I3; kept as a child\n"
+       "zelpers.dta: 3 persons, all in family.ged as I1 to I3\n"
+       "zelmarr.dta: 1 marriage, in family.ged as F1\n"
+       "zelplace.dta: 1 event record, kept on the person its record names, as no link reaches it\n"
+       "zelnotes.dta: no note lines\n"
+       "zelcont.dta: counts 3 persons and 1 marriage\n"
+       "zelmarr.dta: F1 is blank (every byte 0, as a bad sector or an interrupted copy leaves it)\n"
+       "4 repairs, each told on a line of its own\n"
        "I1 Al X: the chain of marriages leads on to F1, whose record is blank; it ends there\n"
        "I2 Bo X: the chain of marriages leads on to F1, whose record is blank; it ends there\n"
-       "F1: the record is blank (every byte 0, as a bad sector or an interrupted copy leaves it); kept with no "
-       "husband, wife, children or marriage of its own\n"
-       "zelpers.dta: 3 persons, all in family.ged as I1 to I3\nzelmarr.dta: 1 marriage, in family.ged as F1\n"
-       "zelplace.dta: 1 event record, kept on the person its record names, as no link reaches it\n"
-       "zelnotes.dta: no note lines\nzelcont.dta: counts 3 persons and 1 marriage\n"
-       "zelmarr.dta: F1 is blank (every byte 0, as a bad sector or an interrupted copy leaves it)\n"
-       "4 repairs, each told on a line of its own\n"},
+       "F1: I3 has F1 as its parents' family, but the chain of children does not reach I3; kept as a child\n"
+       "F1: the record is blank (every byte 0, as a bad sector or an interrupted copy leaves it); kept with "
+       "no husband, wife, children or marriage of its own\n"},
       {"a blank event record and note lines that links reach; an empty event record of person 0's",
        [](database_builder& db, database_files& files) {
          person_values al = named("AL", "X");
@@ -353,20 +390,23 @@ TEST(export_owners, blank_records) {
        "0 @I2@ INDI\n1 NAME Bo /X/\n2 GIVN Bo\n2 SURN X\n1 SEX M\n1 BIRT\n2 DATE 2 FEB 1902\n"
        "1 NOTE Bo's first line.\n"
        "0 @I3@ INDI\n1 NAME Cy /X/\n2 GIVN Cy\n2 SURN X\n1 SEX M\n1 BIRT\n2 DATE 3 MAR 1903\n2 PLAC York\n",
-       "I2 Bo X: the birth's event record 2 is blank (every byte 0, as a bad sector or an interrupted copy leaves "
-       "it); nothing is taken from it\n"
-       "I2 Bo X: the note's next line, 2, is blank (every byte 0, as a bad sector or an interrupted copy leaves it); "
-       "the note ends there, after 1 line\n"
-       "I3 Cy X: the note, line 2, is blank (every byte 0, as a bad sector or an interrupted copy leaves it); left "
-       "out\n"
-       "zelpers.dta: 3 persons, all in family.ged as I1 to I3\nzelmarr.dta: no marriages\n"
-       "zelplace.dta: 3 event records, 1 kept on the event of its person or family, and 2 left out, as they give neither "
-       "date nor place\n"
+       "zelpers.dta: 3 persons, all in family.ged as I1 to I3\n"
+       "zelmarr.dta: no marriages\n"
+       "zelplace.dta: 3 event records, 1 kept on the event of its person or family, and 2 left out, as they "
+       "give neither date nor place\n"
        "zelnotes.dta: 2 note lines, 1 kept in the note of its person, and 1 left out, as it holds no text\n"
        "zelcont.dta: counts 3 persons and 0 marriages\n"
-       "zelplace.dta: event record 2 is blank (every byte 0, as a bad sector or an interrupted copy leaves it)\n"
-       "zelnotes.dta: note line 2 is blank (every byte 0, as a bad sector or an interrupted copy leaves it)\n"
-       "3 repairs, each told on a line of its own\n"},
+       "zelplace.dta: event record 2 is blank (every byte 0, as a bad sector or an interrupted copy leaves "
+       "it)\n"
+       "zelnotes.dta: note line 2 is blank (every byte 0, as a bad sector or an interrupted copy leaves "
+       "it)\n"
+       "3 repairs, each told on a line of its own\n"
+       "I2 Bo X: the birth's event record 2 is blank (every byte 0, as a bad sector or an interrupted copy "
+       "leaves it); nothing is taken from it\n"
+       "I2 Bo X: the note's next line, 2, is blank (every byte 0, as a bad sector or an interrupted copy "
+       "leaves it); the note ends there, after 1 line\n"
+       "I3 Cy X: the note, line 2, is blank (every byte 0, as a bad sector or an interrupted copy leaves "
+       "it); left out\n"},
   };
   for (const auto& c : cases) check(c);
 }
@@ -465,11 +505,13 @@ TEST(export_owners, one_chain_that_every_note_leads_into) {
                                         "1 NOTE Line 1 of the one long note there is.\n"
                                         "2 CONT Line 2 of the one long note there is.\n"));
   EXPECT_NE(std::string::npos, ged.find("2 CONT Line 5000 of the one long note there is.\n0 @I2@ INDI\n"));
-  EXPECT_EQ(0u, r.err.find("I2 to I50, 49 persons: the note, line 2 to 50, is written in the note of I1 Al X, "
-                           "which reaches it first; left out here\n"
-                           "I51 to I100, 50 persons: the note, line 1 to 50, is written in the note of I1 Al X, "
-                           "which reaches it first; left out here\n"));
-  EXPECT_NE(std::string::npos, r.err.find("\n4999 repairs, told in 100 lines\n"));
+  const std::size_t after_summary = r.err.find(summary_end) + sizeof summary_end;  // and a blank line
+  EXPECT_EQ(after_summary,
+            r.err.find("I2 to I50, 49 persons: the note, line 2 to 50, is written in the note of I1 Al X, "
+                       "which reaches it first; left out here\n"
+                       "I51 to I100, 50 persons: the note, line 1 to 50, is written in the note of I1 Al X, "
+                       "which reaches it first; left out here\n"));
+  EXPECT_LT(r.err.find("\n4999 repairs, told in 100 lines\n"), after_summary);
 }
 
 // A last record cut short keeps the fields that lie whole in the bytes
@@ -606,19 +648,22 @@ TEST(export_owners, a_last_record_cut_short) {
 namespace {
 
 // Twelve persons, each with a birth and a death of their own and a note
-// of two lines, married two by two with a wedding of their own.
+// of two lines, married two by two with a wedding of their own: six
+// generations 30 years apart, each couple the parents of the next
+// husband, who marry at 25 and 24 and die at 60.
 database_builder twelve_persons() {
   database_builder db;
   const char* const given[] = {"AL", "BO", "CY", "DI", "ED", "FI", "GUS", "HAL", "IDA", "JO", "KAY", "LEN"};
+  const auto born = [](int i) { return 1700 + 30 * (i / 2) + i % 2; };
   for (int i = 0; i < 12; ++i) {
     person_values p = named(given[i], "SMITH", i % 2 == 0 ? 'M' : 'F');
-    p.birth = db.add_place("0" + std::to_string(1 + i % 9) + "/03/18" + std::to_string(10 + i), "Leith");
-    p.death = db.add_place("1" + std::to_string(i % 9) + "/11/19" + std::to_string(10 + i), "York");
+    p.birth = db.add_place("0" + std::to_string(1 + i % 9) + "/03/" + std::to_string(born(i)), "Leith");
+    p.death = db.add_place("1" + std::to_string(i % 9) + "/11/" + std::to_string(born(i) + 60), "York");
     p.notes = db.add_note_chain({std::string("First line of ") + given[i] + "'s note.", "And its second line."});
     db.add_person(p);
   }
   for (int i = 0; i < 12; i += 2) {
-    const int f = db.marry(i, i + 1, db.add_place("01/06/18" + std::to_string(40 + i), "Perth"));
+    const int f = db.marry(i, i + 1, db.add_place("01/06/" + std::to_string(born(i) + 25), "Perth"));
     if (i + 2 < 12) db.add_child(f, i + 2);
   }
   return db;
@@ -643,8 +688,9 @@ TEST(export_owners, a_file_whose_records_lie_shifted) {
     const char* file;
     std::size_t record;  // the byte goes in before this record (from 0), or out of the one before it
     bool missing;
-    std::string told;
+    std::string told;   // the summary but its code page line
     bool as_undamaged;  // else the record the byte went out of has lost the link its last byte held
+    std::string lines = "";  // the lines after the summary
   } cases[] = {
       {"zelplace.dta", 0, false,
        files_told + "zelplace.dta: a byte too many at its start; read from there one byte later: 30 of 30 records "
@@ -668,13 +714,14 @@ TEST(export_owners, a_file_whose_records_lie_shifted) {
        true},
       // Line 7 lost its link's last byte: line 8 is kept on Di, whom it names.
       {"zelnotes.dta", 7, true,
-       "I4 Di Smith: the note's next line, 776, is not in zelnotes.dta, which holds 24 note lines; the note ends "
-       "there, after 1 line\n" + std::string(persons) + marriages + places +
+       std::string(persons) + marriages + places +
            "zelnotes.dta: 24 note lines, 23 kept in the notes of their persons, and 1 kept on the person its "
            "record names, as no link reaches it\n" + control +
            "zelnotes.dta: a byte missing before note line 8; read from there one byte earlier: 8 of 8 records then "
            "name the person who links to them, against 0\n" + one_repair,
-       false},
+       false,
+       "I4 Di Smith: the note's next line, 776, is not in zelnotes.dta, which holds 24 note lines; the note ends "
+       "there, after 1 line\n"},
       {"zelpers.dta", 0, false,
        files_told + "zelpers.dta: a byte too many at its start; read from there one byte later: 12 of 12 records "
                     "then hold the number of their place, against 1\n" + no_repairs,
@@ -684,11 +731,12 @@ TEST(export_owners, a_file_whose_records_lie_shifted) {
                     "hold the number of their place, against 0\n" + no_repairs,
        true},
       {"zelpers.dta", 5, true,
-       "I5 Ed Smith: the record's own number is 1284, not the one of its place in zelpers.dta; exported at its "
-       "place all the same\n" + files_told +
+       files_told +
            "zelpers.dta: a byte missing before I6; read from there one byte earlier: 7 of 7 records then hold the "
            "number of their place, against 0\n" + one_repair,
-       true},
+       true,
+       "I5 Ed Smith: the record's own number is 1284, not the one of its place in zelpers.dta; exported at its "
+       "place all the same\n"},
       {"zelmarr.dta", 0, false,
        files_told + "zelmarr.dta: a byte too many at its start; read from there one byte later: 6 of 6 records "
                     "then hold the number of their place, against 1\n" + no_repairs,
@@ -698,11 +746,12 @@ TEST(export_owners, a_file_whose_records_lie_shifted) {
                     "hold the number of their place, against 0\n" + no_repairs,
        true},
       {"zelmarr.dta", 1, true,
-       "F1: the record's own number is 512, not the one of its place in zelmarr.dta; exported at its place all the "
-       "same\n" + files_told +
+       files_told +
            "zelmarr.dta: a byte missing before F2; read from there one byte earlier: 5 of 5 records then hold the "
            "number of their place, against 0\n" + one_repair,
-       true},
+       true,
+       "F1: the record's own number is 512, not the one of its place in zelmarr.dta; exported at its place all the "
+       "same\n"},
   };
   std::string undamaged;
   {
@@ -733,7 +782,7 @@ TEST(export_owners, a_file_whose_records_lie_shifted) {
                                             "database, whose records name this person:\n2 CONT And its second "
                                             "line.\n"))
           << ged;
-    EXPECT_EQ(c.told + summary_end, r.err);
+    EXPECT_EQ(c.told + summary_end + (c.lines.empty() ? "" : "\n") + c.lines, r.err);
   }
 }
 

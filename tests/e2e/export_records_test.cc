@@ -11,14 +11,19 @@ struct record_case {
   const char* what;
   void (*build)(database_builder& db);
   const char* records;  // from the first record to the trailer
-  const char* repairs;  // the report's lines before the summary
+  const char* repairs;  // the report's lines after the summary
 };
 
-// The report's repairs: the lines before the summary, which begins with
-// the person file's line.
+// The report's lines after the summary, whose last lines tell the code
+// page, and the blank line that follows it.
 std::string repairs_of(const std::string& err) {
-  const std::size_t end = err.rfind("zelpers.dta: ");
-  return end == std::string::npos ? err : err.substr(0, end);
+  std::size_t from = 0;
+  for (std::size_t at = 0; at < err.size(); at = err.find('\n', at) + 1) {
+    if (err.compare(at, 10, "code page ") == 0 || err.compare(at, 10, "code page:") == 0) from = err.find('\n', at) + 1;
+    if (err.find('\n', at) == std::string::npos) break;
+  }
+  if (err.compare(from, 1, "\n") == 0) ++from;
+  return err.substr(from);
 }
 
 void check(const record_case& c, const std::vector<std::string>& args = {}) {
@@ -342,7 +347,8 @@ TEST(export_records, events_and_dates) {
        "1 BIRT\n2 DATE SEP 1823\n2 NOTE Date as recorded: 31/09/1823\n"
        "1 CHR\n2 DATE 1910\n2 PLAC St Mary's\n2 NOTE Date as recorded: 12/??/1910\n"
        "1 DEAT\n1 BURI\n2 PLAC Old Kirk\n",
-       ""},
+       "I1 Jo X: the birth date '31/09/1823' is given as SEP 1823; the stored text is kept in a note\n"
+       "I1 Jo X: the christening date '12/??/1910' is given as 1910; the stored text is kept in a note\n"},
       {"ranges and phrases",
        [](database_builder& db) {
          person_values p = named("JO", "X");
@@ -401,7 +407,10 @@ TEST(export_records, events_and_dates) {
        "1 BURI\n2 DATE 12 MAR 1900\n"
        "0 @I2@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n"
        "1 BIRT\n2 DATE 6 MAR 0099\n1 CHR\n1 DEAT\n2 DATE 12 MAR 1900\n1 BURI\n2 DATE ((1910))\n",
-       ""},
+       // The dates as family.ged gives them cannot all be true: told, not changed.
+       "I1 Jo X: buried 12 MAR 1900, before he was born, 3 NOV 1910\n"
+       "I1 Jo X: buried 12 MAR 1900, before he died, 3 NOV 1910\n"
+       "I2 Al X: died 12 MAR 1900, 1801 years after he was born, 6 MAR 0099\n"},
       {"dates of the layout whatever its signs, a stray character, dates typed as words",
        [](database_builder& db) {
          person_values p = named("JO", "X");
@@ -432,7 +441,15 @@ TEST(export_records, events_and_dates) {
        "0 @I3@ INDI\n1 NAME Cy /X/\n2 GIVN Cy\n2 SURN X\n1 SEX M\n"
        "1 BIRT\n2 DATE ABT 1890\n2 NOTE Date as recorded: ca 1890\n"
        "1 DEAT\n2 DATE 1950\n2 NOTE Date as recorded: 12/??/1950\n",
-       ""},
+       "I1 Jo X: the christening date '12/1a/1900' is given as 12 JAN 1900; the stored text is kept in a "
+       "note\n"
+       "I1 Jo X: the death date 'ca 1950' is given as ABT 1950; the stored text is kept in a note\n"
+       // A value with a stray character read past counts as family.ged gives it.
+       "I1 Jo X: christened 12 JAN 1900, before he was born, 12 MAR 1900\n"
+       "I2 Al X: the christening date 'bef. 1891' is given as BEF 1891; the stored text is kept in a note\n"
+       "I2 Al X: the death date 'after 1950' is given as AFT 1950; the stored text is kept in a note\n"
+       "I3 Cy X: the birth date 'ca 1890' is given as ABT 1890; the stored text is kept in a note\n"
+       "I3 Cy X: the death date '12/??/1950' is given as 1950; the stored text is kept in a note\n"},
       {"an event link past the end of the place file",
        [](database_builder& db) {
          person_values p = named("JO", "X");
@@ -653,7 +670,8 @@ TEST(export_records, families) {
        "0 @F1@ FAM\n1 MARR\n2 DATE 12 MAY 1890\n"
        "0 @F2@ FAM\n1 MARR\n2 DATE 12 MAY 1890\n2 PLAC Leith\n2 NOTE Date also recorded as ??/05/????\n"
        "0 @F3@ FAM\n1 NOTE Marriage date as recorded: in church\n0 @F4@ FAM\n",
-       ""},
+       "F3: the marriage date 'in church' reads as no date, and no event record gives the marriage: the "
+       "stored text is kept in a note of the family\n"},
       {"roles follow the sexes; a person of unknown sex keeps the first role recorded",
        [](database_builder& db) {
          db.add_person(named("ANN", "X", 'F'));  // 0
@@ -712,11 +730,11 @@ TEST(export_records, families) {
        "0 @I3@ INDI\n1 NAME Alex /X/\n2 GIVN Alex\n2 SURN X\n1 SEX F\n1 ASSO @I2@\n2 RELA partner\n"
        "0 @I4@ INDI\n1 NAME Pat /X/\n2 GIVN Pat\n2 SURN X\n1 SEX U\n1 FAMS @F2@\n"
        "0 @F1@ FAM\n1 WIFE @I2@\n0 @F2@ FAM\n1 HUSB @I4@\n0 @F3@ FAM\n",
-       "F1: the husband I3 (a woman) and the wife I2 (a woman) cannot both be the wife; I2 is kept as the wife, "
-       "and I3 as a partner of I2, recorded on both as an association\n"
+       "I4 Pat X: the chain of marriages leads back to F2; it ends there\n"
+       "F1: the husband I3 (a woman) and the wife I2 (a woman) cannot both be the wife; I2 is kept as the "
+       "wife, and I3 as a partner of I2, recorded on both as an association\n"
        "F2: the husband and the wife are both I4; kept once, as a spouse\n"
-       "F3: the husband I901 is not in zelpers.dta, which holds 4 persons; left out\n"
-       "I4 Pat X: the chain of marriages leads back to F2; it ends there\n"},
+       "F3: the husband I901 is not in zelpers.dta, which holds 4 persons; left out\n"},
       {"chains of children that loop, run past the end, or miss a child",
        [](database_builder& db) {
          db.add_person(named("DAD", "X"));
@@ -746,13 +764,12 @@ TEST(export_records, families) {
        "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n1 CHIL @I4@\n1 CHIL @I5@\n"
        "0 @F2@ FAM\n1 CHIL @I6@\n"
        "0 @F3@ FAM\n1 CHIL @I4@\n1 CHIL @I3@\n",
+       "I7 Orphan X: the parents' family F801 is not in zelmarr.dta, which holds 3 marriages; left out\n"
        "F1: the chain of children leads back to I3; it ends there\n"
-       "F1: I5 has F1 as its parents' family, but the chain of children does not reach I5; kept as a "
-       "child\n"
-       "F2: the child after I6, I951, is not in zelpers.dta, which holds 7 persons; the chain of "
-       "children ends there\n"
-       "F3: the chain of children leads back to I4; it ends there\n"
-       "I7 Orphan X: the parents' family F801 is not in zelmarr.dta, which holds 3 marriages; left out\n"},
+       "F1: I5 has F1 as its parents' family, but the chain of children does not reach I5; kept as a child\n"
+       "F2: the child after I6, I951, is not in zelpers.dta, which holds 7 persons; the chain of children "
+       "ends there\n"
+       "F3: the chain of children leads back to I4; it ends there\n"},
       {"chains of marriages that miss a family or name the wrong one",
        [](database_builder& db) {
          db.add_person(named("HUGH", "X"));
@@ -841,12 +858,6 @@ TEST(export_records, every_whole_record_is_a_person) {
   EXPECT_NE(std::string::npos, records.find("0 @I32771@ INDI\n1 NAME Zed /X/\n"));
   EXPECT_NE(std::string::npos, records.find("0 @I32772@ INDI\n1 NAME Al /X/\n"));
   const std::string report =
-      "I2 to I32770, 32769 persons: the record's own number is 0, not the one of its place in zelpers.dta; "
-      "exported at its place all the same\n"
-      "I32771 Zed X: the record's own number is 1, not the one of its place in zelpers.dta; exported at its "
-      "place all the same\n"
-      "I32772 Al X: the record's own number is 0, not the one of its place in zelpers.dta; exported at its place "
-      "all the same\n"
       "zelpers.dta: 32772 persons, all in the export as I1 to I32772; I2 to I32772 lie past the 1 person "
       "zelcont.dta counts, and are exported all the same; after them, a last record cut short (10 of 117 bytes) "
       "is left out; 32771 of its 32772 persons hold another number than their place, so zelpers.dta may not be "
@@ -856,13 +867,21 @@ TEST(export_records, every_whole_record_is_a_person) {
       "zelpers.dta: from I2 on, 0 of the 32767 persons hold the number of their place, and read a few bytes earlier "
       "or later none would: the file is read as it lies\n"
       "32771 repairs, told in 3 lines\n"
-      "code page: none needed, no accented or special characters\n";
+      "code page: none needed, no accented or special characters\n"
+      "\n"
+      "I2 to I32770, 32769 persons: the record's own number is 0, not the one of its place in zelpers.dta; "
+      "exported at its place all the same\n"
+      "I32771 Zed X: the record's own number is 1, not the one of its place in zelpers.dta; exported at its "
+      "place all the same\n"
+      "I32772 Al X: the record's own number is 0, not the one of its place in zelpers.dta; exported at its place "
+      "all the same\n";
   EXPECT_EQ(report, r.err);
 }
 
-// The whole report of a damaged database, as a user reads it: each line
-// about a record by its id in the export, a run of one repair over
-// consecutive records as one line, then the summary of every file.
+// The whole report of a damaged database, as a user reads it: the
+// summary of every file, then each line about a record by its id in the
+// export, in record order, a run of one repair over consecutive records
+// as one line, then the lines about records no link reaches.
 TEST(export_records, the_report_of_a_damaged_database) {
   scratch_dir here;
   database_builder db;
@@ -905,21 +924,6 @@ TEST(export_records, the_report_of_a_damaged_database) {
   EXPECT_EQ(0, told.status);
   EXPECT_EQ("", told.out);
   const std::vector<std::string> expected = {
-      "zelnotes.dta note line 3: no link reaches it, and the person its record names, I901, is not in "
-      "zelpers.dta, which holds 10 persons; its text: 'A line of no one's.'",
-      "zelplace.dta event record 3: no link reaches it, and its record names no person; its date: "
-      "'01/01/1900'; its place: 'Nowhere'",
-      "F3: the husband I2 is a woman; written as the wife",
-      "F4: the husband I9 (a woman) and the wife I10 (a woman) cannot both be the wife; I10 is kept as the "
-      "wife, and I9 as a partner of I10, recorded on both as an association",
-      "I2 Mary Smith: F3 has this person as a spouse, but the chain of marriages does not reach F3; kept as a "
-      "spouse there",
-      "I3 Ann Smith: the note's lines lead back to note line 1; the note ends there, after 1 line",
-      "I4 to I7, 4 persons: the birth's event record 901 is not in zelplace.dta, which holds 3 event records; "
-      "left out",
-      "I8 Tom Green: both the husband and a child in F2; kept as both",
-      "I10 Ida White: the record's own number is 77, not the one of its place in zelpers.dta; exported at its "
-      "place all the same",
       "zelpers.dta: 10 persons, all in family.ged as I1 to I10; I9 and I10 lie past the 8 persons zelcont.dta "
       "counts, and are exported all the same",
       "zelmarr.dta: 4 marriages, all in family.ged as F1 to F4",
@@ -931,6 +935,22 @@ TEST(export_records, the_report_of_a_damaged_database) {
       "12 repairs, told in 9 lines",
       "code page 850: person I9 'S\xc3\x98RENSEN' would read 'S\xc2\xa5RENSEN' in 437; only 1 text tells 850 "
       "from 437: if accented letters read wrong, try --code-page 437",
+      "",
+      "I2 Mary Smith: F3 has this person as a spouse, but the chain of marriages does not reach F3; kept as a "
+      "spouse there",
+      "I3 Ann Smith: the note's lines lead back to note line 1; the note ends there, after 1 line",
+      "I4 to I7, 4 persons: the birth's event record 901 is not in zelplace.dta, which holds 3 event records; "
+      "left out",
+      "I8 Tom Green: both the husband and a child in F2; kept as both",
+      "I10 Ida White: the record's own number is 77, not the one of its place in zelpers.dta; exported at its "
+      "place all the same",
+      "F3: the husband I2 is a woman; written as the wife",
+      "F4: the husband I9 (a woman) and the wife I10 (a woman) cannot both be the wife; I10 is kept as the "
+      "wife, and I9 as a partner of I10, recorded on both as an association",
+      "zelnotes.dta note line 3: no link reaches it, and the person its record names, I901, is not in "
+      "zelpers.dta, which holds 10 persons; its text: 'A line of no one's.'",
+      "zelplace.dta event record 3: no link reaches it, and its record names no person; its date: "
+      "'01/01/1900'; its place: 'Nowhere'",
   };
 
   std::vector<std::string> lines;

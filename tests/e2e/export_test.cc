@@ -46,8 +46,11 @@ const char sample_summary[] =
     "zelplace.dta: 15 event records, all kept on the events of their persons and families\n"
     "zelnotes.dta: 7 note lines, all kept in the notes of their persons\n"
     "zelcont.dta: counts 11 persons and 4 marriages\n"
-    "no repairs were needed\n"
-    "code page: none needed, no accented or special characters\n";
+    "2 dates are given otherwise than stored, each told below with its stored text\n"
+    "code page: none needed, no accented or special characters\n"
+    "\n"
+    "I9 Jane McDonald: the birth date '12/??/1902' is given as 1902; the stored text is kept in a note\n"
+    "F3: the marriage date '05/??/1898' is given as 1898; the stored text is kept in a note\n";
 
 std::string small_family_summary(const std::string& output) {
   return "zelpers.dta: 3 persons, all in " + output + " as I1 to I3\n"
@@ -75,8 +78,8 @@ const char usage[] =
     "  -o FILE           write FILE: a file is replaced only once the export is\n"
     "                    whole; a device or a FIFO is written where it is;\n"
     "                    standard output when absent or \"-\"\n"
-    "  -q                no report on standard error (the repairs, then the\n"
-    "                    summary of every file's records and of the code page)\n"
+    "  -q                no report on standard error (a summary of every file's\n"
+    "                    records and of the code page, then each change by record)\n"
     "  --help            this text\n"
     "  --version         the version\n"
     "\n"
@@ -570,6 +573,44 @@ TEST_F(export_program, out_of_memory) {
   }
   EXPECT_LE(2, failed);
   EXPECT_EQ(std::string::npos, read_file(dir_.file("family.ged")).find("an earlier export"));
+}
+
+// The report's lines wait in a temporary file for the summary: one that
+// cannot be made or written ends the run with a message and status 1,
+// the old export as it was. Where there is no line to keep, or none is
+// kept (-q), no temporary file is needed.
+TEST_F(export_program, a_temporary_file_that_fails) {
+  static const struct {
+    bool lines;  // the database gives the report lines
+    const char* how;
+    const char* option;
+    int status;
+    const char* err;
+  } cases[] = {
+      {true, "make", "", 1, "dezuruvi-export: can't keep the report in a temporary file: Read-only file system\n"},
+      {true, "write", "", 1, "dezuruvi-export: can't keep the report in a temporary file: No space left on device\n"},
+      {true, "make", "-q", 0, ""},
+      {false, "make", "", 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + (c.lines ? ", with lines " : ", no line ") + c.option);
+    if (c.lines)
+      write(sample_database());
+    else
+      write(small_family());
+    ASSERT_TRUE(write_file(dir_.file("family.ged"), "an earlier export\n"));
+    const std::string script = std::string("LD_PRELOAD=") + FAIL_TMPFILE_LIBRARY +
+                               " ASAN_OPTIONS=verify_asan_link_order=0 FAIL_TMPFILE=" + c.how + " exec \"$0\" " +
+                               c.option + " -o family.ged";
+    const program_run r = run_binary("/bin/sh", dir_.path(), "", {"-c", script, EXPORT_BINARY});
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_EQ("", r.out);
+    if (c.err != nullptr)
+      EXPECT_EQ(c.err, r.err);
+    else
+      EXPECT_EQ(small_family_summary("family.ged"), r.err);
+    EXPECT_EQ(c.status != 0, read_file(dir_.file("family.ged")) == "an earlier export\n");
+  }
 }
 
 // Files found in capitals are named as they are on disk.
