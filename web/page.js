@@ -244,24 +244,13 @@ function showWarnings(found) {
 
 // --- Results ------------------------------------------------------------
 
-// The export's report with its summary first: the export ends with the
-// summary, from the person file's line on, and tells the repairs before
-// it; a blank line between them. A message with no summary stays as it is.
-function summaryFirst(report) {
-  const lines = report.replace(/\n$/, "").split("\n");
-  let at = -1;
-  lines.forEach((l, i) => { if (/^zelpers\.dta: /i.test(l)) at = i; });
-  if (at <= 0) return lines.join("\n");
-  return [...lines.slice(at), "", ...lines.slice(0, at)].join("\n");
-}
-
 // The export's report, and the code page its summary names.
 // Each person's and family's number in it (I9, F4) leads to them in the
 // table and the chart; past the first thousand, the numbers are text.
 function showReport(report) {
   reportText = report;
   linesNaming = null;
-  const box = $("report"), parts = summaryFirst(report).split(/\b([IF]\d+)\b/);
+  const box = $("report"), parts = report.replace(/\n$/, "").split(/\b([IF]\d+)\b/);
   box.textContent = "";
   for (let k = 0; k < parts.length; k++) {
     if (k % 2 === 0 || k > 2000) { if (parts[k]) box.append(parts[k]); continue; }
@@ -740,7 +729,7 @@ let reportText = "", linesNaming = null, reportLines = [], runLines = [];
 function reportLinesOf(number) {
   if (!linesNaming) {
     linesNaming = new Map();
-    reportLines = summaryFirst(reportText).split("\n");
+    reportLines = reportText.replace(/\n$/, "").split("\n");
     runLines = [];
     reportLines.forEach((line, k) => {
       for (const n of new Set(line.match(/\bI\d+\b/g) || [])) {

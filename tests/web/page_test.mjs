@@ -61,15 +61,12 @@ function natively(dir, codePage) {
   const option = codePage === "auto" ? [] : ["--code-page", codePage];
   const exported = spawnSync(exporter, [...option, "-o", "family.ged", "."], { cwd: dir, env });
   const family = exported.status === 0 ? fs.readFileSync(path.join(dir, "family.ged")) : null;
-  return { status: run.status, zelmor, family, report: summaryFirst(exported.stderr.toString("utf8")), stderr: exported.stderr };
+  return { status: run.status, zelmor, family, report: asShown(exported.stderr.toString("utf8")), stderr: exported.stderr };
 }
 
-// The report as the page shows it: the summary (the export's last lines,
-// from the person file's line on) first, a blank line, then the repairs.
-function summaryFirst(report) {
-  const lines = report.replace(/\n$/, "").split("\n");
-  const at = lines.findLastIndex((l) => /^zelpers\.dta: /i.test(l));
-  return at <= 0 ? lines.join("\n") : [...lines.slice(at), "", ...lines.slice(0, at)].join("\n");
+// The report as the page shows it: the export's own, summary first.
+function asShown(report) {
+  return report.replace(/\n$/, "");
 }
 
 // The names of the persons in a family.ged, in its order, as the table
