@@ -79,7 +79,7 @@ int child_doubts(exact_day born, const life_dates& parent, bool mother, doubt* f
   if (parent.death != 0) {
     if (mother && born > parent.death)
       f.add(doubt_rule::after_death, life_fact::born, born, life_fact::died, parent.death);
-    if (!mother && born > months_on(parent.death, 9))
+    if (!mother && born > parent.death && born > months_on(parent.death, 9))
       f.add(doubt_rule::months_after_death, life_fact::born, born, life_fact::died, parent.death);
   }
   return f.count;
