@@ -100,9 +100,13 @@ bool read_part(const unsigned char* part, int n, small_field* f) {
 enum class year_kind { exact, range, unknown, unreadable };
 
 // "1910" exact; "19??" or "192?" a range; "????" or blanks unknown;
-// anything else (letters, "?9??", "19 0") unreadable.
+// anything else (letters, "?9??", "19 0") unreadable, and so is "9999",
+// the nines typed where the year is not known: no date is of that year.
+bool all_nines(const unsigned char* year) { return std::memcmp(year, "9999", 4) == 0; }
+
 year_kind read_year(const unsigned char* field, int* low, int* high) {
   if (all_empty(field, 4)) return year_kind::unknown;
+  if (all_nines(field)) return year_kind::unreadable;
   int digits = 0;
   int value = 0;
   while (digits < 4 && is_digit(field[digits])) value = value * 10 + (field[digits++] - '0');
@@ -234,7 +238,7 @@ bool whole_date(const unsigned char* stored, standard_date* d) {
   const int month = (stored[3] - '0') * 10 + (stored[4] - '0');
   const int year =
       ((stored[6] - '0') * 10 + (stored[7] - '0')) * 100 + (stored[8] - '0') * 10 + (stored[9] - '0');
-  if (year < 1000 || month < 1 || month > 12 || day < 1 || day > days_in(month, year)) return false;
+  if (year < 1000 || year == 9999 || month < 1 || month > 12 || day < 1 || day > days_in(month, year)) return false;
   char* to = d->chars;
   if (day >= 10) *to++ = char(stored[0]);
   *to++ = char(stored[1]);

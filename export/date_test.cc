@@ -32,6 +32,10 @@ TEST(export_date, stored_texts_as_dates) {
       {"12/11/????", "(12 NOV)", false, false, false},
       {"??/11/????", "(NOV)", false, false, false},
       {"12/??/????", "(12/??/????)", false, false, true},
+      // Nines stand where nothing is known: no year 9999 is made of them.
+      {"99/99/9999", "(99/99/9999)", false, false, true},
+      {"12/03/9999", "(12/03/9999)", false, false, true},
+      {"??/??/9999", "(??/??/9999)", false, false, true},
       // Nothing known: no value at all, never an empty phrase.
       {"??/??/????", "", false, false, false},
       {"          ", "", false, false, false},

@@ -296,7 +296,7 @@ database_files lossless_files() {
 // event record, and the last record of each file cut short.
 database_files agreed_files() {
   database_builder db;
-  auto person = [&db](const char* given, const char* surname, char sex) {
+  auto person = [](const char* given, const char* surname, char sex) {
     person_values p;
     p.given_1 = given;
     p.surname = surname;
