@@ -167,15 +167,19 @@ export_result export_database(database_input* inputs, int input_count, const exp
   // reads them better.
   page_finder finder(summary->page);
   if (!look_at_files(inputs, input_count, finder, summary)) return export_result::read_failed;
-  if (const int load_error = finder.load_error()) {
-    *error = load_error;
+  const int finder_error = finder.load_error();
+  if (finder_error != 0 && summary->page == nullptr) {
+    *error = finder_error;
     return export_result::no_code_page;
   }
   if (summary->page != nullptr) {
-    const page_finder::against judged = finder.judge(*summary->page);
-    summary->page_better = judged.better;
-    summary->page_better_evidence = judged.evidence;
-    summary->page_better_texts = judged.texts;
+    // A page given is judged where the others load; it is read all the same.
+    if (finder_error == 0) {
+      const page_finder::against judged = finder.judge(*summary->page);
+      summary->page_better = judged.better;
+      summary->page_better_evidence = judged.evidence;
+      summary->page_better_texts = judged.texts;
+    }
   } else {
     const page_finder::finding found = finder.best();
     summary->page_found = true;

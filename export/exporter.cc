@@ -582,21 +582,15 @@ bool exporter::write_family(int f) {
 }
 
 void exporter::look_at_families(repair_log& log) {
+  // Two passes, so that the lines come in record order, as the report
+  // keeps them: the children's, person by person, then the marriages'.
   doubt found[most_marriage_doubts + most_child_doubts];
-  for (int f = 0; f < links_.families(); ++f) {
-    const int husband = links_.husband(f), wife = links_.wife(f);
-    if (lives_.married[f] != 0)
-      for (const int spouse : {husband, wife}) {
-        if (spouse < 0) continue;
-        const int doubts = marriage_doubts(lives_.married[f], lives_.of(spouse), found);
-        if (doubts == 0) continue;
-        const std::string name = name_of(spouse);
-        for (int d = 0; d < doubts; ++d)
-          log.repair(report::marriage_doubt(f + 1LL, {'I', spouse + 1LL, name}, spouse == husband, found[d]));
-      }
-    for (const std::int16_t child : links_.children(f)) {
-      const exact_day born = lives_.birth[child];
-      if (born == 0) continue;
+  const std::int64_t persons = std::min<std::int64_t>(links_.persons(), linkable_records);
+  for (int child = 0; child < persons; ++child) {
+    const exact_day born = lives_.birth[child];
+    if (born == 0) continue;
+    for (const std::int16_t f : links_.parent_families(child)) {
+      const int husband = links_.husband(f), wife = links_.wife(f);
       for (const int parent : {wife, husband}) {
         if (parent < 0) continue;
         const int doubts = child_doubts(born, lives_.of(parent), parent == wife, found);
@@ -606,6 +600,18 @@ void exporter::look_at_families(repair_log& log) {
           log.repair(report::child_doubt({'I', child + 1LL, name}, sex_of(child), {'I', parent + 1LL, parent_name},
                                          parent == wife, found[d]));
       }
+    }
+  }
+  for (int f = 0; f < links_.families(); ++f) {
+    if (lives_.married[f] == 0) continue;
+    const int husband = links_.husband(f), wife = links_.wife(f);
+    for (const int spouse : {husband, wife}) {
+      if (spouse < 0) continue;
+      const int doubts = marriage_doubts(lives_.married[f], lives_.of(spouse), found);
+      if (doubts == 0) continue;
+      const std::string name = name_of(spouse);
+      for (int d = 0; d < doubts; ++d)
+        log.repair(report::marriage_doubt(f + 1LL, {'I', spouse + 1LL, name}, spouse == husband, found[d]));
     }
   }
 }

@@ -141,9 +141,10 @@ class exporter {
   bool write_records(std::int64_t first, std::int64_t last);
   // What the records written since the last call found; then nothing.
   batch_findings take_findings();
-  // Once every record is written: each family's marriage against its
-  // spouses' births and deaths, and each child's birth against its
-  // parents', told to `log` (see export/second_look.h).
+  // Once every record is written: each child's birth against its
+  // parents' births and deaths, person by person, then each family's
+  // marriage against its spouses', told to `log` in record order (see
+  // export/second_look.h).
   void look_at_families(repair_log& log);
 
  private:

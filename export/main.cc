@@ -288,10 +288,10 @@ int run(int argc, char** argv) {
   int error = 0;
   const export_result result =
       export_database(source.inputs(), database_source::input_count, settings, out, log, &summary, &error);
-  if (const int report_error = log.finish()) return report_failed(report_error);
-  // A run that failed tells what it saw before the failure, with no summary.
-  if (result != export_result::done)
-    if (const int report_error = log.print(stderr)) return report_failed(report_error);
+  const int report_error = log.finish();
+  // A run that failed tells what it saw before the failure, with no
+  // summary, and then why it failed, whatever became of the report.
+  if (result != export_result::done && report_error == 0) log.print(stderr);
   switch (result) {
     case export_result::done:
       break;
@@ -306,6 +306,7 @@ int run(int argc, char** argv) {
                    page != nullptr ? page->option : "437, 850 or 1252", std::strerror(error));
       return 1;
   }
+  if (report_error != 0) return report_failed(report_error);
   if (target.replaced)
     if (const int commit_error = file.commit()) return file_error("write", output_path, commit_error);
   if (target.straight) {
@@ -366,7 +367,6 @@ int run(int argc, char** argv) {
     told.dates = log.dates();
     told.date_lines = log.date_lines();
     told.doubts = log.doubts();
-    told.doubt_lines = log.doubt_lines();
     told.code_page = summary.page->option;
     told.code_page_given = page != nullptr;
     told.code_page_needed = summary.page_needed;
@@ -383,7 +383,13 @@ int run(int argc, char** argv) {
     std::fputs(summary_text(told).c_str(), stderr);
     // A blank line between the summary and the lines it is the summary of.
     if (log.lines() + log.date_lines() + log.doubt_lines() > 0) std::fputc('\n', stderr);
-    if (const int report_error = log.print(stderr)) return report_failed(report_error);
+    // The lines were read back once already: a failure now is one of the
+    // disk's, after the export is written.
+    if (const int print_error = log.print(stderr)) {
+      std::fprintf(stderr, "%s: %s is written, but the rest of the report is lost: can't read its temporary file: %s\n",
+                   program, output_name.c_str(), std::strerror(print_error));
+      return 1;
+    }
   }
   return 0;
 }

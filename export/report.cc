@@ -769,14 +769,13 @@ std::string summary_text(const report_summary& s) {
   t += naming_line(s, s.places, "event record", "event records") + naming_line(s, s.notes, "note line", "note lines");
   // A date given otherwise than stored is no repair, but it is a change:
   // where there are such, no line says that nothing needed one.
-  if (s.repairs == 0 && s.dates == 0)
-    t += "no repairs were needed\n";
-  else if (s.repairs == 0)
-    ;
-  else if (s.repair_lines == s.repairs)
+  if (s.repairs == 0) {
+    if (s.dates == 0) t += "no repairs were needed\n";
+  } else if (s.repair_lines == s.repairs) {
     t += counted(s.repairs, "repair", "repairs") + (s.repairs == 1 ? ", told" : ", each told") + " on a line of its own\n";
-  else
+  } else {
     t += counted(s.repairs, "repair", "repairs") + ", told in " + counted(s.repair_lines, "line", "lines") + "\n";
+  }
   if (s.dates > 0) {
     t += counted(s.dates, "date is", "dates are") + " given otherwise than stored, ";
     if (s.date_lines == s.dates)
@@ -1017,8 +1016,6 @@ struct spooled_line {
   long long number, value;
 };
 
-void add_text(std::string& to, const std::string& text) { to += text; }
-
 // The lines of one segment of the spool, read a buffer at a time.
 class segment_reader {
  public:
@@ -1112,10 +1109,10 @@ void report_printer::repair(repair_line l) {
                  l.number,
                  l.says.value};
   record_.assign(reinterpret_cast<const char*>(&s), sizeof s);
-  add_text(record_, l.name);
-  add_text(record_, l.says.before);
-  add_text(record_, l.says.prefix);
-  add_text(record_, l.says.after);
+  record_ += l.name;
+  record_ += l.says.before;
+  record_ += l.says.prefix;
+  record_ += l.says.after;
   if (std::fwrite(record_.data(), 1, record_.size(), spool_) != record_.size()) {
     fail(errno);
     return;

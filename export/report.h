@@ -233,10 +233,10 @@ struct report_summary {
   bool counts_marriages() const { return control_bytes >= 4; }
   long long repairs = 0, repair_lines = 0;
   // Dates family.ged gives otherwise than stored, each told with its
-  // stored text; facts that cannot all be true. Their lines, runs being
-  // one line.
+  // stored text, and their lines, runs being one line; facts that cannot
+  // all be true, each a line of its own.
   long long dates = 0, date_lines = 0;
-  long long doubts = 0, doubt_lines = 0;
+  long long doubts = 0;
   const char* code_page = "437";
   bool code_page_given = false;
   bool code_page_needed = true;       // found from the texts: some text has a byte above 127
@@ -268,10 +268,12 @@ std::string summary_text(const report_summary& s);
 //
 // The lines arrive as a few streams, each in record order (the records
 // no link reaches, the families' links, the batches' persons and
-// families): they are spooled to a temporary file, a new segment begun
-// wherever a line's record comes before the last one's, and the
-// segments merged. So memory stays the same however many lines there
-// are. With `quiet` nothing is spooled: the lines are only counted.
+// families, the second look's children and then marriages): they are
+// spooled to a temporary file, a new segment begun wherever a line's
+// record comes before the last one's, and the segments merged. Each
+// segment holds a buffer while they are merged, so a source must give
+// its lines in record order: then memory stays the same however many
+// lines there are. With `quiet` nothing is spooled: the lines are only counted.
 // Called from one thread at a time.
 class report_printer : public repair_log {
  public:

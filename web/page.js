@@ -721,18 +721,21 @@ function eventsAndNotes(record) {
   return { events, notes };
 }
 
-// Each line of the report by the persons it names: the lines that name
-// "I12" as a whole number, not "I120", and those of a repair told once for
-// a run of persons ("I5 to I369, 365 persons: ..."), which are about every
-// person of the run. Made once for each report.
+// Each line of the report after its summary by the persons and families
+// it names: the lines that name "I12" as a whole number, not "I120", and
+// those of a repair told once for a run of persons ("I5 to I369, 365
+// persons: ..."), which are about every person of the run. Made once for
+// each report.
 let reportText = "", linesNaming = null, reportLines = [], runLines = [];
-function reportLinesOf(number) {
+function reportLinesOf(numbers) {
   if (!linesNaming) {
     linesNaming = new Map();
     reportLines = reportText.replace(/\n$/, "").split("\n");
     runLines = [];
+    const first = reportLines.indexOf("") + 1;  // 0: the summary alone
     reportLines.forEach((line, k) => {
-      for (const n of new Set(line.match(/\bI\d+\b/g) || [])) {
+      if (first === 0 || k < first) return;
+      for (const n of new Set(line.match(/\b[IF]\d+\b/g) || [])) {
         if (!linesNaming.has(n)) linesNaming.set(n, []);
         linesNaming.get(n).push(k);
       }
@@ -740,8 +743,12 @@ function reportLinesOf(number) {
       if (run) runLines.push({ from: Number(run[1]), to: Number(run[2]), k });
     });
   }
-  const n = Number(number.slice(1));
-  const lines = new Set([...(linesNaming.get(number) || []), ...runLines.filter((r) => r.from <= n && n <= r.to).map((r) => r.k)]);
+  const lines = new Set();
+  for (const number of numbers) {
+    for (const k of linesNaming.get(number) || []) lines.add(k);
+    const n = Number(number.slice(1));
+    if (number[0] === "I") for (const r of runLines) if (r.from <= n && n <= r.to) lines.add(r.k);
+  }
   return [...lines].sort((a, b) => a - b).map((k) => reportLines[k]);
 }
 
@@ -788,7 +795,7 @@ async function showFacts(p) {
   box.textContent = "";
   const who = (p.name || "a person with no name") + " (" + p.number + ")";
   element(box, "h4", "", "Events of " + who);
-  if (events.length === 0) element(box, "p", "none", "family.ged gives no event.");
+  if (events.length === 0) element(box, "p", "none", "No events.");
   else {
     const list = element(box, "ul", "events");
     for (const e of events) {
@@ -801,15 +808,15 @@ async function showFacts(p) {
     }
   }
   element(box, "h4", "", "Notes");
-  if (notes.length === 0) element(box, "p", "none", "family.ged gives no note.");
+  if (notes.length === 0) element(box, "p", "none", "No notes.");
   for (const n of notes) {
     const note = element(box, "p", "note");
     if (n.about) element(note, "span", "about", n.about + ": ");
     note.append(n.text);
   }
-  element(box, "h4", "", "What the report says about " + p.number);
-  const lines = reportLinesOf(p.number);
-  if (lines.length === 0) element(box, "p", "none", "The report names " + p.number + " on no line.");
+  element(box, "h4", "", "What the report says about " + p.number + " and their families");
+  const lines = reportLinesOf([p.number, ...p.families.map((f) => f.id.replace(/@/g, ""))]);
+  if (lines.length === 0) element(box, "p", "none", "Nothing: no line of the report is about them.");
   else {
     const list = element(box, "ul", "said");
     for (const line of lines) withNumbers(element(list, "li"), line);

@@ -480,7 +480,14 @@ async function walk(page, requests, label, url) {
   const clickRow = (name) => page.evaluate((name) =>
     [...document.querySelectorAll("#rows tr")].find((r) => r.cells[0].textContent === name).cells[0].firstChild.click(), name);
   // The lines of a report that name a person's number.
-  const linesNaming = (report, number) => report.split("\n").filter((l) => new RegExp(`\\b${number}\\b`).test(l));
+  // The report's lines after its summary that name the person or a family
+  // they are husband or wife in (from family.ged), as whole numbers.
+  const linesNaming = (want, number) => {
+    const record = want.family.toString("utf8").split(`0 @${number}@ INDI`)[1].split(/\n0 /)[0];
+    const numbers = [number, ...[...record.matchAll(/^1 FAMS @(F\d+)@/gm)].map((m) => m[1])];
+    const lines = want.report.split("\n"), first = lines.indexOf("") + 1;
+    return first === 0 ? [] : lines.slice(first).filter((l) => numbers.some((n) => new RegExp(`\\b${n}\\b`).test(l)));
+  };
 
   // Each file picker has a button of its own, named for what it picks,
   // which opens the browser's picker.
@@ -566,7 +573,7 @@ async function walk(page, requests, label, url) {
              "Death: 3 Nov 1910, Glasgow, Scotland", "Burial: 7 Nov 1910, Southern Necropolis, Glasgow",
              "Marriage with Margaret Ross: 18 Jun 1865, Inverness"],
     notes: ["Ship's carpenter on the Clyde from 1861.\nMoved the family to Glasgow in 1871."],
-    said: linesNaming(sampleWant.report, "I1"),
+    said: linesNaming(sampleWant, "I1"),
   }, "sample: William Henry McDonald's events, notes and report lines");
   await clickRow("James McDonald");
   const james = await facts();
@@ -872,7 +879,7 @@ async function walk(page, requests, label, url) {
   // I30 or I30006.
   await rowsFor("I3");
   await page.evaluate(() => document.querySelector("#rows tr button").click());
-  const i3 = linesNaming(damagedWant.report, "I3");
+  const i3 = linesNaming(damagedWant, "I3");
   check(i3.length > 0 && damagedWant.report.split("\n").filter((l) => l.includes("I3")).length > i3.length,
         `damaged: I3 is named on ${i3.length} lines, and within other numbers on more`);
   same((await facts()).said, i3, "damaged: what the report says about I3");
