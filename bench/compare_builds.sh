@@ -20,8 +20,8 @@
 # away after each run), and dezuruvi-export -o family.ged on the same
 # folder name, without --code-page and with 437, 850, 1252 and 8859-1.
 # Compared: zelmor.ged, family.ged, standard output, standard error and
-# the exit status of every run. A zelmor.ged whose runs fall on two days
-# is compared without its header's date.
+# the exit status of every run. A zelmor.ged or family.ged whose runs fall
+# on two days is compared without its header's date.
 #
 # Prints "N databases, M runs: all identical" and exits 0, or the first
 # differences (kind, seed, a diff excerpt) and exits 1; the first KEEP
@@ -84,7 +84,7 @@ export OLD NEW GENERATOR WORK RESULTS COMPARE SEED_BASE TIMEOUT KEEP
 # (DIFF), a crash or a time-out (ODD), or a generator failure (FAIL).
 # shellcheck disable=SC2317  # called by the jobs that xargs starts
 one_case() {
-  local i=$1 kind seed dir side bin o page day_before day_after what f name place differing=""
+  local i=$1 kind seed dir side bin o page day_before day_after what f name place dated differing=""
   if [ $((i % 500)) -eq 99 ]; then
     kind=largest
   else
@@ -133,8 +133,11 @@ one_case() {
       [ -e "$f" ] || continue
       name=${f##*/}
       case " $differing " in *" $name "*) continue ;; esac
-      if [ "$what" = zelmor.ged ] && [ "$day_before" != "$day_after" ] && [ -e "$dir/old/$name" ] &&
-        [ -e "$dir/new/$name" ] && cmp -s <(sed 4d "$dir/old/$name") <(sed 4d "$dir/new/$name"); then
+      # Each file's header dates it: zelmor.ged on its fourth line, family.ged on its fifth.
+      dated=
+      case $what in zelmor.ged) dated=4 ;; family.ged) dated=5 ;; esac
+      if [ -n "$dated" ] && [ "$day_before" != "$day_after" ] && [ -e "$dir/old/$name" ] &&
+        [ -e "$dir/new/$name" ] && cmp -s <(sed "${dated}d" "$dir/old/$name") <(sed "${dated}d" "$dir/new/$name"); then
         continue
       fi
       cmp -s "$dir/old/$name" "$dir/new/$name" 2>/dev/null || differing="$differing $name"

@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/words.h"
 #include "tests/fixture/database_builder.h"
 
 namespace {
@@ -452,17 +453,9 @@ generated largest(random_source& r) {
   return g;
 }
 
-std::string* file_of(database_files& f, int which) {
-  switch (which) {
-    case 0: return &f.place;
-    case 1: return &f.persons;
-    case 2: return &f.marriages;
-    case 3: return &f.notes;
-    default: return &f.control;
-  }
-}
-
-const int sizes[5] = {55, 117, 28, 57, 6};
+// The records' sizes, in the order of database_files.
+const int sizes[database_files::count] = {int(place_size), int(person_size), int(marriage_size), int(notes_size),
+                                          int(zelcont_size)};
 
 void put16(std::string* bytes, std::size_t at, int v) {
   if (at + 2 > bytes->size()) return;
@@ -533,7 +526,7 @@ void damage_bytes(random_source& r, generated& g) {
   const int count = r.between(1, 5);
   for (int d = 0; d < count; ++d) {
     const int which = r.below(5);
-    std::string& bytes = *file_of(f, which);
+    std::string& bytes = f.of(which);
     const std::size_t size = bytes.size();
     switch (r.below(10)) {
       case 0: case 1:  // bytes flipped
@@ -553,21 +546,23 @@ void damage_bytes(random_source& r, generated& g) {
         bytes.insert(std::size_t(r.below(int(size) + 1)), 1, char(r.below(256)));
         break;
       case 5:  // a loop in a note chain: a line's next line is itself or one before
-        if (f.notes.size() >= 57) {
-          const int lines = int(f.notes.size() / 57);
+        if (f.notes.size() >= notes_size) {
+          const int lines = int(f.notes.size() / notes_size);
           const int line = r.below(lines);
-          put16(&f.notes, std::size_t(line) * 57 + 55, r.one_in(3) ? line : r.below(line + 1));
+          put16(&f.notes, std::size_t(line) * notes_size + notes_layout::next_entry,
+                r.one_in(3) ? line : r.below(line + 1));
         }
         break;
       case 6:  // an overlong length byte in a text field
-        if (f.persons.size() >= 117) {
-          const std::size_t record = std::size_t(r.below(int(f.persons.size() / 117))) * 117;
-          const int field = r.pick({0, 16, 32, 43, 54, 65, 77, 88});
+        if (f.persons.size() >= person_size) {
+          using namespace person_layout;
+          const std::size_t record = std::size_t(r.below(int(f.persons.size() / person_size))) * person_size;
+          const int field = r.pick({surname, maiden_name, given_1, given_2, given_3, title, date_birth, date_death});
           f.persons[record + std::size_t(field)] = char(r.pick({11, 15, 16, 20, 100, 127, 128, 200, 255}));
         }
-        if (f.place.size() >= 55) {
-          const std::size_t record = std::size_t(r.below(int(f.place.size() / 55))) * 55;
-          f.place[record + std::size_t(r.pick({3, 14}))] = char(r.pick({10, 11, 40, 41, 60, 127, 128, 255}));
+        if (f.place.size() >= place_size) {
+          const std::size_t record = std::size_t(r.below(int(f.place.size() / place_size))) * place_size;
+          f.place[record + std::size_t(r.pick({place_layout::date_length, place_layout::place}))] = char(r.pick({10, 11, 40, 41, 60, 127, 128, 255}));
         }
         break;
       case 7:  // the control counts wrong, or the control file cut short
@@ -601,9 +596,9 @@ generated damaged(random_source& r) {
   database_builder& db = t.db;
   const database_files before = db.files();
   const int persons = t.persons();
-  const int marriages = int(before.marriages.size() / 28);
-  const int places = int(before.place.size() / 55);
-  const int notes = int(before.notes.size() / 57);
+  const int marriages = int(before.marriages.size() / marriage_size);
+  const int places = int(before.place.size() / place_size);
+  const int notes = int(before.notes.size() / notes_size);
   generated g;
   const int what = r.below(4);  // the links, the bytes, or both
   if (what != 1 && marriages > 0) damage_links(r, db, persons, marriages, places, notes);
@@ -637,20 +632,19 @@ generated random(random_source& r) {
         length = r.one_in(10) ? std::size_t(size) * std::size_t(r.between(32768, 33000)) : 0;
         break;
     }
-    *file_of(g.files, which) = random_bytes(r, length, few_values);
+    g.files.of(which) = random_bytes(r, length, few_values);
   }
   if (r.one_in(20)) g.present[r.below(5)] = false;
   return g;
 }
 
 bool write_generated(const std::string& dir, const generated& g) {
-  static const char* const lower[5] = {"zelplace.dta", "zelpers.dta", "zelmarr.dta", "zelnotes.dta", "zelcont.dta"};
-  static const char* const upper[5] = {"ZELPLACE.DTA", "ZELPERS.DTA", "ZELMARR.DTA", "ZELNOTES.DTA", "ZELCONT.DTA"};
-  database_files files = g.files;
-  for (int which = 0; which < 5; ++which) {
+  for (int which = 0; which < database_files::count; ++which) {
     if (!g.present[which]) continue;
-    const std::string name = (g.capitals ? upper : lower)[which];
-    if (!write_file(dir + "/" + name, *file_of(files, which))) return false;
+    std::string name = database_file_names[which];
+    if (g.capitals)
+      for (char& c : name) c = to_ascii_upper(c);
+    if (!write_file(dir + "/" + name, g.files.of(which))) return false;
   }
   return true;
 }

@@ -111,27 +111,15 @@ void record_file::shift(std::int64_t from, int by) {
   cut_at_ = -1;
 }
 
-bool record_file::load(std::int64_t page, int slot) {
-  if (cache_ == nullptr) return false;
-  if (shift_by_ != 0 || cut_at_ >= 0) return load_moved(page, slot);
-  const long n = read_at(fd_, cache_ + std::size_t(slot) * page_bytes_, page_bytes_, page * std::int64_t(page_bytes_));
-  if (n < 0) {
-    error_ = errno;
-    return false;
-  }
-  page_of_[slot] = page;
-  valid_[slot] = std::size_t(n);
-  return true;
-}
-
 // A page that the shift's first record falls inside is read in two: the
 // records before it, then those from it on; the page of a last record cut
 // short that is kept holds it after the whole ones.
-bool record_file::load_moved(std::int64_t page, int slot) {
+bool record_file::load(std::int64_t page, int slot) {
+  if (cache_ == nullptr) return false;
   unsigned char* to = cache_ + std::size_t(slot) * page_bytes_;
   const std::int64_t first = page * records_per_page;
   std::size_t before = page_bytes_;
-  if (shift_by_ != 0 && shift_from_ > first && shift_from_ < first + records_per_page)
+  if (shift_from_ > first && shift_from_ < first + records_per_page)
     before = std::size_t(shift_from_ - first) * size_;
   long n = read_at(fd_, to, before, offset_of(first));
   if (n >= 0 && std::size_t(n) == before && before < page_bytes_) {
@@ -181,13 +169,7 @@ std::int64_t record_file::trailing_bytes() const {
 
 std::size_t record_file::read_cut_record(unsigned char* raw) {
   const std::int64_t n = trailing_bytes();
-  if (n <= 0 || fd_ < 0) return 0;
-  const long got = read_at(fd_, raw, std::size_t(n), offset_of(whole_records()));
-  if (got < 0) {
-    error_ = errno;
-    return 0;
-  }
-  return std::size_t(got);
+  return n > 0 ? read_bytes(offset_of(whole_records()), raw, std::size_t(n)) : 0;
 }
 
 void record_file::keep_cut_record(const unsigned char* record) {
@@ -199,11 +181,4 @@ void record_file::keep_cut_record(const unsigned char* record) {
     if (page_of_[i] == cut_at_ / records_per_page) page_of_[i] = -1;
 }
 
-std::size_t record_file::read_head(unsigned char* raw, std::size_t size) {
-  const long n = read_at(fd_, raw, size, 0);
-  if (n < 0) {
-    error_ = errno;
-    return 0;
-  }
-  return std::size_t(n);
-}
+std::size_t record_file::read_head(unsigned char* raw, std::size_t size) { return read_bytes(0, raw, size); }

@@ -1,7 +1,7 @@
 // core/record_file.h
 // One database file, read by record position. Reading goes straight to
 // record k; a position at or past the end of the file, or a last record
-// cut short, is "no record". A read that fails is "no record" too, and
+// cut short (unless it is kept: see keep_cut_record), is "no record". A read that fails is "no record" too, and
 // the file keeps the first error for its caller to report.
 //
 // The file never changes while the program runs, so whole pages of
@@ -87,7 +87,7 @@ class record_file {
   // record, the last, for record_at, next_record and record_count, until
   // the file is closed (its page holds it as any other record).
   void keep_cut_record(const unsigned char* record);
-  bool is_cut_record(std::int64_t k) const { return k == cut_at_; }
+  bool is_cut_record(std::int64_t k) const { return cut_at_ >= 0 && k == cut_at_; }
 
   // Reads the records from record `from` on `by` bytes further on in the
   // file (earlier, when negative), as a byte too many or too few before
@@ -116,7 +116,6 @@ class record_file {
  private:
   // Reads page `page` into slot `slot`; false when the read failed.
   bool load(std::int64_t page, int slot);
-  bool load_moved(std::int64_t page, int slot);  // with a shift or a kept record cut short
 
   std::size_t size_;
   unsigned char* cache_;

@@ -7,9 +7,6 @@
 
 namespace {
 
-char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-char to_upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
 // Most names have neither a blank nor a byte 0 among their n characters
 // (n from one word to two): those are lowered two words at a time, the
 // last overlapping the first. False, with nothing written, otherwise.
@@ -32,9 +29,9 @@ int name_convert(const unsigned char* chars, int length, char* buffer) {
   if ((most >= 8 && most <= 16 && lower_plain<std::uint64_t>(chars, most, buffer)) ||
       (most >= 4 && most < 8 && lower_plain<std::uint32_t>(chars, most, buffer))) {
     buffer[0] = char(chars[0]);
-    if (!is_letter(buffer[0])) buffer[1] = char(chars[1]);
+    if (!is_ascii_letter(buffer[0])) buffer[1] = char(chars[1]);
     buffer[most] = '\0';
-    if (buffer[0] == 'M' && buffer[1] == 'c') buffer[2] = to_upper(buffer[2]);
+    if (buffer[0] == 'M' && buffer[1] == 'c') buffer[2] = to_ascii_upper(buffer[2]);
     return most;
   }
 
@@ -43,12 +40,12 @@ int name_convert(const unsigned char* chars, int length, char* buffer) {
   for (; i < most && chars[i] != 0 && n < 2; ++i) {
     const char c = char(chars[i]);
     if (c == ' ') continue;
-    buffer[n] = n == 1 && is_letter(buffer[0]) ? to_lower(c) : c;
+    buffer[n] = n == 1 && is_ascii_letter(buffer[0]) ? to_ascii_lower(c) : c;
     ++n;
   }
   for (; i < most && chars[i] != 0; ++i)
-    if (chars[i] != ' ') buffer[n++] = to_lower(char(chars[i]));
+    if (chars[i] != ' ') buffer[n++] = to_ascii_lower(char(chars[i]));
   buffer[n] = '\0';
-  if (n >= 3 && buffer[0] == 'M' && buffer[1] == 'c') buffer[2] = to_upper(buffer[2]);
+  if (n >= 3 && buffer[0] == 'M' && buffer[1] == 'c') buffer[2] = to_ascii_upper(buffer[2]);
   return n;
 }

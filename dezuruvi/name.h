@@ -12,6 +12,4 @@
 // returns its length.
 int name_convert(const unsigned char* chars, int length, char* buffer);
 
-inline bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 #endif

@@ -313,7 +313,7 @@ std::string date_words(const std::string& value) {
       word = "between";
     else if (word == "AND")
       word = "and";
-    else if (word.size() == 3 && word[0] >= 'A' && word[0] <= 'Z')
+    else if (word.size() == 3 && is_ascii_upper(word[0]))
       for (std::size_t i = 1; i < 3; ++i) word[i] = to_ascii_lower(word[i]);
     words += (words.empty() ? "" : " ") + word;
     at = end + 1;

@@ -11,19 +11,12 @@ namespace {
 
 const char summary_end[] = "code page: none needed, no accented or special characters\n";
 
-// The bytes of a database file, by its name, and the size of its records.
-std::string& file_bytes(database_files* files, const std::string& file) {
-  return file == "zelpers.dta"    ? files->persons
-         : file == "zelmarr.dta"  ? files->marriages
-         : file == "zelplace.dta" ? files->place
-                                  : files->notes;
-}
-
-std::size_t record_size_of(const std::string& file) {
-  return file == "zelpers.dta"    ? person_size
-         : file == "zelmarr.dta"  ? marriage_size
-         : file == "zelplace.dta" ? place_size
-                                  : notes_size;
+// A database file's place among the five, by its name.
+int file_named(const std::string& file) {
+  for (int which = 0; which < database_files::count; ++which)
+    if (file == database_file_names[which]) return which;
+  ADD_FAILURE() << "no database file " << file;
+  return 0;
 }
 
 struct owner_case {
@@ -628,8 +621,8 @@ TEST(export_owners, a_last_record_cut_short) {
     db.add_child(f, cy);
     database_files files = db.files();
     const std::string file = c.file;
-    std::string& bytes = file_bytes(&files, file);
-    bytes.resize(bytes.size() - record_size_of(file) + c.bytes);
+    std::string& bytes = files.of(file_named(file));
+    bytes.resize(bytes.size() - database_record_sizes[file_named(file)] + c.bytes);
     ASSERT_TRUE(write_database(here.path(), files));
     const program_run r = run_export(here.path(), {"-o", "family.ged"});
     EXPECT_EQ(0, r.status);
@@ -765,8 +758,8 @@ TEST(export_owners, a_file_whose_records_lie_shifted) {
                  std::to_string(c.record));
     scratch_dir here;
     database_files files = twelve_persons().files();
-    std::string& bytes = file_bytes(&files, c.file);
-    const std::size_t size = record_size_of(c.file);
+    std::string& bytes = files.of(file_named(c.file));
+    const std::size_t size = database_record_sizes[file_named(c.file)];
     if (c.missing)
       bytes.erase(c.record * size - 1, 1);
     else
