@@ -182,7 +182,6 @@ export_result export_database(database_input* inputs, int input_count, const exp
     }
   } else {
     const page_finder::finding found = finder.best();
-    summary->page_found = true;
     summary->page_needed = found.page != nullptr;
     summary->page = found.page != nullptr ? found.page : find_code_page("437");
     summary->page_evidence = found.evidence;

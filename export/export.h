@@ -19,7 +19,6 @@
 
 struct export_summary {
   const code_page* page = nullptr;  // the page the texts were read in
-  bool page_found = false;          // found from the texts, not given
   bool page_needed = true;          // found: some text has a byte above 127
   std::string page_evidence;        // found: why this page (see page_finder)
   long long page_texts = 0;         // found: the texts that read better in it than in page_other

@@ -584,20 +584,29 @@ bool exporter::write_family(int f) {
 void exporter::look_at_families(repair_log& log) {
   // Two passes, so that the lines come in record order, as the report
   // keeps them: the children's, person by person, then the marriages'.
-  doubt found[most_marriage_doubts + most_child_doubts];
+  doubt found[std::max(most_marriage_doubts, most_child_doubts)];
   const std::int64_t persons = std::min<std::int64_t>(links_.persons(), linkable_records);
   for (int child = 0; child < persons; ++child) {
     const exact_day born = lives_.birth[child];
     if (born == 0) continue;
+    // The child's name and sex are read once, where a line needs them.
+    std::string name;
+    char sex = 0;
     for (const std::int16_t f : links_.parent_families(child)) {
       const int husband = links_.husband(f), wife = links_.wife(f);
       for (const int parent : {wife, husband}) {
-        if (parent < 0) continue;
+        // A spouse who is a child of their own family too (the export
+        // keeps both) is no parent of their own.
+        if (parent < 0 || parent == child) continue;
         const int doubts = child_doubts(born, lives_.of(parent), parent == wife, found);
         if (doubts == 0) continue;
-        const std::string name = name_of(child), parent_name = name_of(parent);
+        if (sex == 0) {
+          name = name_of(child);
+          sex = sex_of(child);
+        }
+        const std::string parent_name = name_of(parent);
         for (int d = 0; d < doubts; ++d)
-          log.repair(report::child_doubt({'I', child + 1LL, name}, sex_of(child), {'I', parent + 1LL, parent_name},
+          log.repair(report::child_doubt({'I', child + 1LL, name}, sex, {'I', parent + 1LL, parent_name},
                                          parent == wife, found[d]));
       }
     }

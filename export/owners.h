@@ -87,10 +87,8 @@ class owned_records {
   // Blank: every byte 0, but for one of person 0's, which the links that
   // reach it as its owner's take (it holds nothing).
   bool event_blank(int k) const { return in_table(k) && (event_flags_[k] & blank_record) != 0; }
-  // The person whose note writes line k, -1 for none; whether the line
-  // is its owner's.
+  // The person whose note writes line k, -1 for none.
   std::int64_t note_writer(int k) const { return in_table(k) ? note_writer_[k] : -1; }
-  bool note_named(int k) const { return in_table(k) && (note_flags_[k] & named) != 0; }
   bool note_blank(int k) const { return in_table(k) && (note_flags_[k] & blank_record) != 0; }
   // The person other than `p` that line k names as its owner and whose
   // own chain reaches it, or -1.

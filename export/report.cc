@@ -321,21 +321,22 @@ std::string date_words(const std::string& value) {
   return words;
 }
 
+// "I2 Mary Smith", "F3".
+std::string person_named(const report_record& r) {
+  std::string l = id(r.kind, r.number);
+  if (!r.name.empty()) l += " " + std::string(r.name);
+  return l;
+}
+
 // "the birth of I2 Mary Smith", "this person's birth", "the marriage of F3".
 std::string written_on(const report_record& who, const written_elsewhere& where) {
   const report_record& w = where.whose;
   if (w.kind == who.kind && w.number == who.number) return std::string("this person's ") + where.event;
-  std::string l = std::string("the ") + where.event + " of " + id(w.kind, w.number);
-  if (!w.name.empty()) l += " " + std::string(w.name);
-  return l;
+  return std::string("the ") + where.event + " of " + person_named(w);
 }
 
 // "the note of I2 Mary Smith"
-std::string note_of(const written_elsewhere& where) {
-  std::string l = "the note of " + id(where.whose.kind, where.whose.number);
-  if (!where.whose.name.empty()) l += " " + std::string(where.whose.name);
-  return l;
-}
+std::string note_of(const written_elsewhere& where) { return "the note of " + person_named(where.whose); }
 
 }  // namespace
 
@@ -430,12 +431,6 @@ std::string fact_done(life_fact f, bool plural) {
 
 const char* pronoun(char sex) { return sex == 'M' ? "he" : sex == 'F' ? "she" : "they"; }
 const char* possessive(char sex) { return sex == 'M' ? "his" : sex == 'F' ? "her" : "their"; }
-
-std::string person_named(const report_record& r) {
-  std::string l = id(r.kind, r.number);
-  if (!r.name.empty()) l += " " + std::string(r.name);
-  return l;
-}
 
 // What the other fact is, of another person (`other`: "her mother I12
 // Mary Smith", "the wife I3").

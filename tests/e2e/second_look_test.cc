@@ -77,6 +77,23 @@ TEST_F(second_look_program, facts_that_cannot_all_be_true) {
       standard_records(read_file(dir_.file("family.ged"))));
 }
 
+// A wife who is a child of her own family too (the export keeps both) is
+// not looked at as her own mother; against her husband she is.
+TEST_F(second_look_program, a_spouse_who_is_a_child_of_the_family_too) {
+  database_builder db;
+  const int john = db.add_person(born("JOHN", 'M', "01/01/1860"));
+  const int anne = db.add_person(born("ANNE", 'F', "02/05/1870"));
+  const int family = db.marry(john, anne);
+  db.add_child(family, anne);
+  write(db);
+  const program_run r = run_export(dir_.path(), {"-o", "family.ged"});
+  EXPECT_EQ(0, r.status);
+  const std::string lines = r.err.substr(r.err.find("\n\n") + 2);
+  EXPECT_EQ(std::string::npos, lines.find("her mother I2")) << r.err;
+  EXPECT_NE(std::string::npos, lines.find("I2 Anne Smith: born 2 MAY 1870, when her father I1 John Smith was 10 (born 1 JAN 1860)\n"))
+      << r.err;
+}
+
 // Quiet, the report and its summary are left out: the lines too.
 TEST_F(second_look_program, quiet) {
   database_builder db;
