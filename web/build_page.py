@@ -44,7 +44,9 @@ def main():
             return 1
         html = html.replace(marker, text)
     for folder in folders:
-        if folder.rstrip("/") and folder.rstrip("/") in html:
+        # A path from the folder goes on with a "/"; the folder's name
+        # alone ("/work", "/code") may be any word of the page.
+        if folder.rstrip("/") and folder.rstrip("/") + "/" in html:
             print("build_page.py: the page names the folder %s; it would differ where built elsewhere" % folder,
                   file=sys.stderr)
             return 1

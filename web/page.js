@@ -103,7 +103,7 @@ function folded(text) {
 // show of them.
 let tree = null;
 let searched = null;  // each person's text for the search, made at the first search
-const PERSON = 21, FAMILY = 8;
+const PERSON = 19, FAMILY = 8;
 const personCount = () => (tree ? tree.persons.length / PERSON : 0);
 const familyCount = () => (tree ? tree.families.length / FAMILY : 0);
 const text = (k) => (k < 0 ? "" : tree.texts.slice(tree.at[k], tree.at[k + 1] - 1));
@@ -117,7 +117,7 @@ const nameAt = (i) => unescaped(tree.persons[i * PERSON + 1]).replace(/\//g, "")
 // A person's families: the partner in each, its children, its marriage date.
 function familiesOf(i) {
   const t = tree, r = i * PERSON;
-  return run(t.fams, t.persons[r + 15], t.persons[r + 16]).map((f) => {
+  return run(t.fams, t.persons[r + 13], t.persons[r + 14]).map((f) => {
     const s = f * FAMILY, spouse = [t.families[s + 1], t.families[s + 2]].find((q) => q >= 0 && q !== i);
     return { id: familyId(f), spouse: spouse === undefined ? null : spouse,
              children: run(t.children, t.families[s + 4], t.families[s + 5]), married: unescaped(t.families[s + 3]) };
@@ -127,7 +127,7 @@ function familiesOf(i) {
 // The parents of a person, from the families they are a child in.
 function parentsOf(i) {
   const t = tree, parents = [];
-  for (const f of run(t.famc, t.persons[i * PERSON + 13], t.persons[i * PERSON + 14]))
+  for (const f of run(t.famc, t.persons[i * PERSON + 11], t.persons[i * PERSON + 12]))
     for (const q of [t.families[f * FAMILY + 1], t.families[f * FAMILY + 2]]) if (q >= 0 && !parents.includes(q)) parents.push(q);
   return parents;
 }
@@ -136,7 +136,7 @@ function person(i) {
   const t = tree, r = i * PERSON, p = t.persons;
   const event = (slot) => ({ date: unescaped(p[r + slot]), place: unescaped(p[r + slot + 1]) });
   const none = { date: "", place: "" };
-  const childIn = run(t.famc, p[r + 13], p[r + 14]);
+  const childIn = run(t.famc, p[r + 11], p[r + 12]);
   return { id: i, number: numberOf(text(p[r])), name: nameAt(i), sex: text(p[r + 2]),
            birth: p[r + 3] >= 0 ? event(3) : p[r + 5] >= 0 ? event(5) : none,
            death: p[r + 7] >= 0 ? event(7) : p[r + 9] >= 0 ? event(9) : none,
@@ -158,7 +158,7 @@ function relatives(p) {
   for (const q of p.parents)
     for (const f of familiesOf(q)) if (!p.childIn.some((g) => familyId(g) === f.id)) add(f.children, !p.parents.includes(f.spouse));
   const spouses = new Set(p.families.map((f) => f.spouse));
-  const partners = run(t.partners, t.persons[r + 17], t.persons[r + 18]).filter((q, k, all) => !spouses.has(q) && all.indexOf(q) === k);
+  const partners = run(t.partners, t.persons[r + 15], t.persons[r + 16]).filter((q, k, all) => !spouses.has(q) && all.indexOf(q) === k);
   return { grandparents, siblings, partners };
 }
 
@@ -190,7 +190,7 @@ async function makeSearched() {
   const t = tree;
   searched = Array.from({ length: personCount() }, (_, i) => {
     const own = [nameAt(i), ...(persons[i] || [])];
-    for (const f of run(t.fams, t.persons[i * PERSON + 15], t.persons[i * PERSON + 16])) own.push(...(families[f] || []));
+    for (const f of run(t.fams, t.persons[i * PERSON + 13], t.persons[i * PERSON + 14])) own.push(...(families[f] || []));
     return folded(own.join("\n"));
   });
 }
@@ -250,23 +250,26 @@ function showWarnings(found) {
 function showReport(report) {
   reportText = report;
   linesNaming = null;
-  const box = $("report"), parts = report.replace(/\n$/, "").split(/\b([IF]\d+)\b/);
+  const box = $("report");
   box.textContent = "";
-  for (let k = 0; k < parts.length; k++) {
-    if (k % 2 === 0 || k > 2000) { if (parts[k]) box.append(parts[k]); continue; }
-    const link = box.appendChild(document.createElement("a"));
-    link.href = "#people";
-    link.className = "number";
-    link.textContent = parts[k];
-  }
+  withNumbers(box, report.replace(/\n$/, ""), 1000);
   const named = /code page (437|850|1252|8859-1)\b/.exec(report);
   const chosen = $("code-page").value;
   showCodePageAdvice(report);
   $("code-page-found").textContent = /code page: none needed/.test(report)
     ? "The database has no accented letters: no code page was needed."
     : !named ? ""
-    : chosen === "auto" ? `The page chose code page ${codePageNames[named[1]]}; the report below says why.`
+    : chosen === "auto" ? `The page chose code page ${codePageNames[named[1]]}; the report below says why.` + tryOther(report)
     : `Read as code page ${codePageNames[named[1]]}, as chosen.`;
+}
+
+// Where few texts tell the page found from the next best, the report
+// names the next best as the command line's option; the page names it
+// as its menu does.
+function tryOther(report) {
+  const other = /try --code-page (\S+)/.exec(report);
+  return other ? ` Few names tell it apart from code page ${codePageNames[other[1]] || other[1]}: if accented letters ` +
+                 "read wrong in the table, choose that one in the menu." : "";
 }
 
 // A code page chosen by hand that reads the texts worse than another:
@@ -349,8 +352,8 @@ function matcher(word) {
   if (/^i\d+$/.test(word)) return (i) => isNumber(personId(i), word);
   if (/^f\d+$/.test(word)) {
     const inFamily = (list, at, count) => run(list, at, count).some((f) => isNumber(familyId(f), word));
-    return (i) => inFamily(t.fams, t.persons[i * PERSON + 15], t.persons[i * PERSON + 16]) ||
-                  inFamily(t.famc, t.persons[i * PERSON + 13], t.persons[i * PERSON + 14]);
+    return (i) => inFamily(t.fams, t.persons[i * PERSON + 13], t.persons[i * PERSON + 14]) ||
+                  inFamily(t.famc, t.persons[i * PERSON + 11], t.persons[i * PERSON + 12]);
   }
   return (i) => searched[i].includes(word);
 }
@@ -360,7 +363,7 @@ function matcher(word) {
 let sortBy = "number", sortDown = false;
 let sortKeys = {};  // for the tree shown: each kind's order, ascending
 
-const monthNumber = { JAN: 1, FEB: 2, MAR: 3, APR: 4, MAY: 5, JUN: 6, JUL: 7, AUG: 8, SEP: 9, OCT: 10, NOV: 11, DEC: 12 };
+const monthNumber = Object.fromEntries(Object.keys(months).map((m, k) => [m, k + 1]));
 // A date's place in time, by its first year, month and day ("BET 1900 AND
 // 1999" is 1900); -1 for a date without a year.
 function dateKey(date) {
@@ -739,24 +742,24 @@ function reportLinesOf(numbers) {
         if (!linesNaming.has(n)) linesNaming.set(n, []);
         linesNaming.get(n).push(k);
       }
-      const run = /^I(\d+) to I(\d+), \d+ persons: /.exec(line);
-      if (run) runLines.push({ from: Number(run[1]), to: Number(run[2]), k });
+      const run = /^([IF])(\d+) to \1(\d+), \d+ (?:persons|families): /.exec(line);
+      if (run) runLines.push({ kind: run[1], from: Number(run[2]), to: Number(run[3]), k });
     });
   }
   const lines = new Set();
   for (const number of numbers) {
     for (const k of linesNaming.get(number) || []) lines.add(k);
     const n = Number(number.slice(1));
-    if (number[0] === "I") for (const r of runLines) if (r.from <= n && n <= r.to) lines.add(r.k);
+    for (const r of runLines) if (r.kind === number[0] && r.from <= n && n <= r.to) lines.add(r.k);
   }
   return [...lines].sort((a, b) => a - b).map((k) => reportLines[k]);
 }
 
-// A line of the report with each number in it as a link to that person or
-// family, as in the report.
-function withNumbers(parent, line) {
+// A text of the report with each number in it (the first `most` of them)
+// as a link to that person or family.
+function withNumbers(parent, line, most = Infinity) {
   line.split(/\b([IF]\d+)\b/).forEach((part, k) => {
-    if (k % 2 === 0) { if (part) parent.append(part); return; }
+    if (k % 2 === 0 || k > 2 * most) { if (part) parent.append(part); return; }
     const link = parent.appendChild(document.createElement("a"));
     link.href = "#people";
     link.className = "number";
@@ -782,15 +785,15 @@ async function showFacts(p) {
   box.dataset.busy = "true";
   const t = tree, file = familyFile, r = p.id * PERSON;
   const slice = (from, to) => (file ? file.slice(from, to).text() : Promise.resolve(""));
-  const [own, ...theirs] = await Promise.all([slice(t.persons[r + 19], t.persons[r + 20]),
-    ...run(t.fams, t.persons[r + 15], t.persons[r + 16]).map((f) => slice(t.families[f * FAMILY + 6], t.families[f * FAMILY + 7]))]);
+  const [own, ...theirs] = await Promise.all([slice(t.persons[r + 17], t.persons[r + 18]),
+    ...run(t.fams, t.persons[r + 13], t.persons[r + 14]).map((f) => slice(t.families[f * FAMILY + 6], t.families[f * FAMILY + 7]))]);
   if (turn !== factsTurn || t !== tree) return;
   const { events, notes } = eventsAndNotes(own);
   p.families.forEach((f, k) => {
     const of = eventsAndNotes(theirs[k]);
     const other = f.spouse !== null ? " with " + nameOf(f.spouse) : "";
     for (const e of of.events) events.push({ ...e, what: e.what + other });
-    for (const n of of.notes) notes.push({ text: n.text, about: "The family" + other + " (" + f.id.replace(/@/g, "") + ")" });
+    for (const n of of.notes) notes.push({ text: n.text, about: "The family" + other + " (" + numberOf(f.id) + ")" });
   });
   box.textContent = "";
   const who = (p.name || "a person with no name") + " (" + p.number + ")";
@@ -815,7 +818,7 @@ async function showFacts(p) {
     note.append(n.text);
   }
   element(box, "h4", "", "What the report says about " + p.number + " and their families");
-  const lines = reportLinesOf([p.number, ...p.families.map((f) => f.id.replace(/@/g, ""))]);
+  const lines = reportLinesOf([p.number, ...p.families.map((f) => numberOf(f.id))]);
   if (lines.length === 0) element(box, "p", "none", "Nothing: no line of the report is about them.");
   else {
     const list = element(box, "ul", "said");
@@ -902,12 +905,19 @@ function pick(list) {
   convert(folders.length === 1 ? inFolder(folders[0]) : found.map((p) => p.file), folders.length === 1 ? folders[0] : "");
 }
 
+// The records the files hold of the database file `name`, by their sizes;
+// and the database files not among them.
+const recordsIn = (files, name) =>
+  files.filter((f) => f.name.toUpperCase() === name).reduce((n, f) => n + Math.floor(f.size / databaseFiles.find((d) => d.name === name).size), 0);
+const missingFrom = (files) => databaseFiles.filter((d) => !files.some((f) => f.name.toUpperCase() === d.name)).map((d) => d.name);
+
 // The databases of the folder picked, to choose from: each one's folder,
 // its persons and marriages, as many as the sizes of its files hold (the
 // records the programs read; a backup's control file may count others),
 // and the day its files were last changed.
 let databases = [];
 function showDatabases(list) {
+  ++readTurn;
   databases = list;
   databaseRun = latestRun = 0;
   $("working").hidden = true;
@@ -922,9 +932,8 @@ function showDatabases(list) {
     button.type = "button";
     button.dataset.database = k;
     button.textContent = "Convert " + (d.folder || "the files picked on their own");
-    const size = (name) => d.files.filter((f) => f.name.toUpperCase() === name).reduce((n, f) => n + f.size, 0);
-    const persons = Math.floor(size("ZELPERS.DTA") / 117), marriages = Math.floor(size("ZELMARR.DTA") / 28);
-    const missing = databaseFiles.filter((f) => !d.files.some((g) => g.name.toUpperCase() === f.name)).map((f) => f.name);
+    const persons = recordsIn(d.files, "ZELPERS.DTA"), marriages = recordsIn(d.files, "ZELMARR.DTA");
+    const missing = missingFrom(d.files);
     const changed = new Date(Math.max(...d.files.map((f) => f.lastModified)));
     const said = item.appendChild(document.createElement("span"));
     said.textContent = `${persons} ${persons === 1 ? "person" : "persons"}, ${marriages} ${marriages === 1 ? "marriage" : "marriages"}` +
@@ -953,14 +962,18 @@ function showSource(folder) {
   $("source").textContent = folder ? `The database in the folder ${folder}.` : "The database of the files picked.";
 }
 
+// Each choice of files has a turn: files still being read when others
+// are chosen (or a list of databases shown) are dropped.
+let readTurn = 0;
 async function convert(files, folder) {
+  const turn = ++readTurn;
   showSource(folder);
   $("result").hidden = true;
   $("search").value = "";
   rowsToCome = null;
   clearLinks();
   showWarnings([]);
-  const missing = databaseFiles.filter((d) => !files.some((f) => f.name.toUpperCase() === d.name)).map((d) => d.name);
+  const missing = missingFrom(files);
   if (missing.length > 0) {
     databaseRun = latestRun = 0;
     $("working").hidden = true;
@@ -973,11 +986,23 @@ async function convert(files, folder) {
   }
   showReading();
   announce("Converting the database…");
-  const read = await Promise.all(files.map(async (f) => ({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) })));
+  let read;
+  try {
+    read = await Promise.all(files.map(async (f) => ({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()) })));
+  } catch {
+    // Files copied anew or taken away since they were picked.
+    if (turn !== readTurn) return;
+    databaseRun = latestRun = 0;
+    $("working").hidden = true;
+    showMessage("The files could not be read: they may have been moved, or copied again, since they were picked. " +
+                "Pick them again.");
+    setState("error");
+    return;
+  }
+  if (turn !== readTurn) return;
   picked = files.map((f) => ({ name: f.name, size: f.size }));
   haveZelmor = haveFamily = false;
-  const records = (name, size) => files.filter((f) => f.name.toUpperCase() === name).reduce((n, f) => n + Math.floor(f.size / size), 0);
-  progress = { total: Math.max(1, records("ZELPERS.DTA", 117) + records("ZELMARR.DTA", 28)), "zelmor.ged": 0, "family.ged": 0 };
+  progress = { total: Math.max(1, recordsIn(files, "ZELPERS.DTA") + recordsIn(files, "ZELMARR.DTA")), "zelmor.ged": 0, "family.ged": 0 };
   // Both programs get the same job number: the export's answer to it is
   // the one shown until the code page changes.
   databaseRun = latestRun = ++sequence;
@@ -1063,8 +1088,15 @@ converter.onmessage = exporter.onmessage = reader.onmessage = (e) => {
 // is dropped in turn if the files were picked again meanwhile.
 let pickTurn = 0;
 for (const button of document.querySelectorAll("button.pick")) button.addEventListener("click", () => $(button.dataset.input).click());
-$("files").addEventListener("change", (e) => { ++pickTurn; pick(picks(e.target.files)); });
-$("folder").addEventListener("change", (e) => { ++pickTurn; pick(picks(e.target.files)); });
+// The picker is emptied once its files are taken, so that the same files
+// picked again (copied anew, say) are read again.
+for (const input of [$("files"), $("folder")])
+  input.addEventListener("change", () => {
+    ++pickTurn;
+    const list = picks(input.files);
+    input.value = "";
+    pick(list);
+  });
 const drop = $("drop");
 drop.addEventListener("dragover", (e) => { e.preventDefault(); drop.classList.add("over"); });
 drop.addEventListener("dragleave", () => drop.classList.remove("over"));

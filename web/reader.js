@@ -5,8 +5,7 @@
 //
 // For each person: the number in family.ged (its id), the first name,
 // the sex, the date and place of birth, christening, death and burial,
-// the places of all the person's events, the families the person is a
-// child and a spouse in, the partners family.ged ties to the person (ASSO)
+// the families the person is a child and a spouse in, the partners family.ged ties to the person (ASSO)
 // and where the person's record is in family.ged. For each family: its id,
 // the husband, the wife, the date of marriage, the children and where its
 // record is. The page reads a person's other events and notes from the
@@ -19,19 +18,17 @@
 // for each family, at the offsets below. A text is a number k: the text
 // tree.texts.slice(tree.at[k], tree.at[k + 1] - 1); 0 is the empty text,
 // -1 none. An event is -1 in both its slots when the person has none.
-// Lists (places, the families of a person, the children of a family) are
-// runs in tree.places, tree.famc, tree.fams, tree.partners and
-// tree.children, given by their start and length; a record's place is the
+// Lists (the families of a person, the children of a family) are
+// runs in tree.famc, tree.fams, tree.partners and tree.children, given by their start and length; a record's place is the
 // byte it starts at and the byte after its end; persons and families are their indexes there,
 // and a link to an id that family.ged lacks is left out. tree.nameless
 // counts the persons without a letter in their name.
 "use strict";
 
-const PERSON = 21, FAMILY = 8;
+const PERSON = 19, FAMILY = 8;
 // Person:  0 id, 1 name, 2 sex, 3 and 4 the birth's date and place, 5 and 6 the christening's,
-//          7 and 8 the death's, 9 and 10 the burial's, 11 and 12 the places, 13 and 14 the
-//          families as a child, 15 and 16 as a spouse, 17 and 18 the partners, 19 and 20 the
-//          record's place.
+//          7 and 8 the death's, 9 and 10 the burial's, 11 and 12 the families as a child,
+//          13 and 14 as a spouse, 15 and 16 the partners, 17 and 18 the record's place.
 // Family:  0 id, 1 husband, 2 wife, 3 the marriage's date, 4 and 5 the children, 6 and 7 the
 //          record's place.
 const tagCode = (tag) => [...tag].reduce((k, c) => (k << 8) | c.charCodeAt(0), 0);
@@ -93,7 +90,7 @@ function treeReader() {
     }
     return String.fromCharCode(...b.subarray(from, to));
   };
-  const persons = new Numbers(), families = new Numbers(), places = new Numbers();
+  const persons = new Numbers(), families = new Numbers();
   // Links, by key until every record is known; a family's spouses are two
   // places in `spouses`.
   const famc = [], fams = [], children = [], spouses = [], partners = [];
@@ -141,12 +138,11 @@ function treeReader() {
           personAt.set(key(b, id, p - 1), r / PERSON);
           persons.push(text(b, id, p - 1));
           for (let k = 1; k <= 10; k++) persons.push(-1);
-          persons.push(places.n); persons.push(0);
           persons.push(famc.length); persons.push(0);
           persons.push(fams.length); persons.push(0);
           persons.push(partners.length); persons.push(0);
           persons.push(offset + at); persons.push(offset + at);
-          endSlot = r + 20;
+          endSlot = r + 18;
           endIn = persons;
         } else if (kind === 2) {
           r = families.n;
@@ -166,37 +162,33 @@ function treeReader() {
         inEvent = true;
         if (tag === DATE) {
           if (dateSlot >= 0) (kind === 1 ? persons : families).a[dateSlot] = text(b, v, stop);
-        } else if (tag === PLAC && kind === 1) {
-          const place = text(b, v, stop);
-          places.push(place);
-          persons.a[r + 12]++;
-          if (placeSlot >= 0) persons.a[placeSlot] = place;
+        } else if (tag === PLAC && placeSlot >= 0) {
+          persons.a[placeSlot] = text(b, v, stop);
         }
       } else if (kind === 1) {
         const row = persons.a;
         if (tag === NAME) { if (row[r + 1] < 0) row[r + 1] = named(b, v, stop); }
         else if (tag === SEX) row[r + 2] = text(b, v, stop);
-        else if (tag === FAMC) { famc.push(key(b, v, stop)); row[r + 14]++; }
-        else if (tag === FAMS) { fams.push(key(b, v, stop)); row[r + 16]++; }
-        else if (tag === ASSO) { partners.push(key(b, v, stop)); row[r + 18]++; }
-        else if (tag === BIRT || tag === CHR || tag === DEAT || tag === BURI || tag === MARR) {
-          // A marriage's place counts among the person's places, and no more.
-          const slot = tag === BIRT ? 3 : tag === CHR ? 5 : tag === DEAT ? 7 : tag === BURI ? 9 : -1;
+        else if (tag === FAMC) { famc.push(key(b, v, stop)); row[r + 12]++; }
+        else if (tag === FAMS) { fams.push(key(b, v, stop)); row[r + 14]++; }
+        else if (tag === ASSO) { partners.push(key(b, v, stop)); row[r + 16]++; }
+        else if (tag === BIRT || tag === CHR || tag === DEAT || tag === BURI) {
+          const slot = tag === BIRT ? 3 : tag === CHR ? 5 : tag === DEAT ? 7 : 9;
           inEvent = true;
-          dateSlot = slot < 0 ? -1 : r + slot;
-          placeSlot = slot < 0 ? -1 : r + slot + 1;
-          if (slot > 0) row[dateSlot] = row[placeSlot] = 0;
+          dateSlot = r + slot;
+          placeSlot = r + slot + 1;
+          row[dateSlot] = row[placeSlot] = 0;
         }
       } else {
         const row = families.a;
         if (tag === HUSB) spouses[row[r + 1]] = key(b, v, stop);
         else if (tag === WIFE) spouses[row[r + 2]] = key(b, v, stop);
         else if (tag === CHIL) { children.push(key(b, v, stop)); row[r + 5]++; }
-        else if (tag === BIRT || tag === CHR || tag === DEAT || tag === BURI || tag === MARR) {
+        else if (tag === MARR) {
           inEvent = true;
-          dateSlot = tag === MARR ? r + 3 : -1;
+          dateSlot = r + 3;
           placeSlot = -1;
-          if (tag === MARR) row[dateSlot] = 0;
+          row[dateSlot] = 0;
         }
       }
     }
@@ -241,7 +233,7 @@ function treeReader() {
     const people = persons.done();
     const nameless = people.length / PERSON - lettered - notAscii.filter((k) => /\p{L}/u.test(texts.slice(at[k], at[k + 1] - 1))).length;
     return {
-      texts, at, nameless, persons: people, families: fam, places: places.done(),
+      texts, at, nameless, persons: people, families: fam,
       famc: linked(famc, familyAt), fams: linked(fams, familyAt), children: linked(children, personAt),
       partners: linked(partners, personAt),
     };
@@ -254,7 +246,7 @@ function treeReader() {
 }
 
 // The tables' buffers, to hand over without a copy.
-const buffers = (tree) => [tree.at, tree.persons, tree.families, tree.places, tree.famc, tree.fams, tree.children, tree.partners]
+const buffers = (tree) => [tree.at, tree.persons, tree.families, tree.famc, tree.fams, tree.children, tree.partners]
   .map((a) => a.buffer);
 
 // The export's worker, through the page, says "start", hands the pieces

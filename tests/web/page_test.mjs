@@ -361,12 +361,18 @@ async function walk(page, requests, label, url) {
   // of folders, read through their readers. `folders` names each folder
   // of database files in the one dropped ("backup") and its files; each
   // file was last changed on the 3rd of March 1998.
-  async function dropFolder(folders) {
+  // `unreadable`: a file's name, whose bytes cannot be read once dropped,
+  // as a file copied again or taken away since it was picked.
+  async function dropFolder(folders, unreadable = "") {
     await page.evaluate(() => { document.body.dataset.state = "picking"; });
     const given = Object.entries(folders).map(([name, paths]) =>
       [name, paths.map((p) => ({ name: path.basename(p), base64: fs.readFileSync(p).toString("base64") }))]);
-    await page.evaluate((given) => {
-      const fileEntry = (file) => ({ isFile: true, isDirectory: false, name: file.name, file: (done) => done(file) });
+    await page.evaluate((given, unreadable) => {
+      const fileEntry = (file) => {
+        if (file.name === unreadable)
+          Object.defineProperty(file, "arrayBuffer", { value: () => Promise.reject(new DOMException("gone", "NotReadableError")) });
+        return { isFile: true, isDirectory: false, name: file.name, file: (done) => done(file) };
+      };
       const folder = (name, inside) => ({
         isFile: false, isDirectory: true, name,
         createReader: () => {
@@ -381,7 +387,7 @@ async function walk(page, requests, label, url) {
       const drop = new Event("drop", { bubbles: true, cancelable: true });
       Object.defineProperty(drop, "dataTransfer", { value: { items: [{ webkitGetAsEntry: () => root }], files: [] } });
       document.getElementById("drop").dispatchEvent(drop);
-    }, given);
+    }, given, unreadable);
     await page.waitForFunction(() => ["ready", "error", "choose"].includes(document.body.dataset.state), { timeout: 300000, polling: 50 });
   }
 
@@ -442,6 +448,11 @@ async function walk(page, requests, label, url) {
     same(is.table, personNames(want.family).slice(0, 100), `${what}: the table's names`);
     const named = /code page (437|850|1252|8859-1)\b/.exec(want.report);
     check(!named || is.found.includes(named[1]), `${what}: the page says ${JSON.stringify(is.found)} of the code page`);
+    // The next best page the report tells to try, in the menu's words.
+    const other = /try --code-page (\S+)/.exec(want.report);
+    check(other ? is.found.includes(`apart from code page ${other[1]}`) && is.found.includes("choose that one in the menu")
+                : !is.found.includes("choose that one"),
+          `${what}: the page says ${JSON.stringify(is.found)} of the next best code page`);
     check(warned ? is.warning.includes("look damaged, or they are not a ZELMOR database") : is.warning === "",
           `${what}: ${warned ? "no warning" : "the warning " + JSON.stringify(is.warning)}`);
     // A code page chosen that reads worse than another: warned, naming it,
@@ -624,6 +635,26 @@ async function walk(page, requests, label, url) {
   same(await page.evaluate(() => [document.getElementById("databases").hidden, document.getElementById("source").textContent]),
        [true, "The database of the files picked."], "the old backup picked alone: no list");
 
+
+  // One accented letter alone tells the code page from the next best: the
+  // line under the menu names that one as the menu does, where the report
+  // names the command line's option.
+  const oneAccent = directory(work, "one-accent");
+  execFileSync(makeSample, [oneAccent]);
+  const oneAccentPersons = fs.readFileSync(path.join(oneAccent, "zelpers.dta"));
+  oneAccentPersons[2] = 0x82;  // the second letter of I1's surname: é in 437
+  fs.writeFileSync(path.join(oneAccent, "zelpers.dta"), oneAccentPersons);
+  const oneAccentWant = await compare("one accented letter", oneAccent, "auto", { dropped: true });
+  check(oneAccentWant && /try --code-page/.test(oneAccentWant.report), "one accented letter: the report names no page to try");
+
+  // A file that cannot be read once picked: told, and nothing to save;
+  // the next pick is converted as always.
+  await dropFolder({ tree: sampleFiles }, "ZELPERS.DTA");
+  await page.waitForFunction(() => document.body.dataset.state !== "busy", { timeout: 300000, polling: 50 });
+  same(await page.evaluate(() => [document.body.dataset.state, document.getElementById("message").textContent,
+                                  document.getElementById("working").hidden, document.getElementById("result").hidden]),
+       ["error", "The files could not be read: they may have been moved, or copied again, since they were picked. Pick them again.",
+        true, true], "a file that cannot be read");
 
   // Files missing: all named in one message, nothing to save.
   for (const [what, left] of [["four files", ["zelcont.dta"]], ["the person file alone", names.filter((n) => n !== "zelpers.dta")]]) {
@@ -829,20 +860,30 @@ async function walk(page, requests, label, url) {
   }
 
   // The same repair on a run of persons is one line of the report, "I4 to
-  // I7, 4 persons: ...": it is shown with each of them, not with the next.
+  // I7, 4 persons: ...": it is shown with each of them, not with the next;
+  // and so on a run of families, "F1 to F3, 3 families: ...", with the
+  // spouses of each.
   const run = directory(work, "family-run");
   writeFamily(run);
   const runPersons = fs.readFileSync(path.join(run, "zelpers.dta"));
   for (let i = 3; i <= 6; i++) runPersons.writeInt16LE(900, 117 * i + 99);  // a birth's event record not there
   fs.writeFileSync(path.join(run, "zelpers.dta"), runPersons);
+  const runMarriages = fs.readFileSync(path.join(run, "zelmarr.dta"));
+  for (let i = 0; i <= 2; i++) runMarriages.writeInt16LE(900, 28 * i + 22);  // a marriage's event record not there
+  fs.writeFileSync(path.join(run, "zelmarr.dta"), runMarriages);
   // (Dropped: Firefox's picker takes files of the same names and sizes as
   // those it holds for no change.)
   const runWant = await compare("a repair on a run of persons", run, "437", { dropped: true });
   const runLine = runWant.report.split("\n").find((l) => l.startsWith("I4 to I7, 4 persons: "));
-  if (check(runLine, "a repair on a run of persons: no line for I4 to I7 in the report")) {
-    for (const [name, said] of [["Anne Gagné", true], ["Claire Dubois", false]]) {
+  const familiesLine = runWant.report.split("\n").find((l) => l.startsWith("F1 to F3, 3 families: "));
+  if (check(runLine, "a repair on a run of persons: no line for I4 to I7 in the report") &&
+      check(familiesLine, "a repair on a run of families: no line for F1 to F3 in the report")) {
+    for (const [name, said, familySaid] of [["Anne Gagné", true, false], ["Claire Dubois", false, true],
+                                            ["Rose Lefèvre", false, true]]) {
       await clickRow(name);
-      same((await facts()).said.includes(runLine), said, `a repair on a run of persons: the run's line with ${name}`);
+      const shown = (await facts()).said;
+      same([shown.includes(runLine), shown.includes(familiesLine)], [said, familySaid],
+           `a repair on a run of persons and one of families: the runs' lines with ${name}`);
     }
   }
 
