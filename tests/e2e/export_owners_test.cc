@@ -52,14 +52,6 @@ void check(const owner_case& c) {
   EXPECT_EQ(c.err, without_code_page(r.err));
 }
 
-person_values named(const char* given, const char* surname, char gender = 'M') {
-  person_values p;
-  p.given_1 = given;
-  p.surname = surname;
-  p.gender = gender;
-  return p;
-}
-
 // Every byte of records `first` to `last` of a file of records of `size`
 // bytes made 0, as a bad sector leaves them.
 void zero(std::string* file, std::size_t size, int first, int last) {

@@ -38,14 +38,6 @@ void check(const record_case& c, const std::vector<std::string>& args = {}) {
   EXPECT_EQ(c.repairs, repairs_of(r.err));
 }
 
-person_values named(const char* given, const char* surname, char gender = 'M') {
-  person_values p;
-  p.given_1 = given;
-  p.surname = surname;
-  p.gender = gender;
-  return p;
-}
-
 }  // namespace
 
 TEST(export_records, names_and_sex) {

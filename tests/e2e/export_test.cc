@@ -39,6 +39,15 @@ std::string masked(const std::string& ged) {
   return out;
 }
 
+// The export run in `dir` with `library` preloaded, set by `settings`
+// ("FAIL_TMPFILE=make"), with `arguments` as the shell gives them.
+program_run run_preloaded(const std::string& dir, const char* library, const std::string& settings,
+                          const std::string& arguments) {
+  const std::string script = std::string("LD_PRELOAD=") + library + " ASAN_OPTIONS=verify_asan_link_order=0 " +
+                             settings + " exec \"$0\" " + arguments;
+  return run_binary("/bin/sh", dir, "", {"-c", script, EXPORT_BINARY});
+}
+
 // What a consistent database's report is: the summary alone.
 const char sample_summary[] =
     "zelpers.dta: 11 persons, all in the export as I1 to I11\n"
@@ -304,11 +313,10 @@ TEST_F(export_program, a_failed_read_names_its_file) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " from byte " + std::to_string(c.from));
-    const std::string script = std::string("LD_PRELOAD=") + FAIL_PREAD_LIBRARY +
-                               " ASAN_OPTIONS=verify_asan_link_order=0 FAIL_PREAD_NAME=" + c.file +
-                               " FAIL_PREAD_FROM=" + std::to_string(c.from) +
-                               " exec \"$0\" -q -o family.ged";
-    const program_run r = run_binary("/bin/sh", dir_.path(), "", {"-c", script, EXPORT_BINARY});
+    const program_run r =
+        run_preloaded(dir_.path(), FAIL_PREAD_LIBRARY,
+                      std::string("FAIL_PREAD_NAME=") + c.file + " FAIL_PREAD_FROM=" + std::to_string(c.from),
+                      "-q -o family.ged");
     EXPECT_EQ(1, r.status);
     EXPECT_EQ("", r.out);
     EXPECT_EQ(std::string("dezuruvi-export: can't read ") + c.file + ": Input/output error\n", r.err);
@@ -559,10 +567,9 @@ TEST_F(export_program, out_of_memory) {
   int failed = 0;
   for (int skip = 0; skip < 12; ++skip) {
     SCOPED_TRACE("large allocations made: " + std::to_string(skip));
-    const std::string script = std::string("LD_PRELOAD=") + FAIL_ALLOC_LIBRARY +
-                               " ASAN_OPTIONS=verify_asan_link_order=0 FAIL_ALLOC_SIZE=65536 FAIL_ALLOC_SKIP=" +
-                               std::to_string(skip) + " exec \"$0\" -q -o family.ged";
-    const program_run r = run_binary("/bin/sh", dir_.path(), "", {"-c", script, EXPORT_BINARY});
+    const program_run r = run_preloaded(dir_.path(), FAIL_ALLOC_LIBRARY,
+                                        "FAIL_ALLOC_SIZE=65536 FAIL_ALLOC_SKIP=" + std::to_string(skip),
+                                        "-q -o family.ged");
     EXPECT_EQ("", r.out);
     EXPECT_EQ(std::string("family.ged\n") + database_listing, listing(dir_.path()));
     if (r.status == 0) break;
@@ -599,10 +606,8 @@ TEST_F(export_program, a_temporary_file_that_fails) {
     else
       write(small_family());
     ASSERT_TRUE(write_file(dir_.file("family.ged"), "an earlier export\n"));
-    const std::string script = std::string("LD_PRELOAD=") + FAIL_TMPFILE_LIBRARY +
-                               " ASAN_OPTIONS=verify_asan_link_order=0 FAIL_TMPFILE=" + c.how + " exec \"$0\" " +
-                               c.option + " -o family.ged";
-    const program_run r = run_binary("/bin/sh", dir_.path(), "", {"-c", script, EXPORT_BINARY});
+    const program_run r = run_preloaded(dir_.path(), FAIL_TMPFILE_LIBRARY, std::string("FAIL_TMPFILE=") + c.how,
+                                        std::string(c.option) + " -o family.ged");
     EXPECT_EQ(c.status, r.status);
     EXPECT_EQ("", r.out);
     if (c.err != nullptr)
@@ -629,10 +634,8 @@ TEST_F(export_program, files_in_capitals_are_named_as_found) {
   ASSERT_EQ(0, rmdir(dir_.file("FLOPPY/ZELPERS.DTA").c_str()));
   ASSERT_TRUE(write_file(dir_.file("FLOPPY/ZELPERS.DTA"), files.persons));
   for (const char* file : {"ZELPERS.DTA", "ZELNOTES.DTA"}) {
-    const std::string script = std::string("LD_PRELOAD=") + FAIL_PREAD_LIBRARY +
-                               " ASAN_OPTIONS=verify_asan_link_order=0 FAIL_PREAD_NAME=" + file +
-                               " FAIL_PREAD_FROM=2000 exec \"$0\" -q FLOPPY";
-    r = run_binary("/bin/sh", dir_.path(), "", {"-c", script, EXPORT_BINARY});
+    r = run_preloaded(dir_.path(), FAIL_PREAD_LIBRARY, std::string("FAIL_PREAD_NAME=") + file + " FAIL_PREAD_FROM=2000",
+                      "-q FLOPPY");
     EXPECT_EQ(1, r.status);
     EXPECT_EQ(std::string("dezuruvi-export: can't read FLOPPY/") + file + ": Input/output error\n", r.err);
   }
