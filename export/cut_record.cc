@@ -120,7 +120,6 @@ unsigned make_whole(char kind, const unsigned char* bytes, std::size_t present, 
 
 bool keep_cut_records(database_input* inputs, int count, cut_records* cut) {
   *cut = cut_records();
-  static const char kinds[] = {'I', 'F', 'E', 'N'};
   unsigned* const kept[] = {&cut->persons, &cut->marriages, &cut->places, &cut->notes};
   for (int file = 0; file < 4; ++file) {
     record_file& reader = record_file_of(inputs[0], file);
@@ -129,9 +128,9 @@ bool keep_cut_records(database_input* inputs, int count, cut_records* cut) {
     if (reader.error() != 0) return false;
     const std::int64_t records = reader.record_count();
     const std::int64_t position = records > 0 && reader.is_cut_record(records - 1) ? records - 1 : records;
-    *kept[file] = make_whole(kinds[file], bytes, present, record);
+    *kept[file] = make_whole(record_kinds[file], bytes, present, record);
     if (*kept[file] == 0) continue;
-    if (kinds[file] == 'N' && (*kept[file] & cut_text_part) != 0) cut->note_line = position;
+    if (record_kinds[file] == 'N' && (*kept[file] & cut_text_part) != 0) cut->note_line = position;
     for (int i = 0; i < count; ++i) record_file_of(inputs[i], file).keep_cut_record(record);
   }
   return true;

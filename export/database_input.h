@@ -23,6 +23,8 @@ struct database_input {
 inline record_file& record_file_of(database_input& db, int file) {
   return file == 0 ? db.persons : file == 1 ? db.marriages : file == 2 ? db.place : db.notes;
 }
+// The kind of the records of each, as record_size_of takes it.
+constexpr char record_kinds[] = {'I', 'F', 'E', 'N'};
 
 // The size of a record of a kind: 'I' a person, 'F' a marriage, 'E' an
 // event record, any other a note line.

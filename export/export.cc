@@ -126,15 +126,14 @@ bool some_disagree(const export_summary& s, int file) {
 // read right, by the persons the event records and note lines name.
 bool look_at_files(database_input* inputs, int input_count, page_finder& finder, export_summary* summary) {
   if (!keep_cut_records(inputs, input_count, &summary->cut) || !first_look(inputs[0], finder, summary)) return false;
-  static const char kinds[] = {'I', 'F', 'E', 'N'};
   for (int round = 0; round < 2; ++round) {
     bool looked = false, moved = false;
     for (int file = 2 * round; file < 2 * round + 2; ++file) {
       if (!some_disagree(*summary, file)) continue;
       looked = true;
       record_file& reader = record_file_of(inputs[0], file);
-      summary->shifts[file] = file < 2 ? find_number_shift(reader, kinds[file])
-                                       : find_owner_shift(reader, kinds[file], owners);
+      summary->shifts[file] = file < 2 ? find_number_shift(reader, record_kinds[file])
+                                       : find_owner_shift(reader, record_kinds[file], owners);
       if (reader.error() != 0) return false;
       const shift_finding& found = summary->shifts[file];
       if (!found.read_shifted) continue;

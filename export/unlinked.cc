@@ -82,14 +82,14 @@ void unlinked_records::count_place(std::int64_t k, const unsigned char* raw) {
 
 // Counted again in the page, where some record's text says something in
 // one page and not in another.
-bool unlinked_records::recount(record_file& file, const code_page_decoder& page, by_owner& b) {
+bool unlinked_records::recount(record_file& file, bool notes, const code_page_decoder& page, by_owner& b) {
   for (int o = 0; o <= owners; ++o) b.start[o] = 0;
   b.kept = b.others = 0;
   file.rewind();
   std::int64_t k = 0;
   int owner;
   for (const unsigned char* raw; (raw = file.next_record()) != nullptr; ++k)
-    if (&b == &notes_ ? unreached_note(k, raw, &page, nullptr, &owner) : unreached_place(k, raw, &page, nullptr, &owner))
+    if (notes ? unreached_note(k, raw, &page, nullptr, &owner) : unreached_place(k, raw, &page, nullptr, &owner))
       count(b, owner);
   return file.error() == 0;
 }
@@ -147,8 +147,8 @@ bool unlinked_records::place_events(record_file& place_file, const char* person_
 }
 
 bool unlinked_records::finish(database_input& db, code_page_decoder& page, repair_log& log) {
-  if (notes_.depend_on_page && !recount(db.notes, page, notes_)) return false;
-  if (events_.depend_on_page && !recount(db.place, page, events_)) return false;
+  if (notes_.depend_on_page && !recount(db.notes, true, page, notes_)) return false;
+  if (events_.depend_on_page && !recount(db.place, false, page, events_)) return false;
   // Nearly every database has none of either: no second pass at all.
   if ((notes_.kept > 0 || notes_.others > 0) && !place_notes(db.notes, db.persons.name(), page, log)) return false;
   return (events_.kept == 0 && events_.others == 0) || place_events(db.place, db.persons.name(), page, log);

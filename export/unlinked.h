@@ -73,7 +73,7 @@ class unlinked_records {
   bool unreached_place(std::int64_t k, const unsigned char* raw, const code_page_decoder* page, bool* depends,
                        int* owner) const;
   void count(by_owner& b, int owner);
-  bool recount(record_file& file, const code_page_decoder& page, by_owner& b);
+  bool recount(record_file& file, bool notes, const code_page_decoder& page, by_owner& b);
   // The person a record names by its owner number (bytes 0-1 of a note
   // line and of an event record), when it is one of the persons; -1 for
   // none.
