@@ -66,15 +66,15 @@ TEST(export_owners, a_link_into_a_record_another_person_owns) {
   static const owner_case cases[] = {
       {"a death link into another person's birth",
        [](database_builder& db, database_files&) {
-         person_values john = named("JOHN", "SMITH");
+         person_values john = named_person("JOHN", "SMITH");
          john.date_birth = "01/01/1870";
          const int york = db.add_place("02/02/1860", "York", 1);
          john.death = york;
          db.add_person(john);
-         person_values mary = named("MARY", "SMITH", 'F');
+         person_values mary = named_person("MARY", "SMITH", 'F');
          mary.birth = york;
          db.add_person(mary);
-         person_values tom = named("TOM", "BROWN");  // his own date of death stays
+         person_values tom = named_person("TOM", "BROWN");  // his own date of death stays
          tom.death = york;
          tom.date_death = "03/03/1930";
          db.add_person(tom);
@@ -94,9 +94,9 @@ TEST(export_owners, a_link_into_a_record_another_person_owns) {
        "here\n"},
       {"a marriage's event record is the marriage's, one of a spouse's names",
        [](database_builder& db, database_files&) {
-         const int john = db.add_person(named("JOHN", "SMITH"));
-         const int mary = db.add_person(named("MARY", "SMITH", 'F'));
-         person_values ann = named("ANN", "SMITH", 'F');
+         const int john = db.add_person(named_person("JOHN", "SMITH"));
+         const int mary = db.add_person(named_person("MARY", "SMITH", 'F'));
+         person_values ann = named_person("ANN", "SMITH", 'F');
          const int wedding = db.add_place("18/06/1865", "Inverness", mary);  // the wife's number
          ann.birth = wedding;
          ann.christening = db.add_place("", "Leith", 2);
@@ -120,7 +120,7 @@ TEST(export_owners, a_link_into_a_record_another_person_owns) {
        "F2: the marriage's event record 2 is the christening of I3 Ann Smith (Leith); left out here\n"},
       {"one person's two events in one record",
        [](database_builder& db, database_files&) {
-         person_values al = named("AL", "X");
+         person_values al = named_person("AL", "X");
          al.birth = al.christening = db.add_place("03/11/1910", "Leith");
          db.add_person(al);
        },
@@ -135,14 +135,14 @@ TEST(export_owners, a_link_into_a_record_another_person_owns) {
        "here\n"},
       {"a note that runs into another person's, and one that begins in it",
        [](database_builder& db, database_files&) {
-         person_values john = named("JOHN", "SMITH");
+         person_values john = named_person("JOHN", "SMITH");
          john.notes = db.add_note("Born at sea.", 1, 0);
          db.add_note("Sailor.", 3, 0);  // damaged: leads on into Mary's note
-         person_values mary = named("MARY", "SMITH", 'F');
+         person_values mary = named_person("MARY", "SMITH", 'F');
          mary.notes = db.add_note("Married 1885.", 3, 1);
          db.add_note("Convicted of theft 1890.", 4, 1);
          db.add_note("Died 1901.", -1, 1);
-         person_values tom = named("TOM", "BROWN");
+         person_values tom = named_person("TOM", "BROWN");
          tom.notes = 3;
          db.add_person(john);
          db.add_person(mary);
@@ -163,15 +163,15 @@ TEST(export_owners, a_link_into_a_record_another_person_owns) {
        "I3 Tom Brown: the note, line 4, belongs to the note of I2 Mary Smith; left out here\n"},
       {"a line its owner's chain reaches only through another's is kept on its owner",
        [](database_builder& db, database_files&) {
-         person_values al = named("AL", "X");
+         person_values al = named_person("AL", "X");
          al.notes = 2;
          db.add_person(al);
-         person_values bo = named("BO", "X");
+         person_values bo = named_person("BO", "X");
          bo.notes = db.add_note("Bo's first line.", 1, 1);
          db.add_note("Cy's line.", 2, 2);
          db.add_note("Bo's last line.", -1, 1);
          db.add_person(bo);
-         person_values cy = named("CY", "X");
+         person_values cy = named_person("CY", "X");
          cy.notes = 1;
          db.add_person(cy);
        },
@@ -201,10 +201,10 @@ TEST(export_owners, a_record_linked_more_than_once) {
   static const owner_case cases[] = {
       {"an event record two persons link, naming no person",
        [](database_builder& db, database_files&) {
-         person_values al = named("AL", "X");
+         person_values al = named_person("AL", "X");
          al.birth = db.add_place("03/11/1910", "Leith", 900);
          db.add_person(al);
-         person_values bo = named("BO", "X");
+         person_values bo = named_person("BO", "X");
          bo.birth = al.birth;
          db.add_person(bo);
        },
@@ -222,10 +222,10 @@ TEST(export_owners, a_record_linked_more_than_once) {
        "links to it first; left out here\n"},
       {"an event record naming a person whose links do not reach it",
        [](database_builder& db, database_files&) {
-         person_values al = named("AL", "X");
+         person_values al = named_person("AL", "X");
          al.birth = db.add_place("03/11/1910", "Leith", 1);
          db.add_person(al);
-         db.add_person(named("BO", "X"));
+         db.add_person(named_person("BO", "X"));
        },
        "0 @I1@ INDI\n1 NAME Al /X/\n2 GIVN Al\n2 SURN X\n1 SEX M\n1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC Leith\n"
        "0 @I2@ INDI\n1 NAME Bo /X/\n2 GIVN Bo\n2 SURN X\n1 SEX M\n",
@@ -239,11 +239,11 @@ TEST(export_owners, a_record_linked_more_than_once) {
        [](database_builder& db, database_files&) {
          const int shared = db.add_note_chain({"Emigrated 1880.", "Settled in Ohio."}, -1);
          for (const char* given : {"AL", "BO", "CY", "DI"}) {
-           person_values p = named(given, "X");
+           person_values p = named_person(given, "X");
            p.notes = shared;
            db.add_person(p);
          }
-         person_values ed = named("ED", "X");
+         person_values ed = named_person("ED", "X");
          ed.notes = db.add_note("Ed's own line.", shared + 1, 4);
          db.add_person(ed);
        },
@@ -274,17 +274,17 @@ TEST(export_owners, blank_records) {
   static const owner_case cases[] = {
       {"a sector of zeros over four person records",
        [](database_builder& db, database_files& files) {
-         person_values john = named("JOHN", "SMITH");
+         person_values john = named_person("JOHN", "SMITH");
          john.birth = db.add_place("03/11/1850", "Leith");
          john.notes = db.add_note_chain({"A note of John's."});
          const int j = db.add_person(john);
          for (const char* given : {"AL", "BO", "CY", "DI"}) {
-           person_values p = named(given, "SMITH");
+           person_values p = named_person(given, "SMITH");
            p.birth = db.add_place("01/01/1880", "York");
            db.add_person(p);
          }
-         const int mary = db.add_person(named("MARY", "SMITH", 'F'));
-         const int jane = db.add_person(named("JANE", "SMITH", 'F'));
+         const int mary = db.add_person(named_person("MARY", "SMITH", 'F'));
+         const int jane = db.add_person(named_person("JANE", "SMITH", 'F'));
          const int f = db.marry(j, mary);
          db.add_child(f, 2);  // BO, then CY and JANE
          db.add_child(f, 3);
@@ -325,9 +325,9 @@ TEST(export_owners, blank_records) {
        "F1: I7 has F1 as its parents' family, but the chain of children does not reach I7; kept as a child\n"},
       {"a blank marriage record",
        [](database_builder& db, database_files& files) {
-         const int al = db.add_person(named("AL", "X"));
-         const int bo = db.add_person(named("BO", "X", 'F'));
-         const int cy = db.add_person(named("CY", "X"));
+         const int al = db.add_person(named_person("AL", "X"));
+         const int bo = db.add_person(named_person("BO", "X", 'F'));
+         const int cy = db.add_person(named_person("CY", "X"));
          db.add_child(db.marry(al, bo, db.add_place("01/01/1900", "Leith")), cy);
          files = db.files();
          zero(&files.marriages, marriage_size, 0, 0);
@@ -354,16 +354,16 @@ TEST(export_owners, blank_records) {
        "no husband, wife, children or marriage of its own\n"},
       {"a blank event record and note lines that links reach; an empty event record of person 0's",
        [](database_builder& db, database_files& files) {
-         person_values al = named("AL", "X");
+         person_values al = named_person("AL", "X");
          al.birth = db.add_place("", "", 0);  // every byte 0: as the old program leaves it for person 0
          al.date_birth = "01/01/1900";
          db.add_person(al);
-         person_values bo = named("BO", "X");
+         person_values bo = named_person("BO", "X");
          bo.birth = db.add_place("02/02/1902", "Leith");
          bo.date_birth = "02/02/1902";
          bo.notes = db.add_note_chain({"Bo's first line.", "Bo's second line."});
          db.add_person(bo);
-         person_values cy = named("CY", "X");
+         person_values cy = named_person("CY", "X");
          cy.notes = bo.notes + 1;
          cy.birth = db.add_place("03/03/1903", "York");
          db.add_person(cy);
@@ -447,12 +447,12 @@ TEST(export_owners, a_whole_file_of_zeros) {
     SCOPED_TRACE(c.file);
     scratch_dir here;
     database_builder db;
-    person_values al = named("AL", "X");
+    person_values al = named_person("AL", "X");
     al.birth = db.add_place("01/01/1900", "Leith");
     al.notes = db.add_note_chain({"Al's note."});
     const int a = db.add_person(al);
-    const int b = db.add_person(named("BO", "X", 'F'));
-    const int cy = db.add_person(named("CY", "X"));
+    const int b = db.add_person(named_person("BO", "X", 'F'));
+    const int cy = db.add_person(named_person("CY", "X"));
     db.add_child(db.marry(a, b, db.add_place("02/02/1920", "York")), cy);
     db.marry(-1, -1);
     database_files files = db.files();
@@ -475,7 +475,7 @@ TEST(export_owners, one_chain_that_every_note_leads_into) {
   for (int i = 0; i < 5000; ++i) lines.push_back("Line " + std::to_string(i + 1) + " of the one long note there is.");
   const int chain = db.add_note_chain(lines, -1);
   for (int i = 0; i < 5000; ++i) {
-    person_values p = named("AL", "X");
+    person_values p = named_person("AL", "X");
     p.notes = chain + i % 50;  // into the chain at one of its first 50 lines
     db.add_person(p);
   }
@@ -597,9 +597,9 @@ TEST(export_owners, a_last_record_cut_short) {
     SCOPED_TRACE(std::string(c.file) + " cut after " + std::to_string(c.bytes) + " bytes");
     scratch_dir here;
     database_builder db;
-    const int ann = db.add_person(named("ANN", "SMITH", 'F'));
-    const int cy = db.add_person(named("CY", "SMITH"));
-    person_values tom = named("TOM", "SMITH");
+    const int ann = db.add_person(named_person("ANN", "SMITH", 'F'));
+    const int cy = db.add_person(named_person("CY", "SMITH"));
+    person_values tom = named_person("TOM", "SMITH");
     tom.maiden_name = "BROWN";
     tom.given_2 = "HUGH";
     tom.title = "REV.";
@@ -641,7 +641,7 @@ database_builder twelve_persons() {
   const char* const given[] = {"AL", "BO", "CY", "DI", "ED", "FI", "GUS", "HAL", "IDA", "JO", "KAY", "LEN"};
   const auto born = [](int i) { return 1700 + 30 * (i / 2) + i % 2; };
   for (int i = 0; i < 12; ++i) {
-    person_values p = named(given[i], "SMITH", i % 2 == 0 ? 'M' : 'F');
+    person_values p = named_person(given[i], "SMITH", i % 2 == 0 ? 'M' : 'F');
     p.birth = db.add_place("0" + std::to_string(1 + i % 9) + "/03/" + std::to_string(born(i)), "Leith");
     p.death = db.add_place("1" + std::to_string(i % 9) + "/11/" + std::to_string(born(i) + 60), "York");
     p.notes = db.add_note_chain({std::string("First line of ") + given[i] + "'s note.", "And its second line."});

@@ -44,14 +44,14 @@ TEST(export_records, names_and_sex) {
   static const record_case cases[] = {
       {"given names and surname",
        [](database_builder& db) {
-         person_values p = named("JOHN", "SMITH");
+         person_values p = named_person("JOHN", "SMITH");
          p.given_2 = "HENRY";
          db.add_person(p);
        },
        "0 @I1@ INDI\n1 NAME John Henry /Smith/\n2 GIVN John Henry\n2 SURN Smith\n1 SEX M\n", ""},
       {"a maiden name, and the married surname as a second name",
        [](database_builder& db) {
-         person_values p = named("ANNE", "SMITH", 'F');
+         person_values p = named_person("ANNE", "SMITH", 'F');
          p.maiden_name = "DE LA MARE";
          db.add_person(p);
        },
@@ -60,14 +60,14 @@ TEST(export_records, names_and_sex) {
        ""},
       {"a maiden name equal to the surname",
        [](database_builder& db) {
-         person_values p = named("ANNE", "SMITH", 'f');
+         person_values p = named_person("ANNE", "SMITH", 'f');
          p.maiden_name = "SMITH";
          db.add_person(p);
        },
        "0 @I1@ INDI\n1 NAME Anne /Smith/\n2 GIVN Anne\n2 SURN Smith\n1 SEX F\n", ""},
       {"a title is the name's prefix",
        [](database_builder& db) {
-         person_values p = named("THOMAS", "MCDONALD", 'm');
+         person_values p = named_person("THOMAS", "MCDONALD", 'm');
          p.title = "CAPT.";
          db.add_person(p);
        },
@@ -76,12 +76,12 @@ TEST(export_records, names_and_sex) {
        ""},
       {"a title alone, no name, a given name alone, a surname alone",
        [](database_builder& db) {
-         person_values p = named("", "", 'X');
+         person_values p = named_person("", "", 'X');
          p.title = "REV DR";
          db.add_person(p);
-         db.add_person(named("", "", ' '));
-         db.add_person(named(" MARY  ANN", ""));
-         person_values q = named("", "SMITH");
+         db.add_person(named_person("", "", ' '));
+         db.add_person(named_person(" MARY  ANN", ""));
+         person_values q = named_person("", "SMITH");
          q.given_2 = "HUGH";
          db.add_person(q);
        },
@@ -92,9 +92,9 @@ TEST(export_records, names_and_sex) {
        ""},
       {"a slash leaves the NAME line, an @ is doubled, a pointer's look is broken",
        [](database_builder& db) {
-         db.add_person(named("JOHN", "SMITH/JONES"));
-         db.add_person(named("@BOB@", ""));
-         db.add_person(named("AL@N", "O'NEIL"));
+         db.add_person(named_person("JOHN", "SMITH/JONES"));
+         db.add_person(named_person("@BOB@", ""));
+         db.add_person(named_person("AL@N", "O'NEIL"));
        },
        "0 @I1@ INDI\n1 NAME John /SmithJones/\n2 GIVN John\n2 SURN Smith/Jones\n1 SEX M\n"
        "0 @I2@ INDI\n1 NAME \xe2\x80\x8b@@Bob@@\n2 GIVN \xe2\x80\x8b@@Bob@@\n1 SEX M\n"
@@ -102,12 +102,12 @@ TEST(export_records, names_and_sex) {
        ""},
       {"byte 0 and a tab inside a name stand between words; Roman numerals stay in capitals",
        [](database_builder& db) {
-         person_values p = named("HENRY", "");
+         person_values p = named_person("HENRY", "");
          p.surname = std::string("SMITH\0JONES", 11);
          p.given_2 = "VIII";
          p.maiden_name = std::string("DE\tLA\0MARE\0\0", 13);
          db.add_person(p);
-         db.add_person(named("LOUIS XIV", "BOURBON"));
+         db.add_person(named_person("LOUIS XIV", "BOURBON"));
        },
        "0 @I1@ INDI\n1 NAME Henry VIII /De La Mare/\n2 GIVN Henry VIII\n2 SURN De La Mare\n"
        "1 NAME Henry VIII /Smith Jones/\n2 GIVN Henry VIII\n2 SURN Smith Jones\n2 TYPE married\n1 SEX M\n"
@@ -115,10 +115,10 @@ TEST(export_records, names_and_sex) {
        ""},
       {"capitals where a run of letters begins; a married name without given names has no GIVN",
        [](database_builder& db) {
-         person_values p = named("J.P.", "ST.JOHN", 'F');
+         person_values p = named_person("J.P.", "ST.JOHN", 'F');
          p.given_2 = "MARY(ANN)";
          db.add_person(p);
-         person_values q = named("", "SMITH", 'F');
+         person_values q = named_person("", "SMITH", 'F');
          q.maiden_name = "FRAN\x87OIS";
          db.add_person(q);
        },
@@ -163,7 +163,7 @@ TEST(export_records, accented_names_in_each_code_page) {
     SCOPED_TRACE(c.page);
     scratch_dir here;
     database_builder db;
-    db.add_person(named("HANS", c.surname));
+    db.add_person(named_person("HANS", c.surname));
     ASSERT_TRUE(write_database(here.path(), db.files()));
     const program_run r = run_export(here.path(), {"--code-page", c.page});
     EXPECT_EQ(0, r.status);
@@ -181,10 +181,10 @@ TEST(export_records, accented_names_in_each_code_page) {
 TEST(export_records, the_first_text_outside_ascii_in_a_note) {
   scratch_dir here;
   database_builder db;
-  person_values p = named("ANN", "SMITH");
+  person_values p = named_person("ANN", "SMITH");
   p.notes = db.add_note_chain({"Born at Z\x81rich."});
   db.add_person(p);
-  db.add_person(named("HANS", "M\x9aLLER"));
+  db.add_person(named_person("HANS", "M\x9aLLER"));
   ASSERT_TRUE(write_database(here.path(), db.files()));
   const program_run r = run_export(here.path(), {"--code-page", "437"});
   EXPECT_EQ(0, r.status);
@@ -206,11 +206,11 @@ TEST(export_records, the_code_page_found_from_the_texts) {
   } cases[] = {
       {"typed in 437",
        [](database_builder& db) {
-         person_values p = named("HANS", "M\x9aLLER");
+         person_values p = named_person("HANS", "M\x9aLLER");
          p.birth = db.add_place("03/11/1910", "Z\x81rich");
          p.notes = db.add_note_chain({"Geboren in K\x94ln."});
          db.add_person(p);
-         person_values q = named("FRAN\x87OIS", "LEF\x8aVRE");
+         person_values q = named_person("FRAN\x87OIS", "LEF\x8aVRE");
          db.add_person(q);
        },
        "0 @I1@ INDI\n1 NAME Hans /M\xc3\xbcller/\n2 GIVN Hans\n2 SURN M\xc3\xbcller\n1 SEX M\n"
@@ -223,11 +223,11 @@ TEST(export_records, the_code_page_found_from_the_texts) {
        "code page 437: person I2 'FRAN\xc3\xa7OIS' would read 'FRAN\xe2\x80\xa1OIS' in 1252\n"},
       {"typed in 850",
        [](database_builder& db) {
-         person_values p = named("\x8fSE", "S\x9dRENSEN", 'F');
+         person_values p = named_person("\x8fSE", "S\x9dRENSEN", 'F');
          p.birth = db.add_place("03/11/1910", "S\xc6o Paulo");
          p.notes = db.add_note_chain({"F\x9b" "dt p\x86 F\x91r\x9b" "erne."});
          db.add_person(p);
-         db.add_person(named("JOS\x90", "\xb5LVAREZ"));
+         db.add_person(named_person("JOS\x90", "\xb5LVAREZ"));
        },
        "0 @I1@ INDI\n1 NAME \xc3\x85se /S\xc3\xb8rensen/\n2 GIVN \xc3\x85se\n2 SURN S\xc3\xb8rensen\n1 SEX F\n"
        "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC S\xc3\xa3o Paulo\n1 NOTE F\xc3\xb8" "dt p\xc3\xa5 F\xc3\xa6r\xc3\xb8" "erne.\n"
@@ -239,11 +239,11 @@ TEST(export_records, the_code_page_found_from_the_texts) {
        "code page 850: person I1 'S\xc3\x98RENSEN' would read 'S\xc2\xa5RENSEN' in 437\n"},
       {"typed in 1252",
        [](database_builder& db) {
-         person_values p = named("REN\xc9", "GAR\xc7ON");
+         person_values p = named_person("REN\xc9", "GAR\xc7ON");
          p.birth = db.add_place("03/11/1910", "\xc5rhus");
          p.notes = db.add_note_chain({"Caf\xe9 in M\xfcnchen."});
          db.add_person(p);
-         db.add_person(named("J\xfcrgen", "M\xfcller"));
+         db.add_person(named_person("J\xfcrgen", "M\xfcller"));
        },
        "0 @I1@ INDI\n1 NAME Ren\xc3\xa9 /Gar\xc3\xa7on/\n2 GIVN Ren\xc3\xa9\n2 SURN Gar\xc3\xa7on\n1 SEX M\n"
        "1 BIRT\n2 DATE 3 NOV 1910\n2 PLAC \xc3\x85rhus\n1 NOTE Caf\xc3\xa9 in M\xc3\xbcnchen.\n"
@@ -255,7 +255,7 @@ TEST(export_records, the_code_page_found_from_the_texts) {
        "code page 1252: person I1 'REN\xc3\x89' would read 'REN\xe2\x95\x94' in 850\n"},
       {"typed in 437, with a line drawn in a note",
        [](database_builder& db) {
-         person_values p = named("REN\x82", "DUPONT");
+         person_values p = named_person("REN\x82", "DUPONT");
          p.notes = db.add_note_chain({"\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd", "Born in the old house."});
          db.add_person(p);
        },
@@ -268,7 +268,7 @@ TEST(export_records, the_code_page_found_from_the_texts) {
        "code page 437: person I1 'REN\xc3\xa9' would read 'REN\xe2\x80\x9a' in 1252; only 2 texts tell 437 from "
        "1252: if accented letters read wrong, try --code-page 1252\n"},
       {"typed in 1252, with one accented letter, which the DOS pages read as \"\xc3\x9f\"",
-       [](database_builder& db) { db.add_person(named("MARIA", "S\xe1nchez", 'F')); },
+       [](database_builder& db) { db.add_person(named_person("MARIA", "S\xe1nchez", 'F')); },
        "0 @I1@ INDI\n1 NAME Maria /S\xc3\xa1nchez/\n2 GIVN Maria\n2 SURN S\xc3\xa1nchez\n1 SEX F\n",
        "zelpers.dta: 1 person, in the export as I1\nzelmarr.dta: no marriages\nzelplace.dta: no event records\n"
        "zelnotes.dta: no note lines\nzelcont.dta: counts 1 person and 0 marriages\nno repairs were needed\n"
@@ -292,7 +292,7 @@ TEST(export_records, events_and_dates) {
   static const record_case cases[] = {
       {"a birth from its place record, a death from the person's own date",
        [](database_builder& db) {
-         person_values p = named("JO", "X");
+         person_values p = named_person("JO", "X");
          p.birth = db.add_place("12/03/1900", "  London ");
          p.date_death = "05/06/1961";
          db.add_person(p);
@@ -302,7 +302,7 @@ TEST(export_records, events_and_dates) {
        ""},
       {"two different dates: the place record's wins, the other stays in a note",
        [](database_builder& db) {
-         person_values p = named("JO", "X");
+         person_values p = named_person("JO", "X");
          p.birth = db.add_place("12/03/1900", "");
          p.date_birth = "13/03/1900";
          p.death = db.add_place("01/02/1950", "Leith");
@@ -315,7 +315,7 @@ TEST(export_records, events_and_dates) {
        ""},
       {"two texts of one date: no note; a date with more to it than the value: a note",
        [](database_builder& db) {
-         person_values p = named("JO", "X");
+         person_values p = named_person("JO", "X");
          p.birth = db.add_place("03-11-1910", "");
          p.date_birth = "03/11/1910";
          p.death = db.add_place("??/09/1823", "");
@@ -328,7 +328,7 @@ TEST(export_records, events_and_dates) {
        ""},
       {"what a date cannot carry goes into a note; a date that says nothing leaves the tag",
        [](database_builder& db) {
-         person_values p = named("JO", "X");
+         person_values p = named_person("JO", "X");
          p.christening = db.add_place("12/??/1910", "St Mary's");
          p.date_death = "??/??/????";
          p.burial = db.add_place("", "Old Kirk");
@@ -343,7 +343,7 @@ TEST(export_records, events_and_dates) {
        "I1 Jo X: the christening date '12/??/1910' is given as 1910; the stored text is kept in a note\n"},
       {"ranges and phrases",
        [](database_builder& db) {
-         person_values p = named("JO", "X");
+         person_values p = named_person("JO", "X");
          p.date_birth = "??/??/18??";
          p.date_death = "12/11/????";
          p.burial = db.add_place("about 19x0", "");
@@ -354,19 +354,19 @@ TEST(export_records, events_and_dates) {
        ""},
       {"a place record's date that gives nothing leaves the person's own",
        [](database_builder& db) {
-         person_values p = named("JO", "X");
+         person_values p = named_person("JO", "X");
          p.birth = db.add_place("??/??/????", "");
          p.date_birth = "03/11/1910";
          p.death = db.add_place("??/11/????", "");
          p.date_death = "BET 1900 AND 1999";  // a text that is no date, and no year
          db.add_person(p);
-         person_values q = named("AL", "X");
+         person_values q = named_person("AL", "X");
          q.birth = db.add_place("          ", "");
          q.date_birth = "03/11/1910";
          q.death = db.add_place("??/11/????", "");
          q.date_death = "05/06/1961";
          db.add_person(q);
-         person_values r = named("CY", "X");
+         person_values r = named_person("CY", "X");
          r.birth = db.add_place("??/??/19??", "");  // a range of years is no year
          r.date_birth = "03/11/1910";
          db.add_person(r);
@@ -380,13 +380,13 @@ TEST(export_records, events_and_dates) {
        ""},
       {"short texts, byte 0, signs and blanks give only what they say",
        [](database_builder& db) {
-         person_values p = named("JO", "X");
+         person_values p = named_person("JO", "X");
          p.birth = db.add_place("3/11/1910", "");
          p.christening = db.add_place("03/11/99", "");
          p.death = db.add_place(std::string("03/11\0" "1910", 10), "");
          p.burial = db.add_place("12/\t3/1900", "");
          db.add_person(p);
-         person_values q = named("AL", "X");
+         person_values q = named_person("AL", "X");
          q.birth = db.add_place("+6/ 3/0099", "");
          q.christening = db.add_place(std::string("\0?/??/????", 10), "");
          q.death = db.add_place(std::string("\0?/??/????", 10), "");
@@ -405,19 +405,19 @@ TEST(export_records, events_and_dates) {
        "I2 Al X: died 12 MAR 1900, 1801 years after he was born, 6 MAR 0099\n"},
       {"dates of the layout whatever its signs, a stray character, dates typed as words",
        [](database_builder& db) {
-         person_values p = named("JO", "X");
+         person_values p = named_person("JO", "X");
          p.birth = db.add_place("12,03,1900", "");
          p.christening = db.add_place("12/1a/1900", "");
          p.death = db.add_place("ca 1950", "Leith");
          p.burial = db.add_place("MAR 1950", "");
          db.add_person(p);
-         person_values q = named("AL", "X");
+         person_values q = named_person("AL", "X");
          q.date_birth = "3 Mar 1890";
          q.christening = db.add_place("bef. 1891", "");
          q.date_death = "after 1950";
          q.burial = db.add_place("until 1960", "");
          db.add_person(q);
-         person_values r = named("CY", "X");  // one text in both: told once
+         person_values r = named_person("CY", "X");  // one text in both: told once
          r.birth = db.add_place("ca 1890", "");
          r.date_birth = "ca 1890";
          r.death = db.add_place("12/??/1950", "");
@@ -444,7 +444,7 @@ TEST(export_records, events_and_dates) {
        "I3 Cy X: the death date '12/??/1950' is given as 1950; the stored text is kept in a note\n"},
       {"an event link past the end of the place file",
        [](database_builder& db) {
-         person_values p = named("JO", "X");
+         person_values p = named_person("JO", "X");
          p.birth = 900;
          p.date_birth = "01/01/1900";
          p.burial = 901;
@@ -461,7 +461,7 @@ TEST(export_records, notes) {
   static const record_case cases[] = {
       {"a chain of lines, an empty one among them, blanks kept",
        [](database_builder& db) {
-         person_values p = named("JO", "X");
+         person_values p = named_person("JO", "X");
          p.notes = db.add_note_chain({"", "  Engine fitter.", "Served 1899-1902.  "});
          db.add_person(p);
        },
@@ -470,7 +470,7 @@ TEST(export_records, notes) {
        ""},
       {"a note of blanks and control bytes only is no note; one that looks like a pointer stays text",
        [](database_builder& db) {
-         person_values p = named("JO", "X");
+         person_values p = named_person("JO", "X");
          p.notes = db.add_note_chain({"   ", "", " \x7f\x01\x1f  "});
          db.add_person(p);
          p.notes = db.add_note_chain({"@N1@", "mail@home", "@I2@", "@", " @ x @"});
@@ -487,7 +487,7 @@ TEST(export_records, notes) {
        ""},
       {"a tab or a byte 0 inside a note or a place is a blank",
        [](database_builder& db) {
-         person_values p = named("JO", "X");
+         person_values p = named_person("JO", "X");
          p.notes = db.add_note_chain({std::string("London\0Kent", 11), "a\tb"});
          p.birth = db.add_place("", std::string("London\0Kent\tUK", 14));
          db.add_person(p);
@@ -497,7 +497,7 @@ TEST(export_records, notes) {
        ""},
       {"a chain that loops, and one that runs past the end of the file",
        [](database_builder& db) {
-         person_values p = named("JO", "X");
+         person_values p = named_person("JO", "X");
          p.notes = db.add_note("first", 1);
          db.add_note("second", 0);
          db.add_person(p);
@@ -567,13 +567,13 @@ TEST(export_records, no_break_spaces_are_blanks) {
     const std::string sp(1, c.space);
     scratch_dir here;
     database_builder db;
-    person_values p = named(("MARY" + sp + sp + "ANN" + sp).c_str(), (sp + "SMITH").c_str(), 'F');
+    person_values p = named_person(("MARY" + sp + sp + "ANN" + sp).c_str(), (sp + "SMITH").c_str(), 'F');
     p.birth = db.add_place("03/11/1910", sp + "St" + sp + "Mary Leith" + sp);
     p.notes = db.add_note_chain({sp + " A line." + sp});
     db.add_person(p);
     db.add_place("", sp + sp, 0);      // no link reaches it, and it holds nothing
     db.add_note(sp + sp + sp, -1, 0);  // nor this one
-    person_values q = named("", "", 'F');
+    person_values q = named_person("", "", 'F');
     q.notes = db.add_note_chain({sp, " " + sp});  // a note of nothing but no-break spaces
     db.add_person(q);
     ASSERT_TRUE(write_database(here.path(), db.files()));
@@ -590,7 +590,7 @@ TEST(export_records, records_no_link_reaches) {
   static const record_case cases[] = {
       {"a broken note chain, event records no person links to",
        [](database_builder& db) {
-         person_values jo = named("JO", "X");
+         person_values jo = named_person("JO", "X");
          jo.notes = db.add_note_chain({"one", "two"});
          db.add_note("four", -1, 0);
          db.add_note("three", 2, 0);  // three leads to four
@@ -605,7 +605,7 @@ TEST(export_records, records_no_link_reaches) {
          db.add_place("", "", 0);  // nothing to keep
          jo.burial = db.add_place("", "Old Kirk", 0);
          db.add_person(jo);
-         db.add_person(named("AL", "X"));
+         db.add_person(named_person("AL", "X"));
        },
        "0 @I1@ INDI\n1 NAME Jo /X/\n2 GIVN Jo\n2 SURN X\n1 SEX M\n"
        "1 BURI\n2 PLAC Old Kirk\n"
@@ -629,9 +629,9 @@ TEST(export_records, families) {
   static const record_case cases[] = {
       {"a couple, a child, the marriage, divorce flags",
        [](database_builder& db) {
-         const int john = db.add_person(named("JOHN", "SMITH"));
-         const int mary = db.add_person(named("MARY", "SMITH", 'F'));
-         const int ann = db.add_person(named("ANN", "SMITH", 'F'));
+         const int john = db.add_person(named_person("JOHN", "SMITH"));
+         const int mary = db.add_person(named_person("MARY", "SMITH", 'F'));
+         const int ann = db.add_person(named_person("ANN", "SMITH", 'F'));
          db.add_child(db.marry(john, mary, db.add_place("18/06/1865", "Inverness"), 'Y'), ann);
          db.marry(-1, -1, -1, 'y');
          db.marry(-1, -1, db.add_place("", ""), 'N');
@@ -666,15 +666,15 @@ TEST(export_records, families) {
        "stored text is kept in a note of the family\n"},
       {"roles follow the sexes; a person of unknown sex keeps the first role recorded",
        [](database_builder& db) {
-         db.add_person(named("ANN", "X", 'F'));  // 0
-         db.add_person(named("BOB", "X", 'M'));
-         db.add_person(named("CAT", "X", 'F'));  // 2
-         db.add_person(named("DAN", "X", 'M'));
-         db.add_person(named("EVE", "X", 'F'));  // 4
-         db.add_person(named("PAT", "X", '?'));
-         db.add_person(named("KIM", "X", 'F'));  // 6
-         db.add_person(named("LEE", "X", 'M'));
-         db.add_person(named("SAM", "X", 'M'));  // 8
+         db.add_person(named_person("ANN", "X", 'F'));  // 0
+         db.add_person(named_person("BOB", "X", 'M'));
+         db.add_person(named_person("CAT", "X", 'F'));  // 2
+         db.add_person(named_person("DAN", "X", 'M'));
+         db.add_person(named_person("EVE", "X", 'F'));  // 4
+         db.add_person(named_person("PAT", "X", '?'));
+         db.add_person(named_person("KIM", "X", 'F'));  // 6
+         db.add_person(named_person("LEE", "X", 'M'));
+         db.add_person(named_person("SAM", "X", 'M'));  // 8
          db.add_child(db.marry(0, 1), 8);  // husband and wife links the wrong way round
          db.marry(2, -1);                  // a husband link to a woman
          db.add_child(db.marry(3, 7), 8);  // two men
@@ -707,10 +707,10 @@ TEST(export_records, families) {
        "F6: the wife I6 is of unknown sex, first recorded as a husband; written as the husband\n"},
       {"husband and wife links that cannot stand",
        [](database_builder& db) {
-         db.add_person(named("JOHN", "X"));
-         db.add_person(named("MARY", "X", 'F'));
-         db.add_person(named("ALEX", "X", 'F'));
-         db.add_person(named("PAT", "X", '?'));
+         db.add_person(named_person("JOHN", "X"));
+         db.add_person(named_person("MARY", "X", 'F'));
+         db.add_person(named_person("ALEX", "X", 'F'));
+         db.add_person(named_person("PAT", "X", '?'));
          db.marry(2, 1);  // a husband whose sex is F
          db.marry(3, 3);  // one person as both; the chain then loops
          marriage_values m;
@@ -729,9 +729,9 @@ TEST(export_records, families) {
        "F3: the husband I901 is not in zelpers.dta, which holds 4 persons; left out\n"},
       {"chains of children that loop, run past the end, or miss a child",
        [](database_builder& db) {
-         db.add_person(named("DAD", "X"));
-         db.add_person(named("MUM", "X", 'F'));
-         for (const char* kid : {"ONE", "TWO", "THREE", "FOUR", "ORPHAN"}) db.add_person(named(kid, "X"));
+         db.add_person(named_person("DAD", "X"));
+         db.add_person(named_person("MUM", "X", 'F'));
+         for (const char* kid : {"ONE", "TWO", "THREE", "FOUR", "ORPHAN"}) db.add_person(named_person(kid, "X"));
          const int f = db.marry(0, 1);
          db.add_child(f, 2);
          db.add_child(f, 3);
@@ -764,10 +764,10 @@ TEST(export_records, families) {
        "F3: the chain of children leads back to I4; it ends there\n"},
       {"chains of marriages that miss a family or name the wrong one",
        [](database_builder& db) {
-         db.add_person(named("HUGH", "X"));
-         db.add_person(named("JEAN", "X", 'F'));
-         db.add_person(named("KATE", "X", 'F'));
-         db.add_person(named("IAN", "X"));
+         db.add_person(named_person("HUGH", "X"));
+         db.add_person(named_person("JEAN", "X", 'F'));
+         db.add_person(named_person("KATE", "X", 'F'));
+         db.add_person(named_person("IAN", "X"));
          db.marry(0, 1);
          marriage_values m;
          m.spouse_male = 0;  // not on Hugh's chain
@@ -794,9 +794,9 @@ TEST(export_records, families) {
        "as a spouse there\n"},
       {"records the control record does not count",
        [](database_builder& db) {
-         db.add_person(named("AL", "X"));
-         db.add_person(named("BO", "X"));
-         person_values c = named("CY", "X", 'F');
+         db.add_person(named_person("AL", "X"));
+         db.add_person(named_person("BO", "X"));
+         person_values c = named_person("CY", "X", 'F');
          c.person_num = 5;
          db.add_person(c);
          db.marry(0, 2);
@@ -812,7 +812,7 @@ TEST(export_records, families) {
        "the same\n"},
       {"a control record that counts nothing",
        [](database_builder& db) {
-         db.add_person(named("AL", "X"));
+         db.add_person(named_person("AL", "X"));
          db.marry(0, -1);
          db.control_person = 0;
          db.control_marriage = 0;
@@ -830,10 +830,10 @@ TEST(export_records, families) {
 TEST(export_records, every_whole_record_is_a_person) {
   scratch_dir here;
   database_builder db;
-  person_values p = named("AL", "X");
+  person_values p = named_person("AL", "X");
   p.person_num = 0;
   for (int i = 0; i < 32770; ++i) db.add_person(p);
-  person_values stop = named("ZED", "X");
+  person_values stop = named_person("ZED", "X");
   stop.person_num = 1;  // the old converter's person pass ends here
   db.add_person(stop);
   db.add_person(p);
@@ -877,20 +877,20 @@ TEST(export_records, every_whole_record_is_a_person) {
 TEST(export_records, the_report_of_a_damaged_database) {
   scratch_dir here;
   database_builder db;
-  const int john = db.add_person(named("JOHN", "SMITH"));
-  const int mary = db.add_person(named("MARY", "SMITH", 'F'));
-  person_values ann = named("ANN", "SMITH", 'F');
+  const int john = db.add_person(named_person("JOHN", "SMITH"));
+  const int mary = db.add_person(named_person("MARY", "SMITH", 'F'));
+  person_values ann = named_person("ANN", "SMITH", 'F');
   ann.notes = db.add_note("Born at home.", 0);  // the note leads back to itself
   ann.birth = db.add_place("03-11-1910", "Leith");
   ann.date_birth = "03/11/1910";
   const int a = db.add_person(ann);
   db.add_child(db.marry(john, mary, db.add_place("18/06/1905", "Leith")), a);
   for (const char* given : {"PETER", "PAUL", "MARK", "LUKE"}) {
-    person_values p = named(given, "BROWN");
+    person_values p = named_person(given, "BROWN");
     p.birth = 900;  // past the end of the place file, for each of the four
     db.add_person(p);
   }
-  person_values tom = named("TOM", "GREEN");
+  person_values tom = named_person("TOM", "GREEN");
   const int t = db.add_person(tom);
   const int f = db.marry(t, -1);
   db.person(t).childs_family = f;  // the husband of the family, and its child
@@ -901,8 +901,8 @@ TEST(export_records, the_report_of_a_damaged_database) {
   db.add_marriage(m);
   // Two women married: one the wife, the other her partner; the second
   // with a record number not its place. Typed in code page 850.
-  const int ella = db.add_person(named("ELLA", "S\x9dRENSEN", 'F'));
-  person_values ida = named("IDA", "WHITE", 'F');
+  const int ella = db.add_person(named_person("ELLA", "S\x9dRENSEN", 'F'));
+  person_values ida = named_person("IDA", "WHITE", 'F');
   ida.person_num = 77;
   db.marry(ella, db.add_person(ida));
   db.control_person = 8;  // the last two persons lie past the count
@@ -957,7 +957,7 @@ TEST(export_records, the_report_of_a_damaged_database) {
 TEST(export_records, the_summary_tells_records_the_files_have_lost) {
   scratch_dir here;
   database_builder db;
-  db.marry(db.add_person(named("AL", "X")), db.add_person(named("BO", "X", 'F')));
+  db.marry(db.add_person(named_person("AL", "X")), db.add_person(named_person("BO", "X", 'F')));
   db.control_person = 5;
   db.control_marriage = 3;
   ASSERT_TRUE(write_database(here.path(), db.files()));
@@ -996,7 +996,7 @@ TEST(export_records, the_summary_tells_a_file_that_may_be_another) {
     scratch_dir here;
     database_builder db;
     for (int i = 0; i < c.persons; ++i) {
-      person_values p = named("AL", "X");
+      person_values p = named_person("AL", "X");
       if (i < c.misnumbered_persons) p.person_num = 100 + i;
       db.add_person(p);
     }
@@ -1034,7 +1034,7 @@ TEST(export_records, the_summary_of_a_control_file_cut_short) {
     SCOPED_TRACE(c.bytes);
     scratch_dir here;
     database_builder db;
-    db.marry(db.add_person(named("AL", "X")), db.add_person(named("BO", "X", 'F')));
+    db.marry(db.add_person(named_person("AL", "X")), db.add_person(named_person("BO", "X", 'F')));
     db.control_marriage = 256;  // cut after its low byte, it would read as 0
     database_files files = db.files();
     files.control.resize(c.bytes);
@@ -1054,8 +1054,8 @@ TEST(export_records, the_summary_of_a_control_file_cut_short) {
 TEST(export_records, the_summary_of_each_file) {
   scratch_dir here;
   database_builder db;
-  const int al = db.add_person(named("AL", "X"));
-  const int bo = db.add_person(named("BO", "X", 'F'));
+  const int al = db.add_person(named_person("AL", "X"));
+  const int bo = db.add_person(named_person("BO", "X", 'F'));
   db.marry(al, bo);
   db.marry(-1, -1);
   db.marry(-1, -1);
@@ -1092,7 +1092,7 @@ TEST(export_records, the_summary_of_each_file) {
 TEST(export_records, the_summary_says_what_became_of_every_record) {
   scratch_dir here;
   database_builder db;
-  person_values p = named("AL", "X");
+  person_values p = named_person("AL", "X");
   p.date_birth = "03/11/1910";
   p.birth = db.add_place("", "");  // the birth is the person's own date's
   p.death = db.add_place("??/??/????", "");  // the tag alone: the death is known

@@ -221,7 +221,7 @@ database_files damaged_files() {
 database_files lossless_files() {
   database_builder db;
   auto add = [&db](const char* given, const char* surname, char sex) {
-    return db.add_person(named(given, surname, sex));
+    return db.add_person(named_person(given, surname, sex));
   };
   // Dates of every shape, and the three dates of an event.
   const int ann = add("ANN", "SHORE", 'F');
@@ -292,32 +292,32 @@ database_files lossless_files() {
 // event record, and the last record of each file cut short.
 database_files agreed_files() {
   database_builder db;
-  person_values john = named("JOHN", "SMITH", 'M');
+  person_values john = named_person("JOHN", "SMITH", 'M');
   john.date_birth = "01/01/1870";
   const int york = db.add_place("02/02/1860", "York", 1);
   john.death = york;
   john.notes = db.add_note("Born at sea.", 1, 0);
   db.add_note("Sailor.", 3, 0);  // leads on into Mary's note
   const int j = db.add_person(john);
-  person_values mary = named("MARY", "SMITH", 'F');
+  person_values mary = named_person("MARY", "SMITH", 'F');
   mary.birth = york;
   mary.notes = db.add_note("Married 1885.", 3, 1);
   db.add_note("Convicted of theft 1890.", 4, 1);
   db.add_note("Died 1901.", -1, 1);
   const int m = db.add_person(mary);
-  for (const char* given : {"AL", "BO", "CY", "DI"}) db.add_person(named(given, "GREY", 'M'));  // zeroed below
+  for (const char* given : {"AL", "BO", "CY", "DI"}) db.add_person(named_person(given, "GREY", 'M'));  // zeroed below
   const int f = db.marry(j, m, db.add_place("18/06/1884", "Leith"));
   db.add_child(f, 2);
   db.marry(4, 5);  // zeroed below
   const int shared = db.add_note_chain({"Emigrated 1880.", "Settled in Ohio."}, -1);
   for (const char* given : {"EVA", "FAY", "GIL", "HAL", "IVY"}) {
-    person_values p = named(given, "WHITE", 'F');
+    person_values p = named_person(given, "WHITE", 'F');
     p.notes = shared;
     db.add_person(p);
   }
   int first_of_twenty = -1, blank_event = -1, blank_note = -1;
   for (int i = 0; i < 20; ++i) {
-    person_values p = named("PAT", "BLACK", i % 2 == 0 ? 'M' : 'F');
+    person_values p = named_person("PAT", "BLACK", i % 2 == 0 ? 'M' : 'F');
     p.given_2 = std::string(1, char('A' + i));
     p.birth = db.add_place(two(1 + i) + "/05/1900", "Perth");
     if (i == 2) p.death = blank_event = db.add_place("09/09/1999", "Zero");
@@ -328,7 +328,7 @@ database_files agreed_files() {
     const int at = db.add_person(p);
     if (i == 0) first_of_twenty = at;
   }
-  person_values tom = named("TOM", "BROWN", 'M');
+  person_values tom = named_person("TOM", "BROWN", 'M');
   tom.notes = db.add_note("Emigrated to Canada in 1885, with his brothers.", -1, db.next_person());
   db.add_person(tom);
   const int last = db.marry(first_of_twenty, first_of_twenty + 1, -1, 'Y');
@@ -359,7 +359,7 @@ database_files typed_files() {
   database_builder db;
   const char nbsp = '\xff';  // Alt+255
   auto add = [&db](const std::string& given, const std::string& surname, char sex) {
-    return db.add_person(named(given, surname, sex));
+    return db.add_person(named_person(given, surname, sex));
   };
   const int henry = add("HENRY", std::string("TUDOR\0JONES", 11), 'M');
   db.person(henry).given_2 = "VIII";
